@@ -1,0 +1,12 @@
+#include "core/util/mem.h"
+
+#include <cstdlib>
+
+void* mem_alloc(size_t size, int clear) {
+  if (size == 0) return nullptr;
+  return clear ? std::calloc(1, size) : std::malloc(size);
+}
+
+void mem_free(void* block) { std::free(block); }
+
+void mem_free_alias(void* block) { std::free(block); }
