@@ -1,0 +1,97 @@
+#include "core/api/vm_api_table.h"
+
+#include "core/args/command_args.h"
+#include "core/auxlib/auxlib.h"
+#include "core/vm/vm.h"
+
+static_assert(sizeof(VmApiTable) == VM_API_SLOT_COUNT * sizeof(void*),
+              "the table is exactly its slots, with no padding");
+
+namespace {
+
+// Designated initializers must follow the declaration order, so the compiler
+// itself checks that every slot gets the operation of its number.
+constexpr VmApiTable kTable = {
+    .vm_get_top = vm_get_top,
+    .vm_set_top = vm_set_top,
+    .vm_push_value = vm_push_value,
+    .vm_remove = vm_remove,
+    .vm_insert = vm_insert,
+    .vm_replace = vm_replace,
+    .vm_is_native_function = vm_is_native_function,
+    .vm_is_number = vm_is_number,
+    .vm_is_string = vm_is_string,
+    .vm_is_userdata = vm_is_userdata,
+    .vm_type = vm_type,
+    .vm_equal = vm_equal,
+    .vm_raw_equal = vm_raw_equal,
+    .vm_less_than = vm_less_than,
+    .vm_to_number = vm_to_number,
+    .vm_to_string = vm_to_string,
+    .vm_strlen = vm_strlen,
+    .vm_to_native_function = vm_to_native_function,
+    .vm_to_userdata = vm_to_userdata,
+    .vm_to_pointer = vm_to_pointer,
+    .vm_push_nil = vm_push_nil,
+    .vm_push_number = vm_push_number,
+    .vm_push_lstring = vm_push_lstring,
+    .vm_push_string = vm_push_string,
+    .vm_push_light_userdata = vm_push_light_userdata,
+    .vm_push_native_closure = vm_push_native_closure,
+    .vm_get_table = vm_get_table,
+    .vm_raw_get = vm_raw_get,
+    .vm_raw_get_index = vm_raw_get_index,
+    .vm_new_table = vm_new_table,
+    .vm_get_fenv = vm_get_fenv,
+    .vm_set_table = vm_set_table,
+    .vm_raw_set = vm_raw_set,
+    .vm_raw_set_index = vm_raw_set_index,
+    .vm_set_fenv = vm_set_fenv,
+    .vm_pcall = vm_pcall,
+    .vm_next = vm_next,
+    .vm_concat = vm_concat,
+    .vm_push_upvalues = vm_push_upvalues,
+    .vm_get_upvalue = vm_get_upvalue,
+    .vm_set_upvalue = vm_set_upvalue,
+    .vm_new_userdata = vm_new_userdata,
+    .vm_set_metatable = vm_set_metatable,
+    .vm_get_metatable = vm_get_metatable,
+    .api_vm_error = api_vm_error,
+    .arg_check_string = arg_check_string,
+    .arg_opt_string = arg_opt_string,
+    .arg_check_number = arg_check_number,
+    .arg_opt_number = arg_opt_number,
+    .arg_check_int = arg_check_int,
+    .arg_opt_int = arg_opt_int,
+    .arg_check_table = arg_check_table,
+    .arg_check_function = arg_check_function,
+    .arg_check_type = arg_check_type,
+    .vm_ref = vm_ref,
+    .vm_unref = vm_unref,
+    .api_arg_object_id = api_arg_object_id,
+    .vm_new_metatable = vm_new_metatable,
+    .vm_get_named_metatable = vm_get_named_metatable,
+    .vm_check_udata = vm_check_udata,
+    .vm_buffer_init = vm_buffer_init,
+    .vm_buffer_prepare = vm_buffer_prepare,
+    .vm_buffer_add_bytes = vm_buffer_add_bytes,
+    .vm_buffer_add_string = vm_buffer_add_string,
+    .vm_buffer_add_value = vm_buffer_add_value,
+    .vm_buffer_push_result = vm_buffer_push_result,
+    .vm_find_string = vm_find_string,
+    .vm_check_stack = vm_check_stack,
+    .api_arg_file_name = api_arg_file_name,
+    .api_arg_int_or_nil = api_arg_int_or_nil,
+    .vm_push_boolean = vm_push_boolean,
+    .vm_to_boolean = vm_to_boolean,
+    .vm_create_table = vm_create_table,
+    .vm_type_name = vm_type_name,
+    .vm_call = vm_call,
+    .vm_get_gc_threshold = vm_get_gc_threshold,
+    .vm_get_gc_count = vm_get_gc_count,
+    .vm_set_gc_threshold = vm_set_gc_threshold,
+};
+
+}  // namespace
+
+const VmApiTable* vm_api_table() { return &kTable; }

@@ -1,0 +1,22 @@
+// The one conversion from a script number to a 32-bit integer that every
+// argument reader uses. Truncates toward zero and keeps the low 32 bits of
+// the result (so -1 and 4294967295 both give 0xFFFFFFFF); NaN and infinities
+// give 0. Defined for every double, so no reader can hit undefined behaviour
+// on a huge or odd value.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+inline uint32_t number_to_u32(double d) {
+  if (!std::isfinite(d)) return 0;
+  double t = std::trunc(d);
+  // fmod is exact for doubles, so this is the true value modulo 2^32.
+  double m = std::fmod(t, 4294967296.0);
+  if (m < 0) m += 4294967296.0;
+  return static_cast<uint32_t>(m);
+}
+
+inline int32_t number_to_i32(double d) {
+  return static_cast<int32_t>(number_to_u32(d));  // two's complement wrap (C++20)
+}
