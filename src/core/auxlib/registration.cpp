@@ -122,7 +122,8 @@ void constants_remove_platform(VmState* s) {
   static const char* const names[] = {
       "pm_amiga", "pm_macos", "pm_linux",  "pm_windows", "pm_android", "pm_ios",     "pm_little_endian",
       "pm_64bit", "pm_amigaos4", "pm_morphos", "pm_aros", "pm_warpos", "pm_amigaos3"};
-  for (const char* table : {"constants", "userconstants"}) {
+  static const char* const tables[] = {"constants", "userconstants"};
+  for (const char* table : tables) {
     if (!push_existing_registry_table(s, table)) return;
     for (const char* name : names) {
       vm_push_string(s, name);
