@@ -10,3 +10,11 @@ void* mem_alloc(size_t size, int clear) {
 void mem_free(void* block) { std::free(block); }
 
 void mem_free_alias(void* block) { std::free(block); }
+
+#include <cstring>
+
+void* link_marker_copy(const void* marker) {
+  void* copy = mem_alloc(LINK_MARKER_SIZE, 0);
+  if (copy) std::memcpy(copy, marker, LINK_MARKER_SIZE);
+  return copy;
+}

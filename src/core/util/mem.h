@@ -10,3 +10,8 @@ void* mem_alloc(size_t size, int clear);
 // Releases a block of mem_alloc; NULL is allowed.
 void mem_free(void* block);
 void mem_free_alias(void* block);
+
+// The link marker record: 32 bytes of marker text and a big-endian offset.
+constexpr size_t LINK_MARKER_SIZE = 36;
+// A new 36-byte copy of the marker (mem_alloc), NULL when out of memory.
+void* link_marker_copy(const void* marker);

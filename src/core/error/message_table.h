@@ -1,0 +1,13 @@
+// The built-in message texts, sorted by id.
+#pragma once
+
+#include <span>
+
+#include "core/error/error.h"
+
+struct MessageEntry {
+  long long id;
+  const char* text;
+};
+
+std::span<const MessageEntry> message_table();
