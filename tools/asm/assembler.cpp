@@ -288,14 +288,14 @@ class Assembler {
     try {
       int lineno = 0;
       size_t pos = 0;
-      while (pos <= text.size()) {
+      while (pos < text.size()) {
         size_t nl = text.find('\n', pos);
         if (nl == std::string_view::npos) nl = text.size();
         ++lineno;
         line(text.substr(pos, nl - pos), lineno);
         pos = nl + 1;
       }
-      finish(lineno);
+      finish(std::max(lineno, 1));
     } catch (const AsmError& e) {
       error = "line " + std::to_string(e.line) + ": " + e.text;
       return false;

@@ -1,6 +1,7 @@
 #include "chunk_builder.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -126,19 +127,21 @@ struct Reader {
     b = data[pos++];
     return true;
   }
+  // Values (lines, scopes) are read as they are, negative ones included, so
+  // the disassembler can show chunks the machine refuses.
   bool integer(int32_t& v) {
     uint64_t u;
     if (!uint(u, 4)) return false;
     v = int32_t(uint32_t(u));
-    if (v < 0) {
-      pos -= 4;
-      return fail("negative integer");
-    }
     return true;
   }
   // A count that the remaining input must be able to hold at `min_each` bytes each.
   bool count(int32_t& n, size_t min_each) {
     if (!integer(n)) return false;
+    if (n < 0) {
+      pos -= 4;
+      return fail("negative count");
+    }
     if (min_each && size_t(n) > (size - pos) / min_each) {
       pos -= 4;
       return fail("count larger than the remaining chunk");
@@ -198,10 +201,7 @@ struct Reader {
         if (!number(k.number)) return false;
       } else if (k.type == kAsmConstString) {
         if (!string(k.text)) return false;
-      } else if (k.type != kAsmConstNil) {
-        --pos;
-        return fail("unknown constant type");
-      }
+      }  // other types carry nothing here, as the encoder writes them
     }
     if (!count(n, size_width + 4 + 4 + 4 * 4)) return false;
     fn.functions.resize(size_t(n));
@@ -293,9 +293,13 @@ bool decode_chunk(const uint8_t* data, size_t size, AsmFunction& main, AsmChunkF
     return ok;
   };
   format = AsmChunkFormat{};
+  const auto& sig = format.signature;
+  for (size_t i = 0; i < 4; ++i)
+    if (i >= size || data[i] != sig[i]) {
+      r.pos = std::min(i, size);
+      return done(r.fail("bad signature"));
+    }
   if (!r.need(13)) return done(false);
-  std::memcpy(format.signature.data(), data, 4);
-  if (format.signature != AsmChunkFormat{}.signature) return done(r.fail("bad signature"));
   r.pos = 4;
   format.order_byte = data[4];
   format.int_size = data[5];

@@ -195,9 +195,11 @@ void encode_chunk_header(std::vector<uint8_t>& out, const AsmChunkFormat& format
 void encode_function(std::vector<uint8_t>& out, const AsmFunction& f, const AsmChunkFormat& format);
 
 // Reads a chunk back into records: the inverse of encode_chunk, used by the
-// disassembler. Accepts any order byte and 4- or 8-byte sizes; refuses other
-// header values (int 4, instruction 4, number 8 and the 6/8/9/9 bit counts are
-// required) and truncated or oversized input. On failure returns false with a
+// disassembler. Accepts any order byte, 4- or 8-byte sizes and negative int
+// values (not counts) and unknown constant types (read as a bare type
+// byte, as encode_chunk writes them); refuses other header values (int 4, instruction 4,
+// number 8 and the 6/8/9/9 bit counts are required), negative counts and
+// truncated input. Bytes after the chunk are left unread (see `consumed`). On failure returns false with a
 // text in `error` and the byte offset in `error_offset`.
 bool decode_chunk(const uint8_t* data, size_t size, AsmFunction& main, AsmChunkFormat& format,
                   std::string& error, size_t* consumed = nullptr, size_t* error_offset = nullptr);
