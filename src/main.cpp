@@ -1,10 +1,9 @@
 // The entry point hands the command line to start-up, nothing else.
-#include <cstdio>
+#include "core/startup/startup.h"
+#include "core/startup/startup_services.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fputs("Pantomime Player 7.1 (Linux)\nUsage: pantomime [options] applet.pma [arguments]\n", stdout);
-    return 0;
+  startup_keep_command_line(argc, argv);
+  return portable_main(0, nullptr);
 }

@@ -1,0 +1,36 @@
+#include "core/applet/applet_state.h"
+
+#include <cstring>
+
+StartupState& startup_state()
+{
+  static StartupState state;
+  return state;
+}
+
+void startup_state_reset()
+{
+  startup_state() = StartupState();
+  legacy_screen_reset(&startup_state().legacy_screen);
+}
+
+void backfill_reset(BackfillRecord* b)
+{
+  std::memset(b, 0, sizeof *b);
+  b->start_color = -1;
+  b->end_color = -1;
+  b->picture_x = -100000;
+  b->picture_y = -100000;
+  b->trans_color = -1;
+}
+
+void legacy_screen_reset(LegacyScreenRecord* r)
+{
+  std::memset(r, 0, sizeof *r);
+  r->screen_width = -1;
+  r->screen_height = -1;
+  r->screen_depth = -1;
+  r->desktop = -1;
+  backfill_reset(&r->backfill);
+  r->backfill.type = -1;
+}

@@ -1,0 +1,55 @@
+// Process-wide state of one run that start-up, the option parser and the
+// applet reader share: the link marker's result, the option strings kept
+// after parsing, the legacy screen record and the applet-read flags.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/runtime/run_records.h"
+
+// The screen settings of old applets (sections 7, 16, 17, 21-23), handed to
+// display 1 once the code is loaded.
+struct LegacyScreenRecord {
+  int32_t display_mode;   // 0 none
+  int32_t screen_width;   // -1 none
+  int32_t screen_height;  // -1 none
+  int32_t screen_depth;   // -1 none
+  int32_t desktop;        // -1 none
+  BackfillRecord backfill;  // type -1 none
+  int32_t hide_title_bar;
+};
+
+struct StartupState {
+  uint32_t linked_offset = 0;  // 0: not linked
+  bool linked = false;
+  bool debug_device_set = false;
+  int32_t end_value = 0;
+  std::string temp_plugin_folder;  // empty until created
+  std::string saved_current_dir;   // empty: none kept
+  bool have_saved_dir = false;
+  // Option strings kept after parsing.
+  std::string skip_plugins;     // '|'-separated as given
+  std::string require_plugins;
+  std::string require_tags;
+  std::string set_constants;
+  bool have_set_constants = false;
+  bool soft_timer = false;
+  // Applet reader.
+  bool applet_read = false;            // require_version compares from now on
+  bool no_display_request = false;     // section 29
+  bool shutting_down = false;
+  LegacyScreenRecord legacy_screen{};
+  // Packed applets: the file that held the pack stream and the first byte after it.
+  std::string packed_origin_path;
+  uint64_t packed_origin_offset = 0;
+  // Window icons: LinkedFile names of the 20 slots, and which are marked.
+  std::string icon_names[20];
+  bool icon_marked[20] = {};
+};
+
+StartupState& startup_state();
+// Back to the state of a fresh process (tests run several start-ups).
+void startup_state_reset();
+void legacy_screen_reset(LegacyScreenRecord* record);
+void backfill_reset(BackfillRecord* record);

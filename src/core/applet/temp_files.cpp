@@ -1,0 +1,49 @@
+#include "core/applet/temp_files.h"
+
+#include <list>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "platform/temp.h"
+
+namespace {
+std::mutex g_lock;
+std::list<std::string>& files()
+{
+  static std::list<std::string> list;  // a list keeps handed-out texts in place
+  return list;
+}
+}  // namespace
+
+const char* temp_file_create()
+{
+  char path[1024];
+  if (!temp_file_make(path, sizeof path, nullptr)) return nullptr;
+  std::lock_guard<std::mutex> hold(g_lock);
+  try {
+    files().push_back(path);
+  } catch (const std::bad_alloc&) {
+    temp_path_remove(path);
+    return nullptr;
+  }
+  return files().back().c_str();
+}
+
+int temp_file_register(const char* path)
+{
+  std::lock_guard<std::mutex> hold(g_lock);
+  try {
+    files().push_back(path);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+void temp_files_delete_all()
+{
+  std::lock_guard<std::mutex> hold(g_lock);
+  for (const std::string& f : files()) temp_path_remove(f.c_str());
+  files().clear();
+}

@@ -1,0 +1,106 @@
+#include "core/startup/library_table.h"
+
+#include <cstring>
+
+#include "core/auxlib/auxlib.h"
+#include "core/runtime/library_registry.h"
+#include "core/startup/first_commands.h"
+
+namespace {
+
+// Libraries whose commands are not built yet open with what they have.
+const CommandTable kEmpty[] = {{nullptr, nullptr}};
+const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
+const CommandTable kSystemCommands[] = {
+    {"End", cmd_end},
+    {"DebugStr", cmd_debug_print},
+    {"DebugVal", cmd_debug_print},
+    {"DebugPrint", cmd_debug_print},
+    {"DebugPrintNR", cmd_debug_print_nr},
+    {nullptr, nullptr},
+};
+
+// Registers a table as global functions (the globals table lies on the top)
+// and records it under the library's name.
+ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
+{
+  register_commands(vm, nullptr, table, 0);
+  return register_library(table, name);
+}
+
+#define PLACEHOLDER(lib, table) \
+  ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
+PLACEHOLDER(string, kStringCommands)
+PLACEHOLDER(math, kEmpty)
+PLACEHOLDER(graphics, kEmpty)
+PLACEHOLDER(draw, kEmpty)
+PLACEHOLDER(moveobject, kEmpty)
+PLACEHOLDER(dos, kEmpty)
+PLACEHOLDER(event, kEmpty)
+PLACEHOLDER(system, kSystemCommands)
+PLACEHOLDER(layers, kEmpty)
+PLACEHOLDER(text, kEmpty)
+PLACEHOLDER(anim, kEmpty)
+PLACEHOLDER(display, kEmpty)
+PLACEHOLDER(sound, kEmpty)
+PLACEHOLDER(brush, kEmpty)
+PLACEHOLDER(bgpic, kEmpty)
+PLACEHOLDER(transitionfx, kEmpty)
+PLACEHOLDER(sprite, kEmpty)
+PLACEHOLDER(memblock, kEmpty)
+PLACEHOLDER(vectorgraphics, kEmpty)
+PLACEHOLDER(network, kEmpty)
+PLACEHOLDER(video, kEmpty)
+#undef PLACEHOLDER
+
+constexpr int kLibraryCount = 21;
+ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
+
+}  // namespace
+
+const LibraryEntry kLibraryTable[] = {
+    {"string", open_string},
+    {"math", open_math},
+    {"graphics", open_graphics},
+    {"draw", open_draw},
+    {"moveobject", open_moveobject},
+    {"dos", open_dos},
+    {"event", open_event},
+    {"system", open_system},
+    {"layers", open_layers},
+    {"text", open_text},
+    {"anim", open_anim},
+    {"display", open_display},
+    {"sound", open_sound},
+    {"brush", open_brush},
+    {"bgpic", open_bgpic},
+    {"transitionfx", open_transitionfx},
+    {"sprite", open_sprite},
+    {"memblock", open_memblock},
+    {"vectorgraphics", open_vectorgraphics},
+    {"network", open_network},
+    {"video", open_video},
+    {nullptr, nullptr},
+};
+
+void library_table_override(const char* name, ErrorCode (*open)(VmState*))
+{
+  for (int i = 0; i < kLibraryCount; i++)
+    if (std::strcmp(kLibraryTable[i].name, name) == 0) g_override[i] = open;
+}
+
+ErrorCode (*library_open_function(int index))(VmState*)
+{
+  if (index < 0 || index >= kLibraryCount) return nullptr;
+  return g_override[index] ? g_override[index] : kLibraryTable[index].open;
+}
+
+// Stop videos, stop audio, displays, network, graphics, draw buffers,
+// brushes, background pictures, video records, vector paths, sprites,
+// system objects, text, animations, layer buffers, dos objects, memory
+// blocks, event library, samples and music.
+const LibraryFree kLibraryShutdown[] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

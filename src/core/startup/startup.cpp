@@ -1,0 +1,200 @@
+#include "core/startup/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/applet/applet_reader.h"
+#include "core/applet/applet_state.h"
+#include "core/applet/declared_objects.h"
+#include "core/applet/link_marker.h"
+#include "core/applet/temp_files.h"
+#include "core/auxlib/auxlib.h"
+#include "core/catalog/catalog.h"
+#include "core/debug/debug.h"
+#include "core/error/error.h"
+#include "core/runtime/library_registry.h"
+#include "core/runtime/run_records.h"
+#include "core/runtime/runtime_tags.h"
+#include "core/startup/first_commands.h"
+#include "core/startup/library_table.h"
+#include "core/startup/main_loop.h"
+#include "core/startup/options.h"
+#include "core/util/crc32.h"
+#include "core/util/mem.h"
+#include "core/util/text_encoding.h"
+#include "core/vm/vm.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/headless/headless.h"
+#include "platform/temp.h"
+#include "platform/thread.h"
+
+namespace {
+
+MessageCatalog* g_catalog = nullptr;
+
+const char* catalog_text(int id, const char* builtin)
+{
+  return g_catalog ? catalog_get_string(g_catalog, id, builtin) : nullptr;
+}
+
+ErrorReportOptions report_options(RunOptions* o)
+{
+  ErrorReportOptions r{};
+  r.debug_device = o->debug_device_set ? o->debug_device : nullptr;
+  r.error_text = o->error_text;
+  r.error_text_size = static_cast<int>(sizeof o->error_text);
+  return r;
+}
+
+// Without a window system there is no file requester: the usage goes to
+// standard error and the run ends as if the requester was cancelled.
+ErrorCode ask_for_applet(RunOptions*)
+{
+  char text[256];
+  std::snprintf(text, sizeof text, "%s\nUsage: pantomime [options] applet.pma [arguments]",
+                message_text(MSG_SELECT_APPLET) ? message_text(MSG_SELECT_APPLET)
+                                                : "Select Pantomime applet to run");
+  console_write_stderr_line(text);
+  return ERR_USERABORT;
+}
+
+}  // namespace
+
+const char* startup_banner_line()
+{
+  return "PantomimePlayer 7.1 [Linux] [64-bit] - a player for multimedia applets";
+}
+
+ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count, char** vector)
+{
+  StartupState& st = startup_state();
+  crc32_table_init();
+  if (!loop_events_init()) return ERR_CREATEEVENT;
+  executable_path(o->program_path, sizeof o->program_path, 0);
+  display_request_reset(a);
+  legacy_screen_reset(&st.legacy_screen);
+  g_catalog = cat_open("Pantomime.catalog", 0);
+  set_message_catalog_hook(catalog_text);
+  set_report_options_hook(report_options);
+  link_marker_read();
+
+  OptionSlots slots{};
+  char* line = nullptr;
+  char* ini = nullptr;
+  ErrorCode code = parse_command_line(count, vector, o, &slots, &line);
+  if (code == ERR_CONFIG) {
+    code = ERR_NONE;
+    if (!st.linked) code = ask_for_applet(o);
+  }
+  if (!code && st.linked) {
+    std::snprintf(o->script_path, sizeof o->script_path, "%s", o->program_path);
+  }
+  if (!code) code = read_ini_file(o, &slots, &ini);
+  if (!code) code = apply_options(vm, &slots, o, a);
+  mem_free(line);
+  mem_free(ini);
+  if (code) return code;
+
+  if (st.linked || !st.debug_device_set) o->quiet = 1;
+  runtime_set_attr(vm, RTTAG_QUIET, o->quiet);
+  console_set_quiet(o->quiet);
+  debug_set_call_trace(o->debug_output, o->no_debug);
+  if (!o->quiet) {
+    console_printf("%s\n", startup_banner_line());
+    console_printf("Runs precompiled applets of its own script machine with their linked data\n");
+    console_printf(" \n");
+  }
+  if ((code = open_script_libraries(vm, o, a))) return code;
+  runtime_set_attr(vm, 2, o->no_sound);
+  runtime_set_attr(vm, 3, 30);
+  return ERR_NONE;
+}
+
+ErrorCode open_script_libraries(VmState* vm, RunOptions* o, AppletRecord* a)
+{
+  runtime_publish_records(vm, o, a);
+  for (int i = 0; kLibraryTable[i].name; i++) {
+    vm_push_value(vm, VM_GLOBALS_INDEX);
+    ErrorCode code = library_open_function(i)(vm);
+    vm_set_top(vm, 0);
+    if (code) return code;
+  }
+  return ERR_NONE;
+}
+
+int shutdown(ErrorCode code, VmState* vm, RunOptions* o, AppletRecord* a)
+{
+  StartupState& st = startup_state();
+  st.shutting_down = true;
+  for (auto& icon : st.icon_names) icon.clear();
+  runtime_set_attr(vm, RTTAG_PRELOADING, 0);
+  runtime_set_attr(vm, RTTAG_QUIET, o->quiet);
+  for (int i = 0; i < kLibraryShutdownCount; i++)
+    if (kLibraryShutdown[i]) kLibraryShutdown[i](vm);
+  user_arguments_free(o);
+  st.skip_plugins.clear();
+  st.require_plugins.clear();
+  st.require_tags.clear();
+  st.set_constants.clear();
+  report_error(vm, o, code);
+  applet_record_free_contents(a);
+  vm_close(vm);
+  library_registry_free();
+  if (!st.temp_plugin_folder.empty()) temp_tree_remove(st.temp_plugin_folder.c_str());
+  cat_close(g_catalog);
+  g_catalog = nullptr;
+  set_message_catalog_hook(nullptr);
+  temp_files_delete_all();
+  loop_events_free();
+  debug_output_close();
+  return 0;
+}
+
+int portable_main(int count, char** vector)
+{
+  startup_state_reset();
+  auto* o = static_cast<RunOptions*>(mem_alloc(sizeof(RunOptions), 1));
+  auto* a = static_cast<AppletRecord*>(mem_alloc(sizeof(AppletRecord), 1));
+  if (!o || !a) {
+    mem_free(o);
+    mem_free(a);
+    std::fputs("Not enough memory.\n", stdout);
+    return 1;
+  }
+  a->version_major = 7;
+  a->version_minor = 1;
+  VmState* vm = vm_open();
+  if (!vm) {
+    std::fputs("Not enough memory.\n", stdout);
+    mem_free(o);
+    mem_free(a);
+    return 1;
+  }
+  runtime_tags_reset();
+  runtime_install_error_hooks();
+  StartupState& st = startup_state();
+  ErrorCode code = parse_arguments(vm, o, a, count, vector);
+  if (!code && st.linked) code = unpack_linked_plugins(o->program_path, o, a, st.linked_offset);
+  if (!code) code = read_applet_header(o, a);
+  if (!code) code = open_applet(vm, o, a);
+  if (!code) code = load_applet_code(vm, o, a);
+  if (!code) code = preload_declared_objects(vm, o, a);
+  if (!code) {
+    runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
+    // The main function that load_applet_code left on the stack runs last:
+    // preloading left the stack as it found it.
+    code = run_main_loop(vm);
+  }
+  int exit_code = 0;
+  if (code == ERR_USERABORT) {
+    exit_code = end_value();
+    code = ERR_NONE;
+  } else if (code) {
+    exit_code = 1;  // an error report is a failure
+  }
+  shutdown(code, vm, o, a);
+  mem_free(o);
+  mem_free(a);
+  return exit_code;
+}

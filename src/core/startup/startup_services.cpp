@@ -1,0 +1,48 @@
+#include "core/startup/startup_services.h"
+
+#include <cstdio>
+
+#include "core/files/file_handle.h"
+#include "core/files/file_types.h"
+#include "platform/console.h"
+#include "platform/temp.h"
+
+namespace {
+std::string g_command_line;
+}
+
+void startup_keep_command_line(int argc, char** argv)
+{
+  g_command_line.clear();
+  for (int i = 1; i < argc; i++) {
+    if (i > 1) g_command_line += ' ';
+    const char* a = argv[i] ? argv[i] : "";
+    if (a[0] == '-') {
+      g_command_line += a;
+    } else {
+      g_command_line += '"';
+      g_command_line += a;
+      g_command_line += '"';
+    }
+  }
+}
+
+void startup_command_line(char* buffer, size_t size)
+{
+  std::snprintf(buffer, size, "%s", g_command_line.c_str());
+}
+
+bool startup_read_file(const char* path, std::string& out)
+{
+  FileHandle* f = vfs_open(path, VFS_READ | VFS_ADAPTERS, nullptr);
+  if (!f) return false;
+  char buf[16384];
+  size_t n;
+  while ((n = vfs_read(f, buf, sizeof buf)) > 0) out.append(buf, n);
+  vfs_close(f);
+  return true;
+}
+
+void startup_set_temp_folder(const char* path) { temp_folder_set(path); }
+
+void startup_set_debug_output(const char* device) { set_debug_output(device); }

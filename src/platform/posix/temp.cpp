@@ -1,0 +1,77 @@
+#include "platform/temp.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::mutex g_lock;
+std::string g_folder;  // empty: the system's
+
+std::string folder()
+{
+  std::lock_guard<std::mutex> hold(g_lock);
+  if (!g_folder.empty()) return g_folder;
+  const char* env = getenv("TMPDIR");
+  struct stat st;
+  if (env && *env && stat(env, &st) == 0 && S_ISDIR(st.st_mode)) return env;
+  return "/tmp";
+}
+
+bool fits(const std::string& s, size_t size) { return s.size() + 1 <= size; }
+
+}  // namespace
+
+void temp_folder_set(const char* path)
+{
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_folder = path ? path : "";
+  while (g_folder.size() > 1 && g_folder.back() == '/') g_folder.pop_back();
+}
+
+int temp_folder_get(char* buffer, size_t size)
+{
+  std::string f = folder();
+  if (!fits(f, size)) return 0;
+  std::memcpy(buffer, f.c_str(), f.size() + 1);
+  return 1;
+}
+
+int temp_file_make(char* buffer, size_t size, const char* suffix)
+{
+  std::string sfx = suffix ? suffix : "";
+  std::string tmpl = folder() + "/pantomimeXXXXXX" + sfx;
+  if (!fits(tmpl, size)) return 0;
+  std::string work = tmpl;
+  int fd = mkstemps(work.data(), static_cast<int>(sfx.size()));
+  if (fd < 0) return 0;
+  close(fd);
+  std::memcpy(buffer, work.c_str(), work.size() + 1);
+  return 1;
+}
+
+int temp_dir_make(char* buffer, size_t size)
+{
+  std::string work = folder() + "/pantomimeXXXXXX";
+  if (!fits(work, size)) return 0;
+  if (!mkdtemp(work.data())) return 0;  // mode 0700, never an existing name
+  std::memcpy(buffer, work.c_str(), work.size() + 1);
+  return 1;
+}
+
+int temp_path_remove(const char* path) { return path && unlink(path) == 0; }
+
+void temp_tree_remove(const char* path)
+{
+  if (!path || !*path) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);  // does not follow symbolic links
+}
