@@ -85,6 +85,12 @@ TEST(AppletWriter, SourceMapsFlagsSkippedAndStrings) {
   EXPECT_EQ(w.offset(), 4u) << "finish starts a fresh applet";
 }
 
+TEST(AppletWriter, IconBlock) {
+  AppletBytes got = encode_icon_block({{16, 16, 2, bytes({9, 8})}, {32, 24, 1, {}}});
+  EXPECT_EQ(got, bytes({'I', 0, 0, 0, 16, 0, 16, 2, 0, 0, 0, 2, 9, 8,
+                        0, 32, 0, 24, 1, 0, 0, 0, 0, 0, 0}));
+}
+
 TEST(AppletWriter, DeclaredObjectRecords) {
   AppletWriter w;
   AppletDeclaredObject brush;

@@ -92,6 +92,15 @@ TEST(ToolsCli, AppletOptionsMatchTheWriter) {
   w.section(29, {});
   AppletBytes want = w.finish({0x1B, 'P', 'M', 'B', 'x', 'y', 'z'}, {0, 'I'});
   EXPECT_EQ(read_bytes(path("opts.pma")), want);
+
+  // Icon entries build the block behind the code; packed, it goes behind the stream.
+  ASSERT_EQ(run(kTools + "pmapplet " + path("chunk.bin") + " -o " + path("icon.pma") + " --pack --icon 16x16:2=" +
+                path("link.bin")),
+            0);
+  AppletBytes block = encode_icon_block({{16, 16, 2, {'D', 'A', 'T', 'A'}}});
+  AppletBytes packed = pak_pack_bytes(AppletWriter().finish({0x1B, 'P', 'M', 'B', 'x', 'y', 'z'}),
+                                      std::string_view("PMZ\0", 4), block);
+  EXPECT_EQ(read_bytes(path("icon.pma")), packed);
 }
 
 TEST(ToolsCli, FailuresExitNonZeroWithTheLine) {

@@ -96,6 +96,19 @@ AppletBytes encode_display_declaration(const AppletDisplayDeclaration& d, int ma
   return out;
 }
 
+AppletBytes encode_icon_block(const std::vector<AppletIcon>& icons) {
+  AppletBytes out{'I', 0, 0};
+  for (const AppletIcon& i : icons) {
+    applet_put_u16(out, i.width);
+    applet_put_u16(out, i.height);
+    applet_put_u8(out, i.flags);
+    applet_put_u32(out, uint32_t(i.data.size()));
+    out.insert(out.end(), i.data.begin(), i.data.end());
+  }
+  applet_put_u16(out, 0);
+  return out;
+}
+
 // ---------------------------------------------------------------------------
 AppletWriter::AppletWriter() : out_{'P', 'M', 'A', 0} {}
 

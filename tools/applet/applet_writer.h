@@ -142,6 +142,15 @@ struct AppletDisplayDeclaration {
   std::string texts60[3];
 };
 
+// One entry of the icon block that follows the code chunk.
+struct AppletIcon {
+  uint16_t width = 0, height = 0;
+  uint8_t flags = 0;  // bit 0: second slot set, bit 1: mark the slot
+  AppletBytes data;
+};
+// 'I', two zero bytes, the entries, and a zero width that ends the block.
+AppletBytes encode_icon_block(const std::vector<AppletIcon>& icons);
+
 // Big-endian pieces, for hand-built payloads.
 void applet_put_u8(AppletBytes& out, uint8_t v);
 void applet_put_u16(AppletBytes& out, uint16_t v);

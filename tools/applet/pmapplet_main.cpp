@@ -32,6 +32,7 @@ const char* kUsage =
     "  --section TAG:HEX         raw section, payload in hex (repeatable, in order)\n"
     "  --section-file TAG:PATH   raw section, payload from a file (repeatable, in order)\n"
     "  --icon-block PATH         bytes written after the code chunk\n"
+    "  --icon WxH[:FLAGS]=PATH   icon entry (repeatable; builds the icon block)\n"
     "  --pack                    write a packed applet (PMZ)\n";
 
 bool read_file(const std::string& path, AppletBytes& out) {
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
   std::optional<AppletBytes> declared;
   std::vector<RawSection> raws;
   AppletBytes icon;
+  std::vector<AppletIcon> icons;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -206,6 +208,17 @@ int main(int argc, char** argv) {
         }
       }
       raws.push_back(std::move(r));
+    } else if (a == "--icon") {
+      auto p = split(value(), '=', 2);
+      auto size_flags = split(p[0], ':', 2);
+      auto wh = split(size_flags[0], 'x', 2);
+      uint32_t iw, ih, fl = 0;
+      if (p.size() != 2 || wh.size() != 2 || !parse_u32(wh[0], iw) || !parse_u32(wh[1], ih) || iw > 0xFFFF ||
+          ih > 0xFFFF || (size_flags.size() == 2 && (!parse_u32(size_flags[1], fl) || fl > 255)))
+        die("--icon wants WxH[:FLAGS]=PATH");
+      AppletIcon icon_entry{uint16_t(iw), uint16_t(ih), uint8_t(fl), {}};
+      if (!read_file(p[1], icon_entry.data)) die("cannot read " + p[1]);
+      icons.push_back(std::move(icon_entry));
     } else if (a == "--icon-block") {
       std::string path = value();
       if (!read_file(path, icon)) die("cannot read " + path);
@@ -220,6 +233,10 @@ int main(int argc, char** argv) {
   if (chunk_path.empty() || out_path.empty()) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  if (!icons.empty()) {
+    if (!icon.empty()) die("--icon and --icon-block exclude each other");
+    icon = encode_icon_block(icons);
   }
   AppletBytes chunk;
   if (!read_file(chunk_path, chunk)) die("cannot read " + chunk_path);
