@@ -3,5 +3,6 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/fs.h"
 #include "platform/headless/headless.h"
 #include "platform/text_utf16.h"
