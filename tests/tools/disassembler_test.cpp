@@ -171,6 +171,28 @@ TEST(ChunkDecode, EveryTruncationIsRefused) {
   }
 }
 
+// Whatever a byte holds, decoding stays inside the input and anything it
+// accepts disassembles and assembles back to the same bytes.
+TEST(ChunkDecode, MutatedBytesStayInBoundsAndRoundTrip) {
+  const std::vector<uint8_t> good = encode_chunk(rich_function(), formats()[2]);
+  for (size_t at = 0; at < good.size(); ++at) {
+    for (uint8_t v : {uint8_t(0x00), uint8_t(0x7F), uint8_t(0x80), uint8_t(0xFF)}) {
+      std::vector<uint8_t> b = good;
+      b[at] = v;
+      AsmFunction f;
+      AsmChunkFormat fmt;
+      std::string err, listing;
+      size_t used = 0;
+      if (!decode_chunk(b.data(), b.size(), f, fmt, err, &used)) continue;
+      b.resize(used);
+      ASSERT_TRUE(asm_disassemble_chunk(b.data(), b.size(), listing, err)) << at;
+      std::vector<uint8_t> again;
+      ASSERT_TRUE(asm_assemble(listing, again, err)) << at << ": " << err;
+      EXPECT_EQ(again, b) << at;
+    }
+  }
+}
+
 TEST(ChunkDecode, RefusesBadHeadersAndRecords) {
   AsmFunction f;
   f.constants = {AsmConstant::num(1)};
