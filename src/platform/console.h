@@ -28,6 +28,8 @@ void debug_flush_stdout();
 // Reads one line (at most size - 1 bytes, without its line end) from standard
 // input into buffer, in the current TextMode. Returns 0 at end of input.
 int debug_prompt(char* buffer, size_t size);
+// The same under the name the runtime's DebugPrompt uses.
+int console_read_line(char* buffer, size_t size);
 
 // Writes text and a newline to standard error (the headless requester).
 void console_write_stderr_line(const char* text);

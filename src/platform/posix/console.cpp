@@ -116,6 +116,8 @@ int debug_prompt(char* buffer, size_t size) {
   return 1;
 }
 
+int console_read_line(char* buffer, size_t size) { return debug_prompt(buffer, size); }
+
 void console_write_stderr_line(const char* text) {
   std::lock_guard<std::mutex> hold(g_lock);
   std::fflush(stdout);
