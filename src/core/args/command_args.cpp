@@ -6,6 +6,7 @@
 
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
+#include "core/files/linked_names.h"
 #include "core/runtime/run_records.h"
 
 VmState* arg_check_count(VmState* s, int min, int max, int major, int minor) {
@@ -86,8 +87,6 @@ bool utf8_valid_count(const char* text, size_t length, size_t* count) {
   return true;
 }
 
-LinkedFileResolver g_linked_file_resolver = nullptr;
-
 }  // namespace
 
 const char* arg_check_string_chars(VmState* s, int index, size_t* length, int mode,
@@ -142,13 +141,9 @@ ErrorCode constant_parse_ref(VmState* s, const char* text, int* used, const char
   return ERR_NONE;
 }
 
-void set_linked_file_resolver(LinkedFileResolver resolver) { g_linked_file_resolver = resolver; }
-
 const char* arg_check_file_name(VmState* s, int index, int font, int* found_font) {
   const char* name = arg_check_string(s, index, nullptr);
-  if (found_font) *found_font = 0;
-  if (!g_linked_file_resolver) return name;
-  return g_linked_file_resolver(s, name, font, found_font);
+  return applet_find_linked_file(s, name, font, found_font);
 }
 
 const char* api_arg_file_name(VmState* s, int index) { return arg_check_file_name(s, index, 0, nullptr); }

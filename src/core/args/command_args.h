@@ -34,15 +34,10 @@ ErrorCode constant_parse_ref(VmState* s, const char* text, int* used, const char
 
 // The string argument, replaced by the applet's linked file of that name
 // when the applet links it. font: look the name up among the linked fonts;
-// *found_font (may be NULL) tells whether a font entry matched.
+// *found_font (may be NULL) tells whether a font entry matched. The result
+// may live in the file layer's buffer until the next lookup.
 const char* arg_check_file_name(VmState* s, int index, int font, int* found_font);
 const char* api_arg_file_name(VmState* s, int index);
-
-// How file names are mapped to the applet's linked files; installed by the
-// file layer. Returns name itself when nothing matches.
-using LinkedFileResolver = const char* (*)(VmState* s, const char* name, int font,
-                                           int* found_font);
-void set_linked_file_resolver(LinkedFileResolver resolver);
 
 // ---- Result tables (the table is on the stack top; __newindex honoured) ----
 void table_set_int(VmState* s, const char* name, int value);
