@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds the player and runs the bundled demo applet.
+# Builds the player and the test tools, makes the demo applet from its
+# readable listing (demo/hello.pmasm) and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 bash scripts/build.sh build
-./build/pantomime "$@"
+cmake --build build --target pantomime pmasm pmapplet
+mkdir -p build/demo
+./build/tools/pmasm -o build/demo/hello.pmb demo/hello.pmasm
+./build/tools/pmapplet --version 7.1 --encoding utf8 --title "Hello" \
+  --source-map 1,3,1,hello.pmasm build/demo/hello.pmb -o build/demo/hello.pma
+./build/pantomime build/demo/hello.pma "$@"

@@ -451,12 +451,18 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     if ((code = call_command(vm, command, static_cast<int>(o->line), nargs, base))) return finish(code);
     err_set_position("?", "----", static_cast<int>(o->line));
   }
+  // Until a display library registers CreateDisplay there are no windows to
+  // make: the display records are then passed over rather than failing
+  // every applet.
+  push_command(vm, "CreateDisplay");
+  bool have_displays = vm_type(vm, -1) == VM_TFUNCTION;
+  vm_set_top(vm, base);
   for (DeclaredObject* o = a->declared_objects; o; o = o->next) {
     if (o->kind == DECL_WARNING) {
       if (!options->no_debug) console_printf("*** WARNING %s ***\n", o->file_name.c_str());
       continue;
     }
-    if (o->kind != DECL_DISPLAY) continue;
+    if (o->kind != DECL_DISPLAY || !have_displays) continue;
     runtime_set_attr(vm, RTTAG_QUIET, 1);
     err_set_position("?", "CreateDisplay", static_cast<int>(o->line));
     push_command(vm, "CreateDisplay");
