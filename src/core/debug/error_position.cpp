@@ -31,6 +31,15 @@ void debug_capture_position(VmState* vm) {
     // The line of the innermost level that has one: the failing instruction
     // of a script, or the script line that called a failing command.
     if (line == -1 && ar.current_line != -1) line = ar.current_line;
+    // A command that returned its error code has left the stack: the script
+    // level that called it still names it at its call instruction.
+    if (level == 0 && is_script(ar)) {
+      const char* called = nullptr;
+      if (vm_get_call_site_name(vm, &ar, &called) && called) {
+        const char* canonical = command_canonical_name(called);
+        command = cut(canonical ? canonical : called, 127);
+      }
+    }
     if (command == "----") {
       bool named = ar.namewhat && ar.namewhat[0];
       if (!named) {

@@ -145,11 +145,8 @@ const char* object_name(const VmCallFrame* ci, int reg, const char** name, int d
   return nullptr;
 }
 
-// The name the calling instruction used for the function of frame ci.
-const char* function_name(VmState* s, const VmCallFrame* ci, const char** name) {
-  if (ci <= s->base_ci) return nullptr;
-  if (!frame_is_native(ci) && ci->tailcalls > 0) return nullptr;
-  const VmCallFrame* caller = ci - 1;
+// The name under which the call instruction a script frame runs calls.
+const char* call_site_name(const VmCallFrame* caller, const char** name) {
   const VmProto* p = frame_proto(caller);
   if (!p) return nullptr;
   int pc = current_pc(caller);
@@ -162,6 +159,13 @@ const char* function_name(VmState* s, const VmCallFrame* ci, const char** name) 
     case VmOp::TAIL_CALL_CODE: return object_name(caller, vm_get_a(i), name, 0);
     default: return nullptr;
   }
+}
+
+// The name the calling instruction used for the function of frame ci.
+const char* function_name(VmState* s, const VmCallFrame* ci, const char** name) {
+  if (ci <= s->base_ci) return nullptr;
+  if (!frame_is_native(ci) && ci->tailcalls > 0) return nullptr;
+  return call_site_name(ci - 1, name);
 }
 
 // A string key of the globals table whose value is f, or NULL.
@@ -305,6 +309,12 @@ int vm_get_info(VmState* s, const char* what, VmDebugInfo* ar) {
   if (from_top) s->top--;
   if (push_function) push_copy(s, &fn);
   return status;
+}
+
+const char* vm_get_call_site_name(VmState* s, const VmDebugInfo* ar, const char** name) {
+  *name = nullptr;
+  if (ar->frame <= 0 || s->base_ci + ar->frame > s->ci) return nullptr;
+  return call_site_name(s->base_ci + ar->frame, name);
 }
 
 const char* vm_get_local_name(const VmProto* p, int n, int pc) {

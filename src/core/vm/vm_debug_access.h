@@ -61,6 +61,11 @@ int vm_get_stack(VmState* s, int level, VmDebugInfo* ar);
 int vm_get_info(VmState* s, const char* what, VmDebugInfo* ar);
 // The n-th (from 1) local variable active at instruction pc, or NULL.
 const char* vm_get_local_name(const VmProto* p, int n, int pc);
+// For a script frame (ar from vm_get_stack) whose current instruction is a
+// call: the kind of name ("global", "local", "method", "field") under which
+// it calls, with the name in *name; NULL otherwise. Names a command whose
+// frame is already gone, as when it returned an error code.
+const char* vm_get_call_site_name(VmState* s, const VmDebugInfo* ar, const char** name);
 // The short source of a source name (VM_SHORT_SOURCE bytes).
 void vm_short_source(char* out, const char* source);
 

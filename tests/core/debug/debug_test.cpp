@@ -358,3 +358,155 @@ TEST_F(DebugTest, ErrorThreeCallsDeepReportsLineAndCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebugTest, LostTailCallsAreLevelsOfTheirOwn) {
+  set_global("inspect", inspect);
+  load(R"(
+      CLOSURE r0, first
+      SET_GLOBAL r0, "first"
+      CLOSURE r0, second
+      SET_GLOBAL r0, "second"
+      GET_GLOBAL r0, "first"
+      CALL r0, 1, 1
+      RETURN r0, 1
+    .function first
+      .linedefined 5
+      GET_GLOBAL r0, "second"
+      TAIL_CALL r0, 1, 0
+      RETURN r0, 0
+    .end
+    .function second
+      .linedefined 9
+      GET_GLOBAL r0, "inspect"
+      CALL r0, 1, 1
+      RETURN r0, 1
+    .end
+  )");
+  ASSERT_EQ(vm_pcall(vm, 0, 0, 0), 0);
+  std::vector<std::string> whats;
+  for (const auto& l : g_levels) whats.push_back(l.what);
+  EXPECT_EQ(whats, (std::vector<std::string>{"C", "Pantomime", "tail", "main"}));
+  ASSERT_EQ(g_levels.size(), 4u);
+  EXPECT_EQ(g_levels[1].line_defined, 9);
+  // A frame that replaced its caller by a tail call has no call-site name;
+  // only the search of the globals finds one.
+  EXPECT_EQ(g_levels[1].namewhat, "global");
+  EXPECT_EQ(g_levels[1].name, "second");
+  EXPECT_EQ(g_levels[2].line, -1);
+}
+
+TEST_F(DebugTest, InfoOfTheFunctionOnTheTop) {
+  vm_push_native_closure(vm, inspect, 0);
+  VmDebugInfo ar{};
+  EXPECT_EQ(vm_get_info(vm, ">Sluf", &ar), 1);
+  EXPECT_STREQ(ar.what, "C");
+  EXPECT_STREQ(ar.source, "=[C]");
+  EXPECT_STREQ(ar.short_src, "[C]");
+  EXPECT_EQ(ar.current_line, -1);
+  EXPECT_EQ(ar.nups, 0);
+  // Popped, and pushed again by "f".
+  ASSERT_EQ(vm_get_top(vm), 1);
+  EXPECT_EQ(vm_to_native_function(vm, 1), &inspect);
+  EXPECT_EQ(vm_get_stack(vm, 5, &ar), 0);
+  EXPECT_EQ(vm_get_stack(vm, -1, &ar), 0);
+}
+
+int g_count_events = 0;
+void count_hook(VmState*, VmDebugInfo* ar, int* error) {
+  if (ar->event == VM_HOOK_COUNT) ++g_count_events;
+  *error = 0;
+}
+
+TEST_F(DebugTest, CountHookEveryNInstructions) {
+  load(R"(
+      LOAD_CONST r0, 1
+      LOAD_CONST r0, 2
+      LOAD_CONST r0, 3
+      LOAD_CONST r0, 4
+      LOAD_CONST r0, 5
+      LOAD_CONST r0, 6
+      RETURN r0, 1
+  )");
+  g_count_events = 0;
+  vm_set_hook(vm, count_hook, VM_MASK_COUNT, 3);
+  EXPECT_EQ(vm_get_hook_count(vm), 3);
+  ASSERT_EQ(vm_pcall(vm, 0, 0, 0), 0);
+  EXPECT_EQ(g_count_events, 2);  // 7 instructions
+}
+
+void stopping_hook(VmState*, VmDebugInfo*, int* error) {
+  *error = 0;
+  err_set_stop_flag(1);
+}
+
+TEST_F(DebugTest, StopFlagSetInTheHookAbortsTheScript) {
+  load(R"(
+    .line 1
+      LOAD_CONST r0, 1
+    .line 2
+      LOAD_CONST r0, 2
+      RETURN r0, 1
+  )");
+  vm_set_hook(vm, stopping_hook, VM_MASK_LINE, 0);
+  EXPECT_EQ(vm_pcall(vm, 0, 0, 0), ERR_USERABORT);
+  err_set_stop_flag(0);
+}
+
+int fail_by_code(VmState*) { return ERR_FINDBRUSH; }
+
+TEST_F(DebugTest, CommandThatReturnsItsCodeIsNamedInItsRegisteredSpelling) {
+  static const CommandTable commands[] = {{"DisplayBrush", fail_by_code}, {nullptr, nullptr}};
+  ASSERT_EQ(register_library(commands, "brush"), 0);
+  vm_push_value(vm, VM_GLOBALS_INDEX);
+  register_commands(vm, nullptr, commands, 0);
+  vm_set_top(vm, 0);
+  runtime_install_error_hooks();
+  load(R"(
+    .source "@code"
+    .line 11
+      CLOSURE r0, f
+      CALL r0, 1, 1
+      RETURN r0, 1
+    .function f
+      .source "@code"
+      .linedefined 11
+    .line 12
+      GET_GLOBAL r0, "displaybrush"
+      CALL r0, 1, 1
+    .line 13
+      RETURN r0, 1
+    .end
+  )", "@code");
+  err_clear_position();
+  EXPECT_EQ(vm_pcall(vm, 0, 0, 0), ERR_FINDBRUSH);
+  EXPECT_STREQ(err_command_name(), "DisplayBrush");
+  EXPECT_EQ(err_raw_line(), 12);
+  EXPECT_EQ(err_last_error(), ERR_FINDBRUSH);
+  err_set_stop_flag(0);
+}
+
+TEST_F(DebugTest, ScriptErrorInAnUnnamedFunction) {
+  runtime_install_error_hooks();
+  load(R"(
+    .source "@anon"
+    .line 3
+      CLOSURE r0, f
+      CALL r0, 1, 1
+      RETURN r0, 1
+    .function f
+      .source "@anon"
+      .linedefined 4
+    .line 5
+      NEW_TABLE r0, 0, 0
+      GET_TABLE r1, r0, "missing"
+      RETURN r0, 1
+    .end
+  )", "@anon");
+  EXPECT_EQ(vm_pcall(vm, 0, 0, 0), ERR_FIELDINIT);
+  EXPECT_STREQ(err_command_name(), "<<unnamed>>");
+  EXPECT_EQ(err_raw_line(), 5);
+}
+
+}  // namespace
