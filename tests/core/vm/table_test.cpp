@@ -157,6 +157,56 @@ TEST_F(VmTables, ManyKeysSurviveGrowthAndTraversal) {
             0);
 }
 
+// Random writes and removals against a reference map: every read, the
+// traversal and the count agree after each burst.
+TEST_F(VmTables, RandomOperationsMatchAReferenceMap) {
+  ASSERT_EQ(run([](VmState* s) {
+              VmTable* t = new_table(s);
+              std::map<std::string, double> ref;  // key text -> value
+              uint32_t seed = 12345;
+              auto next = [&]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffff; };
+              std::vector<VmString*> names;
+              for (int i = 0; i < 64; i++) names.push_back(vmstr_new_cstr(s, ("n" + std::to_string(i)).c_str()));
+              auto key_of = [&](uint32_t r, std::string* text) {
+                uint32_t kind = r % 4, v = (r / 4) % 96;
+                VmValue k;
+                if (kind == 0) val_set_number(&k, v), *text = "i" + std::to_string(v);
+                else if (kind == 1) val_set_number(&k, v + 0.25), *text = "f" + std::to_string(v);
+                else if (kind == 2) val_set_number(&k, -static_cast<double>(v)), *text = "i-" + std::to_string(v);
+                else val_set_string(&k, names[v % 64]), *text = "s" + std::to_string(v % 64);
+                if (kind == 2 && v == 0) *text = "i0";  // -0 is 0
+                return k;
+              };
+              for (int burst = 0; burst < 40; burst++) {
+                for (int op = 0; op < 200; op++) {
+                  std::string text;
+                  VmValue k = key_of(next(), &text);
+                  if (next() % 3 == 0) {
+                    *vmtab_set(s, t, &k) = nil();
+                    ref.erase(text);
+                  } else {
+                    double v = next();
+                    *vmtab_set(s, t, &k) = num(v);
+                    ref[text] = v;
+                  }
+                }
+                for (uint32_t r = 0; r < 4 * 96; r++) {
+                  std::string text;
+                  VmValue k = key_of(r, &text);
+                  const VmValue* v = vmtab_get(t, &k);
+                  auto it = ref.find(text);
+                  if (it == ref.end()) EXPECT_TRUE(val_is_nil(v)) << text;
+                  else EXPECT_TRUE(val_is_number(v) && val_num(v) == it->second) << text;
+                }
+                size_t n = 0;
+                VmValue k = nil(), v;
+                while (vmtab_next(s, t, &k, &v)) n++;
+                EXPECT_EQ(n, ref.size()) << "burst " << burst;
+              }
+            }),
+            0);
+}
+
 TEST_F(VmTables, ClearingDuringTraversalIsAllowed) {
   ASSERT_EQ(run([](VmState* s) {
               VmTable* t = new_table(s);
