@@ -327,7 +327,8 @@ VmString* vmstr_new(VmState* s, const char* bytes, size_t len);
 inline VmString* vmstr_new_cstr(VmState* s, const char* text) { return vmstr_new(s, text, std::strlen(text)); }
 uint32_t vmstr_hash(const char* bytes, size_t len);
 void vmstr_resize(VmState* s, int new_size);
-// Scratch buffer of at least n bytes (VmGlobal::buffer).
+// Scratch buffer of at least n bytes (VmGlobal::buffer); its contents are not
+// kept when it has to grow.
 char* vm_scratch(VmState* s, size_t n);
 void vm_scratch_release(VmState* s);
 
