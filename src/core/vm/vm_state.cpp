@@ -115,6 +115,7 @@ VmState* vm_open() {
 void vm_close(VmState* s) {
   if (!s) return;
   s = s->g->main_thread;
+  s->g->gc_threshold = SIZE_MAX;  // everything goes below; no cycle is worth running
   vm_upval_close(s, s->stack);
   gc_separate_udata(s, true);
   s->errfunc = 0;
