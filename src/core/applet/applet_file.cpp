@@ -111,6 +111,19 @@ void convert_field(char* field, size_t size)
   mem_free(l);
 }
 
+// The file layer finds the running applet's linked files through this walk.
+void walk_linked_files(VmState* vm, LinkedFileVisitor visit, void* context)
+{
+  AppletRecord* a = get_applet_record(vm);
+  RunOptions* o = get_clargs_record(vm);
+  if (!a) return;
+  for (const AppletLinkedFile* f = a->linked_files; f; f = f->next) {
+    LinkedFileEntryView view{f->name, f->container_path, f->offset, f->size,
+                             o ? o->script_path : "", startup_state().applet_offset};
+    if (visit(&view, context)) return;
+  }
+}
+
 }  // namespace
 
 ErrorCode read_applet_header(RunOptions* o, AppletRecord* a)
@@ -225,12 +238,14 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
     set_error_arg_string(path_file_part(o->script_path));
     return ERR_NOAPPLET;
   }
+  st.applet_offset = offset;
   code = read_applet(vm, o, handle_source(f.h), o->script_path, offset, a);
   if (code) {
     if (!o->quiet) print_failed();
     return code;
   }
   if (!o->quiet) print_done();
+  vfs_set_linked_file_walker(walk_linked_files);
   if (vm) vm_registry_set_string(vm, "script", ":none:");
   return ERR_NONE;
 }

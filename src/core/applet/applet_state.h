@@ -22,6 +22,9 @@ struct LegacyScreenRecord {
 
 struct StartupState {
   uint32_t linked_offset = 0;  // 0: not linked
+  // Where the applet that was read starts in its container (0 for the
+  // unpacked form of a packed applet).
+  uint64_t applet_offset = 0;
   bool linked = false;
   bool debug_device_set = false;
   int32_t end_value = 0;

@@ -388,7 +388,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     std::string file = o->file_name;
     if (o->data_size) {
       const char* container = o->container_path.empty() ? options->script_path : o->container_path.c_str();
-      file = linked_file_name(o->file_name.c_str(), st.linked_offset + o->data_offset, o->data_size,
+      file = linked_file_name(o->file_name.c_str(), st.applet_offset + o->data_offset, o->data_size,
                               container);
     }
     push_command(vm, command);

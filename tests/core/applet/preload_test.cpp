@@ -212,7 +212,7 @@ TEST_F(Preload, LinkedDataBecomesALinkedFileName)
   DeclaredObject* b = add(DECL_BRUSH, 1, "pic.png", 1);
   b->data_offset = 100;
   b->data_size = 20;
-  startup_state().linked_offset = 1000;
+  startup_state().applet_offset = 1000;
   ASSERT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
   EXPECT_NE(g_calls[0].find("':::chunk1100:20*pic.png?/apps/game.pma'"), std::string::npos)
       << g_calls[0];
