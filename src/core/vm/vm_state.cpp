@@ -171,8 +171,9 @@ void vm_grow_stack(VmState* s, int n) {
 
 void vm_realloc_frames(VmState* s, int new_size) {
   VmCallFrame* old = s->base_ci;
-  VmCallFrame* fresh = vm_new_array<VmCallFrame>(s, static_cast<size_t>(new_size));
   int used = static_cast<int>(s->ci - old) + 1;
+  if (new_size < used || new_size > UINT16_MAX) return;  // frames in use are never dropped
+  VmCallFrame* fresh = vm_new_array<VmCallFrame>(s, static_cast<size_t>(new_size));
   int keep = s->size_ci < new_size ? s->size_ci : new_size;
   if (keep > used) keep = used;
   std::memcpy(fresh, old, sizeof(VmCallFrame) * static_cast<size_t>(keep));
