@@ -271,6 +271,34 @@ TEST_F(VmCollector, StringTableGrowsAndShrinks) {
             0);
 }
 
+// Marking works from a list, not by recursion: a long chain of tables neither
+// overflows the native stack nor loses a link.
+TEST_F(VmCollector, LongChainsSurvive) {
+  ASSERT_EQ(run([](VmState* s) {
+              const int n = 200000;
+              vm_new_table(s);
+              for (int i = 0; i < n; i++) {
+                vm_new_table(s);
+                vm_push_string(s, "next");
+                vm_push_value(s, -3);
+                vm_raw_set(s, -3);
+                vm_remove(s, -2);
+              }
+              gc_collect(s);
+              int depth = 0;
+              vm_push_value(s, 1);
+              for (;;) {
+                vm_push_string(s, "next");
+                vm_raw_get(s, -2);
+                vm_remove(s, -2);
+                if (vm_type(s, -1) != VM_TTABLE) break;
+                depth++;
+              }
+              EXPECT_EQ(depth, n);
+            }),
+            0);
+}
+
 TEST_F(VmCollector, SlotArrayShrinksAndKeepsLiveValues) {
   ASSERT_EQ(run([](VmState* s) {
               ASSERT_EQ(vm_check_stack(s, 1500), 1);
