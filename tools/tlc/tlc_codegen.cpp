@@ -696,8 +696,10 @@ class Gen {
     // Constructors fill from key 0, which always lives in the hash part.
     int array = positional > 1 ? positional - 1 : 0;
     int hash = keyed + (positional > 0 ? 1 : 0);
+    // The machine rebuilds a table when an insertion takes its last free
+    // node, so the hash part gets one node more than the keys it will hold.
     int hash_log = 0;
-    while ((1 << hash_log) < hash) hash_log++;
+    while (hash > 0 && (1 << hash_log) < hash + 1) hash_log++;
     fs->f.code[pc] = encode_abc(AsmOp::NEW_TABLE, base, table_size_code(array), hash_log);
     fs->freereg = base + 1;
     if (!direct) {
