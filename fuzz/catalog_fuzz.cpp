@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/catalog/catalog.h"
 #include "core/util/text_encoding.h"

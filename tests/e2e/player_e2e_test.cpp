@@ -61,11 +61,12 @@ protected:
   void TearDown() override { fs::remove_all(dir_); }
 
   // Runs a command line in the test folder; CI is set so that no window
-  // system is tried.
+  // system is tried. A sanitizer finding exits with 99, never with a status
+  // the player gives itself.
   Result run(const std::string& args)
   {
     fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C " + args + " >" +
+    std::string cmd = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " + args + " >" +
                       quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
     int raw = std::system(cmd.c_str());
     Result r;
