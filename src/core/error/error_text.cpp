@@ -44,9 +44,9 @@ void prepare_argument(ErrorCode code, char* out, size_t size) {
   const char* arg = g_arg_string;
   if (std::strncmp(arg, ":::chunk", 8) == 0) {
     const char* star = std::strchr(arg, '*');
-    const char* inner = star ? star + 1 : "";
     char name[kArgSize];
-    if (!text_copy_bounded(name, sizeof name, inner)) {
+    // A malformed name without '*' has no inner name to show either.
+    if (!star || !text_copy_bounded(name, sizeof name, star + 1)) {
       text_copy_bounded(out, size, "unknown");
       return;
     }
