@@ -1,0 +1,125 @@
+// Feeds arbitrary bytes to the chunk loader and runs whatever loads under a
+// step and memory budget, with a few native helpers as globals. A function
+// that loaded must also dump and load again.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/error/error.h"
+#include "core/vm/vm.h"
+#include "core/vm/vm_debug_access.h"
+
+namespace {
+
+constexpr int kMaxSteps = 50000;
+constexpr int kMaxKilobytes = 256 * 1024;
+
+struct Input {
+  const uint8_t* data;
+  size_t size;
+  size_t at;
+};
+
+// Hands the input out in blocks of 64 bytes, so that items cross blocks.
+const char* read_input(VmState*, void* user, size_t* size) {
+  auto* in = static_cast<Input*>(user);
+  size_t n = in->size - in->at;
+  if (n > 64) n = 64;
+  *size = n;
+  const char* p = reinterpret_cast<const char*>(in->data + in->at);
+  in->at += n;
+  return n ? p : nullptr;
+}
+
+struct Whole {
+  const std::vector<uint8_t>* bytes;
+  bool given;
+};
+const char* read_whole(VmState*, void* user, size_t* size) {
+  auto* w = static_cast<Whole*>(user);
+  *size = w->given ? 0 : w->bytes->size();
+  const char* p = w->given ? nullptr : reinterpret_cast<const char*>(w->bytes->data());
+  w->given = true;
+  return p;
+}
+
+int collect(VmState*, const void* p, size_t n, void* user) {
+  auto* out = static_cast<std::vector<uint8_t>*>(user);
+  out->insert(out->end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  return 0;
+}
+
+int g_steps = 0;
+void budget(VmState* s, VmDebugInfo*, int* error) {
+  if (++g_steps > kMaxSteps || vm_get_gc_count(s) > kMaxKilobytes) *error = ERR_USERABORT;
+}
+
+int nat_echo(VmState* s) { return vm_get_top(s); }
+int nat_code(VmState* s) { return static_cast<int>(vm_to_number(s, 1)); }
+int nat_jump(VmState* s) {
+  VmJumpDistance = static_cast<int>(vm_to_number(s, 1));
+  return vm_to_number(s, 2) < 0 ? -2 : -1;
+}
+int nat_next(VmState* s) {
+  vm_set_top(s, 2);
+  if (vm_type(s, 1) != VM_TTABLE) return 0;
+  if (vm_next(s, 1)) return 2;
+  vm_push_nil(s);
+  return 1;
+}
+int nat_setmeta(VmState* s) {
+  vm_set_top(s, 2);
+  if (vm_type(s, 2) == VM_TTABLE || vm_type(s, 2) == VM_TNIL) vm_set_metatable(s, 1);
+  return 1;
+}
+int nat_protect(VmState* s) {
+  int n = vm_get_top(s);
+  if (n == 0) return 0;
+  vm_push_number(s, vm_pcall(s, n - 1, 1, 0));
+  return vm_get_top(s);
+}
+
+void define(VmState* s, const char* name, VmNativeFunction fn) {
+  vm_push_string(s, name);
+  vm_push_native_closure(s, fn, 0);
+  vm_raw_set(s, VM_GLOBALS_INDEX);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  err_set_stop_flag(0);
+  VmState* s = vm_open();
+  if (!s) return 0;
+  define(s, "echo", nat_echo);
+  define(s, "code", nat_code);
+  define(s, "jump", nat_jump);
+  define(s, "next", nat_next);
+  define(s, "setmeta", nat_setmeta);
+  define(s, "protect", nat_protect);
+  // Odd sizes run with a collection at every step that may collect.
+  if (size & 1) vm_set_gc_threshold(s, 0);
+
+  Input in{data, size, 0};
+  if (vm_load(s, read_input, &in, "fuzz") == 0) {
+    std::vector<uint8_t> dumped;
+    if (vm_dump_function(s, -1, collect, &dumped) != 0) __builtin_trap();
+    g_steps = 0;
+    vm_set_hook(s, budget, VM_MASK_COUNT, 1);
+    vm_push_number(s, 1);
+    vm_push_number(s, 2);
+    vm_pcall(s, 2, VM_MULTRET, 0);
+    vm_set_hook(s, nullptr, 0, 0);
+    err_set_stop_flag(0);
+    vm_set_top(s, 0);
+    // What this program wrote must load again, to the same bytes.
+    Whole whole{&dumped, false};
+    if (vm_load(s, read_whole, &whole, "again") != 0) __builtin_trap();
+    std::vector<uint8_t> again;
+    vm_dump_function(s, -1, collect, &again);
+    if (again != dumped) __builtin_trap();
+  }
+  vm_close(s);
+  err_set_stop_flag(0);
+  return 0;
+}
