@@ -38,7 +38,7 @@ typedef int (*VmApiNativeFunction)(struct VmState *state);
 
 /* A reference to a value kept in a table (usually the registry); -1 for nil. */
 typedef int RegistryRef;
-#define VMAPI_NOREF (-2)
+#define VMAPI_NOREF (-2)  /* no reference at all, never handed out */
 #define VMAPI_REFNIL (-1)
 
 /* An object identifier: a numbered object has handle NULL; an automatic id

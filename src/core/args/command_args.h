@@ -48,8 +48,9 @@ void table_set_object_ref(VmState* s, const char* name, ObjectRef ref);
 int push_object_ref(VmState* s, ObjectRef ref);
 
 // ---- Option tables ----------------------------------------------------------
-// Each getter reads table[field] (a negative table index counts from the top
-// before the field name is pushed) and returns 1 with the value stored and
+// Each getter pushes the field name and reads table[field] with the index as
+// given, so a negative index counts from the new top (the table on the top
+// before the call is -2). Returns 1 with the value stored and
 // *present set when the field holds a non-nil value, 0 otherwise (nothing
 // stored). present may be NULL.
 int opt_get_int(VmState* s, int table, const char* field, int* out, int* present);

@@ -13,9 +13,11 @@ namespace {
 LayerNameLookup g_layer_lookup = nullptr;
 
 // Pushes table[field]; returns false (and pops it) when the field is nil.
+// The index is used after the name is pushed, as every caller expects: a
+// table on the top is -2.
 bool push_field(VmState* s, int table, const char* field) {
   vm_push_string(s, field);
-  vm_get_table(s, table < 0 && table > AUX_REGISTRY ? table - 1 : table);
+  vm_get_table(s, table);
   if (vm_type(s, -1) == VMAPI_TNIL) {
     vm_set_top(s, -2);
     return false;

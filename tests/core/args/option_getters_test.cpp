@@ -33,8 +33,8 @@ TEST_F(OptionGetters, MissingAndNilFieldsLeaveDefaults) {
   for (const Arg& v : {Arg::nil()}) {
     int out = 42, present = 9;
     ASSERT_EQ(with_field(v, [&](VmState* s) {
-      EXPECT_EQ(opt_get_int(s, -1, "opt", &out, &present), 0);
-      EXPECT_EQ(opt_get_int(s, -1, "other", &out, &present), 0);
+      EXPECT_EQ(opt_get_int(s, -2, "opt", &out, &present), 0);
+      EXPECT_EQ(opt_get_int(s, -2, "other", &out, &present), 0);
       int top = vm_get_top(s);
       EXPECT_EQ(opt_get_int(s, top, "opt", &out, nullptr), 0);
       EXPECT_EQ(vm_get_top(s), top);
@@ -63,7 +63,7 @@ TEST_F(OptionGetters, Integers) {
     SCOPED_TRACE(c.what);
     int out = -100, present = 0;
     set_error_arg_string("");
-    ErrorCode code = with_field(c.value, [&](VmState* s) { opt_get_int(s, -1, "width", &out, &present); }, "width");
+    ErrorCode code = with_field(c.value, [&](VmState* s) { opt_get_int(s, -2, "width", &out, &present); }, "width");
     EXPECT_EQ(code, c.code);
     if (c.code) {
       EXPECT_STREQ(error_arg_string(), "width");
@@ -78,13 +78,13 @@ TEST_F(OptionGetters, Integers) {
 TEST_F(OptionGetters, ColorsAndDoubles) {
   for (double d : {-1.0, 4294967295.0}) {
     uint32_t color = 0;
-    ASSERT_EQ(with_field(Arg::num(d), [&](VmState* s) { opt_get_color(s, -1, "opt", &color, nullptr); }), 0);
+    ASSERT_EQ(with_field(Arg::num(d), [&](VmState* s) { opt_get_color(s, -2, "opt", &color, nullptr); }), 0);
     EXPECT_EQ(color, 0xFFFFFFFFu);
   }
   double out = 0;
-  ASSERT_EQ(with_field(Arg::num(0.25), [&](VmState* s) { opt_get_double(s, -1, "opt", &out, nullptr); }), 0);
+  ASSERT_EQ(with_field(Arg::num(0.25), [&](VmState* s) { opt_get_double(s, -2, "opt", &out, nullptr); }), 0);
   EXPECT_EQ(out, 0.25);
-  EXPECT_EQ(with_field(Arg::boolean(true), [&](VmState* s) { opt_get_double(s, -1, "opt", &out, nullptr); }),
+  EXPECT_EQ(with_field(Arg::boolean(true), [&](VmState* s) { opt_get_double(s, -2, "opt", &out, nullptr); }),
             ERR_NUMTABLEARG);
 }
 
@@ -105,7 +105,7 @@ TEST_F(OptionGetters, StringsAreCutToTheBuffer) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     char buffer[16] = "untouched";
-    EXPECT_EQ(with_field(c.value, [&](VmState* s) { opt_get_string(s, -1, "opt", buffer, c.size, nullptr); }), c.code);
+    EXPECT_EQ(with_field(c.value, [&](VmState* s) { opt_get_string(s, -2, "opt", buffer, c.size, nullptr); }), c.code);
     EXPECT_STREQ(buffer, c.out);
   }
 }
@@ -114,7 +114,7 @@ TEST_F(OptionGetters, StringDupAllocatesACopy) {
   char* copy = nullptr;
   size_t length = 0;
   ASSERT_EQ(with_field(Arg::str(std::string("a\0b", 3)), [&](VmState* s) {
-    EXPECT_EQ(opt_get_string_dup(s, -1, "opt", 0, nullptr, &copy, &length, nullptr), 1);
+    EXPECT_EQ(opt_get_string_dup(s, -2, "opt", 0, nullptr, &copy, &length, nullptr), 1);
   }), 0);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(length, 3u);
@@ -125,13 +125,13 @@ TEST_F(OptionGetters, StringDupAllocatesACopy) {
 TEST_F(OptionGetters, ObjectRefs) {
   int object = 0;
   ObjectRef ref{-1, nullptr};
-  ASSERT_EQ(with_field(Arg::light(&object), [&](VmState* s) { opt_get_object_ref(s, -1, "opt", &ref, nullptr); }), 0);
+  ASSERT_EQ(with_field(Arg::light(&object), [&](VmState* s) { opt_get_object_ref(s, -2, "opt", &ref, nullptr); }), 0);
   EXPECT_EQ(ref.id, 0);
   EXPECT_EQ(ref.handle, &object);
-  ASSERT_EQ(with_field(Arg::num(5), [&](VmState* s) { opt_get_object_ref(s, -1, "opt", &ref, nullptr); }), 0);
+  ASSERT_EQ(with_field(Arg::num(5), [&](VmState* s) { opt_get_object_ref(s, -2, "opt", &ref, nullptr); }), 0);
   EXPECT_EQ(ref.id, 5);
   EXPECT_EQ(ref.handle, nullptr);
-  EXPECT_EQ(with_field(Arg::str("x"), [&](VmState* s) { opt_get_object_ref(s, -1, "opt", &ref, nullptr); }),
+  EXPECT_EQ(with_field(Arg::str("x"), [&](VmState* s) { opt_get_object_ref(s, -2, "opt", &ref, nullptr); }),
             ERR_NUMTABLEARG);
 }
 
@@ -161,7 +161,7 @@ TEST_F(OptionGetters, NumberOrPercent) {
     int is_percent = -1;
     set_error_arg_index(0);
     ErrorCode code = with_field(c.value, [&](VmState* s) {
-      opt_get_number_or_percent(s, -1, "opt", c.base, c.allow, &out, &is_percent, nullptr);
+      opt_get_number_or_percent(s, -2, "opt", c.base, c.allow, &out, &is_percent, nullptr);
     });
     EXPECT_EQ(code, c.code);
     if (c.code == ERR_PERCENTFORMAT) {
@@ -194,7 +194,7 @@ TEST_F(OptionGetters, IntOrPercent) {
     SCOPED_TRACE(c.what);
     int out = 7;
     set_error_arg_string("");
-    ErrorCode code = with_field(c.value, [&](VmState* s) { opt_get_int_or_percent(s, -1, "w", c.allow, &out, nullptr); }, "w");
+    ErrorCode code = with_field(c.value, [&](VmState* s) { opt_get_int_or_percent(s, -2, "w", c.allow, &out, nullptr); }, "w");
     EXPECT_EQ(code, c.code);
     if (c.code)
       EXPECT_STREQ(error_arg_string(), "w");
@@ -208,15 +208,15 @@ int find_layer(VmState*, const char* name) { return std::strcmp(name, "sky") == 
 TEST_F(OptionGetters, LayerIds) {
   int out = 0;
   set_layer_name_lookup(find_layer);
-  EXPECT_EQ(with_field(Arg::num(2), [&](VmState* s) { opt_get_layer_id(s, -1, "opt", &out, nullptr); }), 0);
+  EXPECT_EQ(with_field(Arg::num(2), [&](VmState* s) { opt_get_layer_id(s, -2, "opt", &out, nullptr); }), 0);
   EXPECT_EQ(out, 2);
-  EXPECT_EQ(with_field(Arg::str("sky"), [&](VmState* s) { opt_get_layer_id(s, -1, "opt", &out, nullptr); }), 0);
+  EXPECT_EQ(with_field(Arg::str("sky"), [&](VmState* s) { opt_get_layer_id(s, -2, "opt", &out, nullptr); }), 0);
   EXPECT_EQ(out, 3);
-  EXPECT_EQ(with_field(Arg::str("sea"), [&](VmState* s) { opt_get_layer_id(s, -1, "opt", &out, nullptr); }), ERR_FINDLAYER);
+  EXPECT_EQ(with_field(Arg::str("sea"), [&](VmState* s) { opt_get_layer_id(s, -2, "opt", &out, nullptr); }), ERR_FINDLAYER);
   EXPECT_STREQ(error_arg_string(), "sea");
-  EXPECT_EQ(with_field(Arg::table(), [&](VmState* s) { opt_get_layer_id(s, -1, "opt", &out, nullptr); }), ERR_WRONGUSAGE);
+  EXPECT_EQ(with_field(Arg::table(), [&](VmState* s) { opt_get_layer_id(s, -2, "opt", &out, nullptr); }), ERR_WRONGUSAGE);
   set_layer_name_lookup(nullptr);
-  EXPECT_EQ(with_field(Arg::str("sky"), [&](VmState* s) { opt_get_layer_id(s, -1, "opt", &out, nullptr); }), ERR_FINDLAYER);
+  EXPECT_EQ(with_field(Arg::str("sky"), [&](VmState* s) { opt_get_layer_id(s, -2, "opt", &out, nullptr); }), ERR_FINDLAYER);
 }
 
 TEST_F(OptionGetters, Matrices) {
@@ -241,7 +241,7 @@ TEST_F(OptionGetters, Matrices) {
         vm_raw_set_index(s, -2, static_cast<int>(i));
       }
       vm_raw_set(s, -3);
-      opt_get_matrix(s, -1, "transform", m, nullptr);
+      opt_get_matrix(s, -2, "transform", m, nullptr);
       return 0;
     });
     EXPECT_EQ(code, c.code);
@@ -256,7 +256,7 @@ TEST_F(OptionGetters, Matrices) {
     }
   }
   double m[4];
-  EXPECT_EQ(with_field(Arg::num(1), [&](VmState* s) { opt_get_matrix(s, -1, "opt", m, nullptr); }), ERR_TABEXPECTED);
+  EXPECT_EQ(with_field(Arg::num(1), [&](VmState* s) { opt_get_matrix(s, -2, "opt", m, nullptr); }), ERR_TABEXPECTED);
 }
 
 }  // namespace
