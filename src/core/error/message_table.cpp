@@ -270,7 +270,7 @@ const MessageEntry kMessages[] = {
     {261, "%s is not a directory!"},  // ERR_NOTADIR
     {262, "Loading sprite %s"},
     {263, "Text format tag after square bracket not recognized!"},  // ERR_UNKTEXTFMT
-    {264, "Syntax error in text format specification!"},  // ERR_TEXTSYNTAX
+    {264, "Syntax error in text format string!"},  // ERR_TEXTSYNTAX
     {265, "Not enough arguments to this text format tag!"},  // ERR_TEXTARG
     {266, "Cannot open default font!"},  // ERR_DEFFONT
     {267, "This font type does not support anti-aliased output!"},  // ERR_ANTIALIAS
@@ -306,7 +306,7 @@ const MessageEntry kMessages[] = {
     {297, "Error setting file attributes!"},  // ERR_SETFILEATTR
     {298, "Error setting file date!"},  // ERR_SETFILEDATE
     {299, "Error setting file comment!"},  // ERR_SETFILECOMMENT
-    {300, "Invalid date format specification!"},  // ERR_INVALIDDATE
+    {300, "Invalid date format!"},  // ERR_INVALIDDATE
     {301, "Error locking %s!"},  // ERR_LOCK2
     {302, "Error setting up thread!"},  // ERR_THREAD
     {303, "This feature is not supported on this platform!"},  // ERR_UNSUPPORTEDFEAT
@@ -357,7 +357,7 @@ const MessageEntry kMessages[] = {
     {348, "Could not find font %s!"},  // ERR_FINDFONT
     {349, "Cannot link font %s!"},  // ERR_LINKFONT
     {350, "Could not find font %d!"},  // ERR_FINDFONT2
-    {351, "Font specification must not be a file!"},  // ERR_FONTPATH
+    {351, "Font name must not be a file!"},  // ERR_FONTPATH
     {352, "Unknown font format!"},  // ERR_FONTFORMAT
     {353, "You cannot use coordinate constants here!"},  // ERR_NOCOORDCST
     {354, "This function cannot be used with disk-based animations!"},  // ERR_ANIMDISK
