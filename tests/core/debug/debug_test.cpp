@@ -265,6 +265,14 @@ TEST_F(DebugTest, TraceLineNamesTheCommandAndItsArguments) {
   vm_push_number(vm, 42);
   ASSERT_EQ(vm_pcall(vm, 2, 0, 0), 0);
   EXPECT_EQ(g_second_arg_type, VM_TNUMBER);
+  // No name, two arguments, the second no string or number.
+  vm_push_native_closure(vm, traced, 0);
+  vm_push_number(vm, 1);
+  vm_push_boolean(vm, 1);
+  ASSERT_EQ(vm_pcall(vm, 2, 0, 0), 0);
+  // No name and another count.
+  vm_push_native_closure(vm, traced, 0);
+  ASSERT_EQ(vm_pcall(vm, 0, 0, 0), 0);
   // NODEBUG silences the trace.
   debug_set_call_trace(1, 1);
   vm_push_native_closure(vm, traced, 0);
@@ -276,7 +284,10 @@ TEST_F(DebugTest, TraceLineNamesTheCommandAndItsArguments) {
   EXPECT_EQ(first.rfind("Now calling mycommand() with arguments #1=(NIL) #2=(NUMBER)1.5 #3=(STRING)\"text\" #4=(TABLE)", 0), 0u)
       << out;
   std::string second = out.substr(first.size() + 1);
-  EXPECT_EQ(second, "Now trying to find metamethod 42() with arguments #1=(NIL) #2=(NUMBER)42 \n");
+  EXPECT_EQ(second,
+            "Now trying to find metamethod 42() with arguments #1=(NIL) #2=(NUMBER)42 \n"
+            "Now calling <unknown>() with arguments #1=(NUMBER)1 #2=(INTERNAL)1 \n"
+            "Now calling <unknown>()\n");
 }
 
 // ---- Error position ------------------------------------------------------------------
