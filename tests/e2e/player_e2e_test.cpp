@@ -154,9 +154,11 @@ TEST_F(Player, PackedAppletRuns)
 {
   fs::path a = applet("print_args", "--version 7.1 --pack", "packed.pma");
   EXPECT_EQ(slurp(a).substr(0, 4), std::string("PMZ\0", 4));
-  Result r = play(quote(a.string()));
+  fs::create_directory(dir_ / "tmp");
+  Result r = play("-TEMPDIR " + quote((dir_ / "tmp").string()) + " " + quote(a.string()));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "text 2.5 Nil\n100%");
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));  // the unpacked applet is deleted at the end
 }
 
 // A copy of the player with the marker patched and an applet appended.
@@ -196,7 +198,11 @@ TEST_F(Player, LinkedPluginsBlockIsSkippedAndNamesArePlain)
   std::string end = slurp(applet("end_value", "--version 7.1", "end.pma"));
   std::string block = "PMP!" + be32(0) + std::string("first\0", 6) + be32(3) + "abc" +
                       std::string("first\0", 6) + be32(2) + "xy" + std::string(1, '\0');
-  EXPECT_EQ(run(quote(link_player(dir_, block + end).string())).status, 7);
+  fs::create_directory(dir_ / "tmp");
+  std::string tmp = "TMPDIR=" + quote((dir_ / "tmp").string()) + " ";
+  EXPECT_EQ(run(tmp + quote(link_player(dir_, block + end).string())).status, 7);
+  // The private plug-in folder is gone with the run.
+  EXPECT_TRUE(fs::is_empty(dir_ / "tmp"));
   std::string evil = "PMP!" + be32(0) + std::string("../escape\0", 10) + be32(1) + "z" +
                      std::string(1, '\0');
   Result r = run(quote(link_player(dir_, evil + end).string()));

@@ -371,7 +371,7 @@ ErrorCode load_applet_code(VmState* vm, RunOptions* o, AppletRecord* a)
   BlockReader reader{a->code, a->code_length};
   code = vm_load(vm, BlockReader::read, &reader, nullptr);
   if (code) return code;
-  if (!(a->applet_flags & 8) && !o->no_chdir && st.have_saved_dir) {
+  if ((a->applet_flags & 8) && !o->no_chdir && st.have_saved_dir) {
     char* back = change_current_dir(st.saved_current_dir.c_str());
     mem_free(back);
   }

@@ -1,7 +1,6 @@
 #include "core/catalog/catalog.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -10,6 +9,8 @@
 
 #include "core/catalog/catalog_text.h"
 #include "core/catalog/language_tables.h"
+#include "core/files/file_handle.h"
+#include "core/files/file_types.h"
 #include "core/util/mem.h"
 
 struct MessageCatalog {
@@ -74,14 +75,15 @@ const char* find_iff(const MessageCatalog& c, int index, size_t* length)
   return nullptr;
 }
 
+// Read through the file layer, file adapters first.
 bool read_file(const std::string& path, std::vector<uint8_t>& out)
 {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  FileHandle* f = vfs_open(path.c_str(), VFS_READ | VFS_ADAPTERS, nullptr);
   if (!f) return false;
   uint8_t buf[16384];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
+  while ((n = vfs_read(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+  vfs_close(f);
   return true;
 }
 
