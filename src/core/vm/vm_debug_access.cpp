@@ -331,8 +331,17 @@ void vm_hook_call(VmState* s, int event, int line) {
   if (!hook || !s->allow_hook) return;
   ptrdiff_t top = vm_save_stack(s, s->top);
   ptrdiff_t ci_top = vm_save_stack(s, s->ci->top);
-  VmDebugInfo ar{};
+  // Filled field by field: clearing the whole record costs more than the
+  // hook itself on every new line.
+  VmDebugInfo ar;
   ar.event = event;
+  ar.name = nullptr;
+  ar.namewhat = nullptr;
+  ar.what = nullptr;
+  ar.source = nullptr;
+  ar.nups = 0;
+  ar.line_defined = -1;
+  ar.short_src[0] = 0;
   ar.current_line = line;
   ar.frame = event == VM_HOOK_TAILRETURN ? 0 : static_cast<int32_t>(s->ci - s->base_ci);
   vm_check_slots(s, VM_MIN_NATIVE_STACK);
@@ -347,6 +356,7 @@ void vm_hook_call(VmState* s, int event, int line) {
   s->top = vm_restore_stack(s, top);
 }
 
+// Runs before instructions while line or count hooks are set: keep it lean.
 void vm_hook_trace_exec(VmState* s) {
   uint8_t mask = s->hook_mask;
   if ((mask & VM_MASK_COUNT) && s->hook_count == 0) {
@@ -356,8 +366,9 @@ void vm_hook_trace_exec(VmState* s) {
   }
   if (!(mask & VM_MASK_LINE)) return;
   VmCallFrame* ci = s->ci;
-  VmProto* p = frame_proto(ci);
-  if (!p || !ci->pc_ref || !*ci->pc_ref) return;
+  const VmValue* f = ci->base - 1;
+  if (frame_is_native(ci) || !ci->pc_ref || !*ci->pc_ref || !val_is_function(f) || val_closure(f)->is_native)
+    return;
   if (!s->hook_init) {
     // Tracing starts now: every frame's saved position becomes current, so
     // the first hook runs at the next new line.
@@ -369,12 +380,18 @@ void vm_hook_trace_exec(VmState* s) {
     s->hook_init = 1;
     return;
   }
-  const uint32_t* pc = *ci->pc_ref;
-  int rel = current_pc(ci);
-  if (rel == 0 || !(ci->state & VM_CI_SAVEDPC) || !ci->saved_pc) ci->saved_pc = pc;
-  int saved_rel = static_cast<int>(ci->saved_pc - p->code - 1);
-  if (pc <= ci->saved_pc || line_at(p, rel) != line_at(p, saved_rel)) {
-    vm_hook_call(s, VM_HOOK_LINE, line_at(p, rel));
+  const VmProto* p = static_cast<VmScriptClosure*>(val_closure(f))->proto;
+  const uint32_t* pc = *ci->pc_ref;  // past the instruction about to run
+  const ptrdiff_t rel = pc - p->code - 1;
+  const uint32_t* saved = ci->saved_pc;
+  if (rel <= 0 || !(ci->state & VM_CI_SAVEDPC) || !saved) saved = pc;
+  const ptrdiff_t saved_rel = saved - p->code - 1;
+  const int32_t* lines = p->lineinfo;
+  const ptrdiff_t nlines = lines ? p->size_lineinfo : 0;
+  const int line = rel >= 0 && rel < nlines ? lines[rel] : 0;
+  const int saved_line = saved_rel >= 0 && saved_rel < nlines ? lines[saved_rel] : 0;
+  if (pc <= saved || line != saved_line) {
+    vm_hook_call(s, VM_HOOK_LINE, line);
     ci = s->ci;
   }
   ci->saved_pc = pc;
