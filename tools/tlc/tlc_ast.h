@@ -44,6 +44,7 @@ struct Expr {
   std::vector<ExprPtr> args;
   std::vector<TableField> fields;
   std::unique_ptr<FuncBody> fn;
+  int depth = 1;  // height of this subtree (operands and prefixes)
 
   Expr(ExprKind k, int l) : kind(k), line(l) {}
   bool is_call() const { return kind == ExprKind::Call || kind == ExprKind::MethodCall; }

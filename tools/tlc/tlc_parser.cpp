@@ -1,5 +1,7 @@
 #include "tlc_parser.h"
 
+#include <algorithm>
+
 #include "tlc_lexer.h"
 
 namespace {
@@ -10,6 +12,7 @@ struct Priority {
   int left, right;
 };
 constexpr int kUnaryPriority = 12;
+constexpr int kMaxNesting = 200;
 
 class Parser {
  public:
@@ -85,7 +88,45 @@ class Parser {
     return b;
   }
 
+  // Height of a node: the longest path the code generator walks below it,
+  // through operands, table fields and function bodies. A tree higher than
+  // the limit would exhaust the generator's stack, which recurses along it.
+  void deepen(Expr& e) {
+    int d = 0;
+    if (e.a) d = std::max(d, e.a->depth);
+    if (e.b) d = std::max(d, e.b->depth);
+    for (const auto& arg : e.args) d = std::max(d, arg->depth);
+    for (const auto& f : e.fields) {
+      if (f.key) d = std::max(d, f.key->depth);
+      d = std::max(d, f.value->depth);
+    }
+    e.depth = std::max(e.depth, d + 1);
+    note_height(e.depth, e.line);
+  }
+  void note_height(int height, int line) {
+    height += block_depth_;
+    if (height > kMaxNesting) throw TlcFail{line, "expressions or blocks nested too deeply"};
+    body_height_ = std::max(body_height_, height);
+  }
+
+  // Bounds the recursion of the parser and of the code generator after it.
+  struct Nesting {
+    Parser* p;
+    explicit Nesting(Parser* parser) : p(parser) {
+      if (++p->depth_ > kMaxNesting) p->fail_near("expressions or blocks nested too deeply");
+    }
+    ~Nesting() { p->depth_--; }
+  };
+
   StatPtr statement() {
+    Nesting guard(this);
+    block_depth_++;
+    StatPtr s = statement_body();
+    block_depth_--;
+    return s;
+  }
+
+  StatPtr statement_body() {
     int line = tok_.line;
     switch (tok_.kind) {
       case Tok::If: return if_stat(line);
@@ -200,12 +241,13 @@ class Parser {
       auto idx = std::make_unique<Expr>(ExprKind::Index, key->line);
       idx->a = std::move(target);
       idx->b = std::move(key);
+      deepen(*idx);
       target = std::move(idx);
       if (method) break;
     }
     auto s = std::make_unique<Stat>(StatKind::Assign, line);
     auto fn = std::make_unique<Expr>(ExprKind::Function, line);
-    fn->fn = body(method, line);
+    fn->fn = body(method, line, &fn->depth);
     s->targets.push_back(std::move(target));
     s->exprs.push_back(std::move(fn));
     return s;
@@ -230,7 +272,21 @@ class Parser {
     return s;
   }
 
-  std::unique_ptr<FuncBody> body(bool method, int line) {
+  // Parses a function body; `height` gets the height of what it holds.
+  std::unique_ptr<FuncBody> body(bool method, int line, int* height = nullptr) {
+    int saved_height = body_height_, saved_depth = block_depth_;
+    body_height_ = 0;
+    block_depth_ = 0;
+    auto fn = body_inner(method, line);
+    if (height) *height = body_height_ + 1;
+    int own = body_height_ + 1;
+    body_height_ = saved_height;
+    block_depth_ = saved_depth;
+    note_height(own, line);
+    return fn;
+  }
+
+  std::unique_ptr<FuncBody> body_inner(bool method, int line) {
     auto fn = std::make_unique<FuncBody>();
     fn->line = line;
     if (method) fn->params.push_back("self");
@@ -270,6 +326,7 @@ class Parser {
       auto e = std::make_unique<Expr>(ExprKind::Paren, line);
       e->a = expr();
       expect_match(Tok::RParen, Tok::LParen, line);
+      deepen(*e);
       return e;
     }
     if (tok_.kind == Tok::Dots) fail_near("the extra arguments are a table: name it after '...' (default 'arg')");
@@ -288,6 +345,7 @@ class Parser {
           auto idx = std::make_unique<Expr>(ExprKind::Index, line);
           idx->a = std::move(e);
           idx->b = std::move(key);
+          deepen(*idx);
           e = std::move(idx);
           break;
         }
@@ -297,6 +355,7 @@ class Parser {
           idx->a = std::move(e);
           idx->b = expr();
           expect(Tok::RBracket);
+          deepen(*idx);
           e = std::move(idx);
           break;
         }
@@ -306,6 +365,7 @@ class Parser {
           call->text = name();
           call->a = std::move(e);
           call->args = call_args();
+          deepen(*call);
           e = std::move(call);
           break;
         }
@@ -315,6 +375,7 @@ class Parser {
           auto call = std::make_unique<Expr>(ExprKind::Call, line);
           call->a = std::move(e);
           call->args = call_args();
+          deepen(*call);
           e = std::move(call);
           break;
         }
@@ -364,6 +425,7 @@ class Parser {
       if (!accept(Tok::Comma) && !accept(Tok::Semi)) break;
     }
     expect_match(Tok::RBrace, Tok::LBrace, line);
+    deepen(*t);
     return t;
   }
 
@@ -386,7 +448,7 @@ class Parser {
       case Tok::Function: {
         advance();
         e = std::make_unique<Expr>(ExprKind::Function, line);
-        e->fn = body(false, line);
+        e->fn = body(false, line, &e->depth);
         return e;
       }
       default: return suffixed();
@@ -424,6 +486,7 @@ class Parser {
 
   // Operators binding tighter than `limit` are taken into this operand.
   ExprPtr subexpr(int limit) {
+    Nesting guard(this);
     ExprPtr e;
     UnOp uop;
     bool unary = true;
@@ -439,6 +502,7 @@ class Parser {
       e = std::make_unique<Expr>(ExprKind::Unary, line);
       e->un = uop;
       e->a = subexpr(kUnaryPriority);
+      deepen(*e);
     } else {
       e = simple();
     }
@@ -451,6 +515,7 @@ class Parser {
       bin->bin = op;
       bin->a = std::move(e);
       bin->b = subexpr(p.right);
+      deepen(*bin);
       e = std::move(bin);
     }
     return e;
@@ -460,6 +525,9 @@ class Parser {
 
   Lexer lex_;
   Token tok_, ahead_;
+  int depth_ = 0;        // recursion of the parser
+  int block_depth_ = 0;  // statement nesting inside the current function
+  int body_height_ = 0;  // highest path seen in the current function
 };
 
 }  // namespace

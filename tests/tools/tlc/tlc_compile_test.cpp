@@ -31,6 +31,12 @@ std::string too_many_locals() {
   return src;
 }
 
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) out += s;
+  return out;
+}
+
 const CompileErrorCase kCompileErrors[] = {
     {"missing_name", "local = 1", "prog.tl:1: name expected near '='"},
     {"unclosed_if", "x = 1\nif x then\n  y = 2\n", "prog.tl:4: 'end' expected (to close 'if' at line 2) at end of file"},
@@ -53,6 +59,15 @@ const CompileErrorCase kCompileErrors[] = {
     {"stray_character", "x = 1 @ 2", "prog.tl:1: unexpected character '@'"},
     {"too_many_registers", too_many_registers(), "prog.tl:2: function or expression needs too many registers"},
     {"too_many_locals", too_many_locals(), "prog.tl:201: too many local variables in one function"},
+    // Inputs that would exhaust the compiler's stack are refused instead.
+    {"deep_parentheses", "x = 1\nx = " + repeat("(", 100000) + "1" + repeat(")", 100000),
+     "prog.tl:2: expressions or blocks nested too deeply near '('"},
+    {"long_operator_chain", "x = " + repeat("1 + ", 100000) + "1", "prog.tl:1: expressions or blocks nested too deeply"},
+    {"long_field_chain", "x = a" + repeat(".b", 100000), "prog.tl:1: expressions or blocks nested too deeply"},
+    {"deep_functions", "x = " + repeat("function() return ", 3000) + "1" + repeat(" end", 3000),
+     "prog.tl:1: expressions or blocks nested too deeply near 'return'"},
+    {"deep_blocks", repeat("if x then\n", 3000) + repeat("end\n", 3000),
+     "prog.tl:200: expressions or blocks nested too deeply near 'x'"},
 };
 
 class CompileErrorTest : public testing::TestWithParam<CompileErrorCase> {};
