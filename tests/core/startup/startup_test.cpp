@@ -104,6 +104,19 @@ TEST_F(Startup, FirstCommands)
   ASSERT_EQ(call("tostring", 1), ERR_NONE);
   EXPECT_EQ(std::string(vm_to_string(vm_, -1)).rfind("Table: ", 0), 0u);
   vm_set_top(vm_, 0);
+  // A __tostring metamethod has the last word.
+  vm_new_table(vm_);
+  vm_new_table(vm_);
+  vm_push_string(vm_, "__tostring");
+  vm_push_native_closure(vm_, [](VmState* v) {
+    vm_push_string(v, "custom");
+    return 1;
+  }, 0);
+  vm_raw_set(vm_, -3);
+  vm_set_metatable(vm_, -2);
+  ASSERT_EQ(call("tostring", 1), ERR_NONE);
+  EXPECT_STREQ(vm_to_string(vm_, -1), "custom");
+  vm_set_top(vm_, 0);
   EXPECT_EQ(call("debugprint", 0), ERR_MISSINGPARAMTR);
   vm_set_top(vm_, 0);
   vm_push_number(vm_, 5);
