@@ -4,6 +4,7 @@
 
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
+#include "core/events/buttons.h"
 #include "core/events/event_hooks.h"
 #include "core/events/event_library.h"
 #include "core/events/event_queue.h"
@@ -67,6 +68,8 @@ void EventsTest::SetUp()
 
 void EventsTest::TearDown()
 {
+  // The picture's owner frees its buttons (the display floor, later).
+  bgpic_buttons_free(s, &display.own_bgpic);
   event_display_unregister(&display);
   event_close(s);
   vm_close(s);
