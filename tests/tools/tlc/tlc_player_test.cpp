@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/error/error.h"
+#include "tlc_programs.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,39 @@ TEST_F(PlayerRunsCompiledPrograms, EveryConstructPrintsThroughTheLibrary) {
             "a 2 b\n"
             "2 1\n"
             "gt\n");
+}
+
+// The player's DebugPrint writes nil as "Nil".
+std::string as_debug_print(const std::string& expected) {
+  std::string out, word;
+  for (char c : expected + '\n') {
+    if (c == ' ' || c == '\n') {
+      out += word == "nil" ? "Nil" : word;
+      out += c;
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  out.pop_back();
+  return out;
+}
+
+// The construct table of the in-process runs, through the player, with
+// DebugPrint as print. Left out: programs that need the globals pairs and
+// next, which the player does not offer yet, and a print without arguments,
+// which DebugPrint refuses.
+TEST_F(PlayerRunsCompiledPrograms, ConstructTableRunsInThePlayer) {
+  for (const ProgramCase& c : program_cases()) {
+    if (c.source.find("pairs") != std::string::npos || c.source.find(" in t do") != std::string::npos ||
+        c.expected.find("\n\n") != std::string::npos)
+      continue;
+    SCOPED_TRACE(c.name);
+    compile(c.name, "local print = DebugPrint\n" + c.source);
+    Result r = play(std::string(c.name) + ".pma");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, as_debug_print(c.expected));
+  }
 }
 
 struct ErrorLineCase {
