@@ -84,6 +84,9 @@ int cmd_install_event_handler(VmState* s)
         h.set_clipboard_watch) {
       ErrorCode code = h.set_clipboard_watch(d, handler_slot_set(d->handlers[HS_CLIPBOARDCHANGE]));
       if (code) return code;
+    } else if (h.adapter_installed && d->window_open && h.adapter_set_close_handled) {
+      ErrorCode code = h.adapter_set_close_handled(d, d->close_handled);
+      if (code) return code;
     }
   }
   bool has_network = network_handlers_installed();

@@ -76,6 +76,8 @@ struct EventHooks {
   int adapter_installed;
   void (*adapter_wait_events)(int mode);
   ErrorCode (*adapter_handle_events)(VmState* s, int flags);
+  // The adapter's SetDisplayAttributes with tag 1 (the close-handled flag).
+  ErrorCode (*adapter_set_close_handled)(EventDisplay* d, int on);
   // Plug-in hooks: kind 1 event poll, kind 4 drop-file interest.
   ErrorCode (*plugin_hooks_run)(VmState* s, int kind, EventDisplay* d, int value);
   int (*plugin_attribute)(int attribute);  // 33 never stop, 39 CheckEvent off

@@ -17,6 +17,14 @@ namespace {
 
 int g_fill_music_running = 0;
 
+// Posters on other threads write the size under the display-state lock.
+void locked_size(EventDisplay* d, int* w, int* h)
+{
+  std::lock_guard<std::mutex> g(display_state_lock());
+  *w = d->width;
+  *h = d->height;
+}
+
 void set_id(VmState* s, const EventMessage* m)
 {
   if (m->id_set) table_set_object_ref(s, "id", m->id);
@@ -120,15 +128,23 @@ void fill_table(VmState* s, const EventMessage* m)
       break;
     case MSG_SIZE:
       if (d) {
-        table_set_int(s, "width", d->width);
-        table_set_int(s, "height", d->height);
+        int w, h;
+        locked_size(d, &w, &h);
+        table_set_int(s, "width", w);
+        table_set_int(s, "height", h);
       }
       set_id(s, m);
       break;
     case MSG_MOVE:
       if (d) {
-        table_set_int(s, "x", d->window_x);
-        table_set_int(s, "y", d->window_y);
+        int x, y;
+        {
+          std::lock_guard<std::mutex> g(display_state_lock());  // posters write it from any thread
+          x = d->window_x;
+          y = d->window_y;
+        }
+        table_set_int(s, "x", x);
+        table_set_int(s, "y", y);
       }
       set_id(s, m);
       break;
@@ -148,8 +164,10 @@ void fill_table(VmState* s, const EventMessage* m)
       table_set_int(s, "mode", d && d->mode == DISPMODE_FULLSCREEN ? DISPMODE_FULLSCREEN
                                                                     : DISPMODE_WINDOWED);
       if (d) {
-        table_set_int(s, "width", d->width);
-        table_set_int(s, "height", d->height);
+        int w, h;
+        locked_size(d, &w, &h);
+        table_set_int(s, "width", w);
+        table_set_int(s, "height", h);
       }
       set_id(s, m);
       break;

@@ -1,5 +1,6 @@
 #include "core/events/event_queue.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +13,7 @@
 namespace {
 
 std::mutex g_lock;
-bool g_created = false;
+std::atomic<bool> g_created{false};
 bool g_accepting = false;
 QueuedEvent* g_head = nullptr;
 int g_age_limit = 60000;

@@ -5,6 +5,7 @@
 
 #include "core/error/error.h"
 #include "core/events/event_dispatcher.h"
+#include "core/events/event_wait.h"
 #include "core/events/timed_callbacks.h"
 #include "events_fixture.h"
 #include "platform/timer.h"
@@ -246,6 +247,27 @@ TEST(PlatformTimer, TheRealClockFiresAndWakes)
   wait_timer_stop();
   timer_set_wake_hook(nullptr);
   timer_use_fake_clock(1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventsTest, WaitWithEventsEndsOnItsTimerOrAQuit)
+{
+  static int waits;
+  waits = 0;
+  g_on_wait = [] {
+    waits++;
+    timer_fake_advance(10);
+  };
+  EXPECT_EQ(wait_with_events(s, 0), 0);
+  EXPECT_EQ(waits, 0);  // no timer for 0
+  EXPECT_EQ(wait_with_events(s, 50), 0);
+  EXPECT_EQ(waits, 5);
+  g_on_wait = [] { err_set_stop_flag(1); };
+  EXPECT_EQ(wait_with_events(s, 1000), ERR_USERABORT);
+  err_set_stop_flag(0);
 }
 
 }  // namespace
