@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/auxlib/auxlib.h"
+#include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
 
@@ -36,7 +37,6 @@ PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
 PLACEHOLDER(dos, kEmpty)
-PLACEHOLDER(event, kEmpty)
 PLACEHOLDER(system, kSystemCommands)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
@@ -52,6 +52,7 @@ PLACEHOLDER(vectorgraphics, kEmpty)
 PLACEHOLDER(network, kEmpty)
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
+ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -101,6 +102,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
