@@ -145,6 +145,15 @@ TEST_F(PlayerRunsCompiledPrograms, ConstructTableRunsInThePlayer) {
   }
 }
 
+TEST_F(PlayerRunsCompiledPrograms, ExampleAppletRuns) {
+  Result c = run("'" + kBin + "/tools/pmtlc' -o hello.pma '" + std::string(PM_SOURCE_DIR) +
+                 "/tools/tlc/examples/hello.tl'");
+  ASSERT_EQ(c.status, 0) << c.err;
+  Result r = play("hello.pma");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Hello from the Pantomime player!\nSix times seven is 42\n");
+}
+
 struct ErrorLineCase {
   const char* name;
   const char* source;
