@@ -141,10 +141,13 @@ std::string read_file(const std::filesystem::path& p) {
 
 class PmtlcCommand : public testing::Test {
  protected:
+  // A folder of its own: ctest runs the cases of this program in parallel.
   void SetUp() override {
-    dir_ = std::filesystem::path(PM_BINARY_DIR) / "test_tmp" / "tlc_cli";
-    std::filesystem::create_directories(dir_);
+    char tmpl[] = "/tmp/pm_tlc_cli_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
   }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
   int run(const std::string& args, std::string* err = nullptr) {
     std::string errfile = (dir_ / "stderr.txt").string();
     std::string cmd = std::string(PM_BINARY_DIR) + "/tools/pmtlc " + args + " 2>" + errfile;
