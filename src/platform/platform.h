@@ -5,4 +5,5 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
+#include "platform/signals.h"
 #include "platform/text_utf16.h"

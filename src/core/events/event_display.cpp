@@ -5,6 +5,7 @@
 #include "core/events/event_dispatcher.h"
 #include "core/events/event_hooks.h"
 #include "core/events/event_queue.h"
+#include "core/events/line_hook.h"
 
 const char* const kDisplayHandlerNames[DISPLAY_HANDLER_COUNT] = {
     "onkeydown", "onkeyup", "onmousemove", "closewindow", "movewindow", "sizewindow",
@@ -51,6 +52,7 @@ void event_display_register(EventDisplay* d)
   d->next = nullptr;
   *tail = d;
   if (!g_current) g_current = d;
+  line_hook_mark_pending();  // a new display's state is copied at the next line
 }
 
 void event_display_unregister(EventDisplay* d)
@@ -68,6 +70,7 @@ void event_display_unregister(EventDisplay* d)
   // A freed display must not be reached through queued items or cursors.
   event_forget_display(d);
   dispatcher_forget_display(d);
+  line_hook_mark_pending();
 }
 
 EventDisplay* event_display_first() { return g_first; }

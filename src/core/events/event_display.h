@@ -95,7 +95,8 @@ void event_display_set_current(EventDisplay* d);
 EventDisplay* event_display_from_handle(const void* handle);
 
 // The lock that guards the display state other threads write (pointer,
-// buttons, keys, window flags). Taken before the event-queue lock.
+// buttons, keys, window flags). Taken before the event-queue lock. Writers
+// call line_hook_mark_pending() after a change (core/events/line_hook.h).
 std::mutex& display_state_lock();
 
 // Pointer in display coordinates: (window position - view offset) / scale.

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/events/event_display.h"
+#include "core/events/line_hook.h"
 #include "core/events/user_events.h"
 #include "core/files/file_types.h"
 #include "core/util/mem.h"
@@ -79,6 +80,7 @@ int event_post(EventDisplay* display, uint32_t type, int32_t first, int32_t seco
   e->timestamp = unix_time_seconds();
   current_time_sec_usec(&e->posted);
   *tail = e;
+  line_hook_mark_pending();
   return 1;
 }
 

@@ -10,9 +10,11 @@
 #include "core/events/event_keys.h"
 #include "core/events/event_library.h"
 #include "core/events/event_queue.h"
+#include "core/events/line_hook.h"
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "platform/clock.h"
+#include "platform/signals.h"
 #include "platform/thread.h"
 
 namespace {
@@ -56,6 +58,7 @@ ErrorCode post(EventDisplay* d, uint32_t type, int first, int second, int third,
 ErrorCode quit()
 {
   err_set_stop_flag(1);
+  line_hook_mark_pending();
   return post(nullptr, RAW_QUIT, 0, 0, 0, nullptr);
 }
 
@@ -180,8 +183,11 @@ int plugin_events_shutdown() { return g_shutdown.load(); }
 
 void set_quit_option(int option, int value)
 {
-  if (option >= QUIT_OPTION_CTRLC && option <= QUIT_OPTION_ESCAPE)
-    g_quit_options[option - QUIT_OPTION_CTRLC].store(value != 0);
+  if (option < QUIT_OPTION_CTRLC || option > QUIT_OPTION_ESCAPE) return;
+  g_quit_options[option - QUIT_OPTION_CTRLC].store(value != 0);
+  // Ctrl+C in the terminal: SIGINT is the player's only while this is on.
+  if (option == QUIT_OPTION_CTRLC) interrupt_watch_enable(value != 0);
+  line_hook_mark_pending();
 }
 
 int quit_option(int option)
@@ -340,6 +346,7 @@ ErrorCode plugin_event_post(VmState* s, int type, const void* data)
       code = post(nullptr, static_cast<uint32_t>(type), 0, 0, 0, const_cast<void*>(data));
       break;
   }
+  line_hook_mark_pending();  // the display state above changed: the next line copies it
   wake();
   return code;
 }

@@ -6,6 +6,7 @@
 #include "core/applet/applet_state.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
+#include "core/events/line_hook.h"
 #include "core/runtime/run_records.h"
 #include "core/vm/vm.h"
 
@@ -56,6 +57,21 @@ int cmd_end(VmState* vm)
 }
 
 int end_value() { return startup_state().end_value; }
+
+// The line-hook switch: while set, new lines poll neither windows nor quits.
+int cmd_disable_line_hook(VmState* vm)
+{
+  if (vm_get_top(vm) > 0) return ERR_TOOMANYARGS;
+  line_hook_set_disabled(1);
+  return 0;
+}
+
+int cmd_enable_line_hook(VmState* vm)
+{
+  if (vm_get_top(vm) > 0) return ERR_TOOMANYARGS;
+  line_hook_set_disabled(0);
+  return 0;
+}
 
 int cmd_to_string(VmState* vm)
 {

@@ -18,6 +18,8 @@ const CommandTable kSystemCommands[] = {
     {"DebugVal", cmd_debug_print},
     {"DebugPrint", cmd_debug_print},
     {"DebugPrintNR", cmd_debug_print_nr},
+    {"DisableLineHook", cmd_disable_line_hook},
+    {"EnableLineHook", cmd_enable_line_hook},
     {nullptr, nullptr},
 };
 

@@ -12,6 +12,7 @@
 #include "core/catalog/catalog.h"
 #include "core/debug/debug.h"
 #include "core/error/error.h"
+#include "core/events/line_hook.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/run_records.h"
 #include "core/runtime/runtime_tags.h"
@@ -146,6 +147,7 @@ int shutdown(ErrorCode code, VmState* vm, RunOptions* o, AppletRecord* a)
   g_catalog = nullptr;
   set_message_catalog_hook(nullptr);
   temp_files_delete_all();
+  line_hook_shutdown();  // the Ctrl+C watcher wakes the loop's events
   loop_events_free();
   debug_output_close();
   return 0;
@@ -179,6 +181,7 @@ int portable_main(int count, char** vector)
   if (!code) code = read_applet_header(o, a);
   if (!code) code = open_applet(vm, o, a);
   if (!code) code = load_applet_code(vm, o, a);
+  if (!code) line_hook_install(vm);  // line events only, count 0; Ctrl+C becomes a quit request
   if (!code) code = preload_declared_objects(vm, o, a);
   if (!code) {
     runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
