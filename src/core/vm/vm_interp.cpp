@@ -1,7 +1,11 @@
 // The interpreter loop. The position, the frame base and the constants of
 // the running function live in locals; operands are decoded inline and the
 // arithmetic, bitwise and comparison opcodes take a fast path when both
-// operands are numbers. Nothing here allocates per instruction.
+// operands are numbers. Dispatch jumps through a table of labels indexed by
+// the 6-bit opcode (64 entries, so no range check). Before each instruction
+// one test covers both the stop flag and the line/count hooks: `trap` holds
+// the hook bits and is re-read after anything that can call out (only native
+// code changes the hook). Nothing here allocates per instruction.
 //
 // Invariants while a script frame runs: s->top is the frame's top (above
 // every register), except between an open call and the instruction that
@@ -49,11 +53,19 @@ VmValue* vm_execute(VmState* s) {
 #define RKB() RK(vm_get_b(i))
 #define RKC() RK(vm_get_c(i))
 // Anything that can call out may move the slot array.
-#define PROTECT(x) \
-  do {             \
-    x;             \
-    base = s->base; \
+#define PROTECT(x)                                 \
+  do {                                             \
+    x;                                             \
+    base = s->base;                                \
+    trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT); \
   } while (0)
+#define DISPATCH()                                              \
+  do {                                                          \
+    if (__builtin_expect((err_stop_flag() | trap) != 0, 0)) goto attention; \
+    i = *pc++;                                                  \
+    goto *labels[vm_get_opcode(i)];                             \
+  } while (0)
+#define CASE(name) op_##name:
 // Takes the JUMP that follows a test; a gosub jump runs as an instruction
 // of its own so that it pushes its return position.
 #define TAKE_JUMP()                                                  \
@@ -71,8 +83,26 @@ VmValue* vm_execute(VmState* s) {
     } else {                                                        \
       PROTECT(value_arith(s, RA(), rb, rc, ev));                    \
     }                                                               \
-    break;                                                          \
+    DISPATCH();                                                     \
   }
+
+  uint32_t i = 0;
+  int trap = 0;
+  VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
+  static void* const labels[64] = {
+      &&op_MOVE,      &&op_LOAD_CONST, &&op_LOAD_BOOL,     &&op_LOAD_NIL,   &&op_GET_UPVALUE,
+      &&op_GET_GLOBAL, &&op_GET_TABLE, &&op_SET_GLOBAL,    &&op_SET_UPVALUE, &&op_SET_TABLE,
+      &&op_NEW_TABLE, &&op_ADD,        &&op_SUB,           &&op_MUL,        &&op_DIV,
+      &&op_INT_DIV,   &&op_MOD,        &&op_SHL,           &&op_SHR,        &&op_BIT_OR,
+      &&op_BIT_AND,   &&op_BIT_XOR,    &&op_POW,           &&op_NEG,        &&op_NOT,
+      &&op_BIT_NOT,   &&op_CONCAT,     &&op_JUMP,          &&op_EQ,         &&op_LT,
+      &&op_LE,        &&op_TEST,       &&op_CALL,          &&op_CALL,       &&op_RETURN,
+      &&op_FOR_STEP,  &&op_FOR_IN_STEP, &&op_FOR_IN_PREP,  &&op_SET_LIST,   &&op_SET_LIST,
+      &&op_CLOSE,     &&op_CLOSURE,    &&op_SELF,          &&op_CALL,       &&op_CALL,
+      // 45 .. 63: never pass the code check
+      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,
+      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD};
+  static_assert(VM_OPCODE_COUNT == 45, "one label per opcode");
 
 callentry:
   if (s->hook_mask & VM_MASK_CALL) {
@@ -89,365 +119,408 @@ retentry : {
   p = cl->proto;
   k = p->k;
   base = s->base;
+  trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT);
 }
+  DISPATCH();
 
-  for (;;) {
-    if (err_stop_flag()) goto stopped;
-    const uint32_t i = *pc++;
-    if (s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) {
-      bool trace = (s->hook_mask & VM_MASK_LINE) != 0;
-      if (s->hook_mask & VM_MASK_COUNT) {
-        if (--s->hook_count == 0) trace = true;
-        else if (s->hook_count < 0) s->hook_count = -1;  // a count of 0 never fires
-      }
-      if (trace) PROTECT(vm_hook_trace_exec(s));
+attention:
+  // The stop flag, or a line/count hook is set.
+  if (err_stop_flag()) goto stopped;
+  i = *pc++;
+  if (s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) {
+    bool trace = (s->hook_mask & VM_MASK_LINE) != 0;
+    if (s->hook_mask & VM_MASK_COUNT) {
+      if (--s->hook_count == 0) trace = true;
+      else if (s->hook_count < 0) s->hook_count = -1;  // a count of 0 never fires
     }
-    const VmOp op = vm_get_op(i);
-    switch (op) {
-      case VmOp::MOVE: *RA() = *RB(); break;
-      case VmOp::LOAD_CONST: *RA() = k[vm_get_bx(i)]; break;
-      case VmOp::LOAD_BOOL:
-        val_set_number(RA(), vm_get_b(i));
-        if (vm_get_c(i)) pc++;
-        break;
-      case VmOp::LOAD_NIL: {
-        VmValue* rb = RB();
-        for (VmValue* r = RA(); r <= rb; r++) val_set_nil(r);
-        break;
-      }
-      case VmOp::GET_UPVALUE: *RA() = *vmcl_upvals(cl)[vm_get_b(i)]->v; break;
-      case VmOp::SET_UPVALUE: *vmcl_upvals(cl)[vm_get_b(i)]->v = *RA(); break;
-      case VmOp::GET_GLOBAL: {
-        const VmValue* key = k + vm_get_bx(i);
-        if (val_is_table(&cl->env)) {
-          const VmValue* v = vmtab_get_str(val_table(&cl->env), val_str(key));
-          if (!val_is_nil(v)) {
-            *RA() = *v;
-            break;
-          }
-        }
-        PROTECT(value_get(s, &cl->env, key, RA(), false));
-        break;
-      }
-      case VmOp::SET_GLOBAL: {
-        const VmValue* key = k + vm_get_bx(i);
-        if (val_is_table(&cl->env)) {
-          const VmValue* v = vmtab_get_str(val_table(&cl->env), val_str(key));
-          if (!val_is_nil(v)) {
-            *const_cast<VmValue*>(v) = *RA();
-            break;
-          }
-        }
-        PROTECT(value_set(s, &cl->env, key, RA()));
-        break;
-      }
-      case VmOp::GET_TABLE: {
-        const VmValue* rb = RB();
-        const VmValue* rc = RKC();
-        if (val_is_table(rb)) {
-          const VmValue* v = vmtab_get(val_table(rb), rc);
-          if (!val_is_nil(v)) {
-            *RA() = *v;
-            break;
-          }
-        }
-        PROTECT(value_get(s, rb, rc, RA(), true));
-        break;
-      }
-      case VmOp::SET_TABLE: {
-        VmValue* ra = RA();
-        const VmValue* rb = RKB();
-        const VmValue* rc = RKC();
-        if (val_is_table(ra)) {
-          const VmValue* v = vmtab_get(val_table(ra), rb);
-          if (!val_is_nil(v)) {
-            *const_cast<VmValue*>(v) = *rc;
-            break;
-          }
-        }
-        PROTECT(value_set(s, ra, rb, rc));
-        break;
-      }
-      case VmOp::NEW_TABLE: {
-        const int b = vm_get_b(i);  // the code check keeps the shift in range
-        val_set_table(RA(), vmtab_new(s, (b & 7) << (b >> 3), vm_get_c(i)));
-        s->top = s->ci->top;
-        PROTECT(gc_check(s));
-        break;
-      }
-      case VmOp::ADD: ARITH(VM_EV_ADD, val_set_number(RA(), nb + nc))
-      case VmOp::SUB: ARITH(VM_EV_SUB, val_set_number(RA(), nb - nc))
-      case VmOp::MUL: ARITH(VM_EV_MUL, val_set_number(RA(), nb * nc))
-      case VmOp::DIV:
-        ARITH(VM_EV_DIV, if (nc == 0) vm_raise_error(s, ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
-      case VmOp::INT_DIV:
-        ARITH(VM_EV_DIVINT, {
-          const int64_t d = vm_trunc32(nc);
-          if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
-          val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d));
-        })
-      case VmOp::MOD:
-        ARITH(VM_EV_MOD, {
-          const int64_t d = vm_trunc32(nc);
-          if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
-          val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d));
-        })
-      case VmOp::SHL:
-        ARITH(VM_EV_LSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31))))
-      case VmOp::SHR:
-        ARITH(VM_EV_RSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31))))
-      case VmOp::BIT_OR: ARITH(VM_EV_OR, val_set_number(RA(), static_cast<double>(vm_u32(nb) | vm_u32(nc))))
-      case VmOp::BIT_AND: ARITH(VM_EV_AND, val_set_number(RA(), static_cast<double>(vm_u32(nb) & vm_u32(nc))))
-      case VmOp::BIT_XOR: ARITH(VM_EV_XOR, val_set_number(RA(), static_cast<double>(vm_u32(nb) ^ vm_u32(nc))))
-      case VmOp::POW: ARITH(VM_EV_POW, val_set_number(RA(), std::pow(nb, nc)))
-      case VmOp::NEG: {
-        const VmValue* rb = RB();
-        if (val_is_number(rb)) val_set_number(RA(), -val_num(rb));
-        else PROTECT(value_arith(s, RA(), rb, rb, VM_EV_UNM));
-        break;
-      }
-      case VmOp::NOT: val_set_number(RA(), value_is_false(RB()) ? 1 : 0); break;
-      case VmOp::BIT_NOT: {
-        const VmValue* rb = RB();
-        if (val_is_number(rb)) val_set_number(RA(), static_cast<double>(~vm_u32(val_num(rb))));
-        else PROTECT(value_arith(s, RA(), rb, rb, VM_EV_NOT));
-        break;
-      }
-      case VmOp::CONCAT: {
-        const int b = vm_get_b(i), c = vm_get_c(i);
-        PROTECT(value_concat(s, c - b + 1, c));
-        *RA() = base[b];
-        s->top = s->ci->top;
-        PROTECT(gc_check(s));
-        break;
-      }
-      case VmOp::JUMP:
-        if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) vm_gosub_push(s, pc);
-        pc += vm_get_jump(i);
-        break;
-      case VmOp::EQ: {
-        const VmValue* rb = RKB();
-        const VmValue* rc = RKC();
-        int res;
-        if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
-        else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
-        else PROTECT(res = value_equal(s, rb, rc));
-        if (res != vm_get_a(i)) pc++;
-        else TAKE_JUMP();
-        break;
-      }
-      case VmOp::LT: {
-        const VmValue* rb = RKB();
-        const VmValue* rc = RKC();
-        int res;
-        if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
-        else PROTECT(res = value_less(s, rb, rc));
-        if (res != vm_get_a(i)) pc++;
-        else TAKE_JUMP();
-        break;
-      }
-      case VmOp::LE: {
-        const VmValue* rb = RKB();
-        const VmValue* rc = RKC();
-        int res;
-        if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
-        else PROTECT(res = value_less_equal(s, rb, rc));
-        if (res != vm_get_a(i)) pc++;
-        else TAKE_JUMP();
-        break;
-      }
-      case VmOp::TEST: {
-        const VmValue* rb = RB();
-        if (static_cast<int>(value_is_false(rb)) == vm_get_c(i)) {
-          pc++;
-        } else {
-          *RA() = *rb;
-          TAKE_JUMP();
-        }
-        break;
-      }
-      case VmOp::CALL:
-      case VmOp::TAIL_CALL:
-      case VmOp::CALL_CODE:
-      case VmOp::TAIL_CALL_CODE: {
-        VmValue* ra = RA();
-        const int b = vm_get_b(i);
-        const int nresults = vm_get_c(i) - 1;
-        if (b != 0) s->top = ra + b;
-        else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
-        VmCallSite = static_cast<int>(pc - p->code);
-        VmValue* first = nullptr;
-        ErrorCode code = 0;
-        const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
-        const int kind = vm_precall(s, ra, &first, &code, deliver);
-        if (kind == VM_PRECALL_SCRIPT) {
-          if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
-            VmCallFrame* caller = s->ci - 1;
-            caller->saved_pc = pc;
-            caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
-          } else {
-            // The callee's frame takes the caller's place.
-            VmCallFrame* ci = s->ci;
-            VmCallFrame* caller = ci - 1;
-            base = caller->base;
-            ra = RA();
-            if (s->open_upval) vm_upval_close(s, base);
-            vm_gosub_drop(s, static_cast<int>(caller - s->base_ci));
-            int n = 0;
-            for (; ra + n < s->top; n++) base[n - 1] = ra[n];
-            caller->top = s->top = base + n - 1;
-            caller->saved_pc = ci->saved_pc;
-            caller->tailcalls++;
-            caller->state = VM_CI_SAVEDPC;
-            s->ci = caller;
-            s->base = caller->base;
-          }
-          goto callentry;
-        }
-        vm_poscall(s, nresults, first);
-        if (nresults >= 0) s->top = s->ci->top;
-        base = s->base;
-        if (kind == VM_PRECALL_ERROR) {
-          // Raises, or keeps the code for GetLastError and lets the script go on.
-          PROTECT(command_failure(s, code));
-        } else if (kind == VM_PRECALL_JUMP) {
-          const int here = static_cast<int>(pc - p->code);
-          const int64_t target = static_cast<int64_t>(here) + VmJumpDistance;
-          if (target < 0 || target >= p->size_code) vm_raise_error(s, ERR_FUNCJMP);
-          if (code == -1) {
-            vm_gosub_push(s, pc);
-          } else {
-            // Back to the instruction before the call: it and the call run again.
-            if (here < 2) vm_raise_error(s, ERR_FUNCJMP);
-            vm_gosub_push(s, pc - 2);
-          }
-          pc = p->code + target;
-        }
-        break;
-      }
-      case VmOp::RETURN: {
-        VmValue* ra = RA();
-        if (vm_get_c(i) == 1) {
-          // Return from a gosub of this frame.
-          VmGlobal* g = s->g;
-          if (g->gosub_top == 0 || g->gosub[g->gosub_top - 1].frame != frame_index(s))
-            vm_raise_error(s, ERR_RETWOGOSUB);
-          pc = g->gosub[--g->gosub_top].pc;
-          s->top = s->ci->top;
-          break;
-        }
-        const int b = vm_get_b(i);
-        if (b != 0) s->top = ra + b - 1;
-        else if (s->top < ra) s->top = ra;
-        if (s->open_upval) vm_upval_close(s, base);
-        VmCallFrame* ci = s->ci;
-        ci->state = VM_CI_SAVEDPC;
-        ci->saved_pc = pc;
-        if (frame_index(s) == entry) return ra;  // back to native code
-        VmCallFrame* caller = ci - 1;
-        const int nresults = vm_get_c(caller->saved_pc[-1]) - 1;
-        vm_poscall(s, nresults, ra);
-        if (nresults >= 0) s->top = s->ci->top;
-        goto retentry;
-      }
-      case VmOp::FOR_STEP: {
-        VmValue* ra = RA();
-        if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2))
-          vm_raise_error(s, ERR_VALUEEXPECTED);
-        const double step = val_num(ra + 2);
-        const double idx = val_num(ra) + step;
-        const double limit = val_num(ra + 1);
-        if (step > 0 ? idx <= limit : idx >= limit) {
-          pc += vm_get_sbx(i);
-          val_set_number(ra, idx);
-        }
-        break;
-      }
-      case VmOp::FOR_IN_STEP: {
-        const int c = vm_get_c(i);
-        const int a = vm_get_a(i);
-        VmValue* cb = base + a + c + 3;
-        cb[0] = base[a];
-        cb[1] = base[a + 1];
-        cb[2] = base[a + 2];
-        s->top = cb + 3;
-        // The c + 1 results land from cb on: keep them inside the slots.
-        if (s->stack_last - cb <= c + 1) {
-          vm_check_slots(s, c + 1);
-          base = s->base;
-          cb = base + a + c + 3;
-        }
-        PROTECT(vm_do_call(s, cb, c + 1));  // an iterator's error code is dropped
-        s->top = s->ci->top;
-        VmValue* ra = base + a + 2;
-        cb = ra + c + 1;
-        for (int n = 0; n <= c; n++) ra[n] = cb[n];
-        if (val_is_nil(ra)) pc++;
-        else TAKE_JUMP();
-        break;
-      }
-      case VmOp::FOR_IN_PREP: {
-        VmValue* ra = RA();
-        if (val_is_table(ra)) {
-          ra[1] = ra[0];
-          VmString* next = vmstr_new(s, "next", 4);
-          *ra = val_is_table(&s->globals) ? *vmtab_get_str(val_table(&s->globals), next) : vm_nil_value;
-        }
-        pc += vm_get_sbx(i);
-        break;
-      }
-      case VmOp::SET_LIST:
-      case VmOp::SET_LIST_OPEN: {
-        VmValue* ra = RA();
-        if (!val_is_table(ra)) vm_raise_error(s, ERR_TABLEDECLA);
-        VmTable* t = val_table(ra);
-        int bx = vm_get_bx(i);
-        int n;
-        if (op == VmOp::SET_LIST) {
-          n = bx % VM_FIELDS_PER_FLUSH + 1;
-        } else {
-          n = static_cast<int>(s->top - ra) - 1;
-          if (n < 0) n = 0;
-          s->top = s->ci->top;
-        }
-        bx -= bx % VM_FIELDS_PER_FLUSH;
-        // Lists count from key 0.
-        for (; n > 0; n--) *vmtab_set_int(s, t, bx + n - 1) = ra[n];
-        break;
-      }
-      case VmOp::CLOSE: vm_upval_close(s, RA()); break;
-      case VmOp::CLOSURE: {
-        VmProto* np = p->p[vm_get_bx(i)];
-        const int nup = np->nups;
-        VmScriptClosure* ncl = vm_closure_new_script(s, nup, &cl->env);
-        ncl->proto = np;
-        for (int j = 0; j < nup; j++, pc++) {
-          if (vm_get_op(*pc) == VmOp::GET_UPVALUE) vmcl_upvals(ncl)[j] = vmcl_upvals(cl)[vm_get_b(*pc)];
-          else vmcl_upvals(ncl)[j] = vm_upval_find(s, base + vm_get_b(*pc));
-        }
-        val_set_closure(RA(), ncl);
-        s->top = s->ci->top;
-        PROTECT(gc_check(s));
-        break;
-      }
-      case VmOp::SELF: {
-        VmValue* ra = RA();
-        const VmValue obj = *RB();
-        ra[1] = obj;
-        const VmValue* rc = RKC();
-        if (val_is_table(&obj)) {
-          const VmValue* v = vmtab_get(val_table(&obj), rc);
-          if (!val_is_nil(v)) {
-            *ra = *v;
-            break;
-          }
-        }
-        PROTECT(value_get(s, RB(), rc, RA(), false));
-        break;
-      }
-      default: vm_raise_error(s, ERR_BADBYTECODE);  // never passes the code check
-    }
+    if (trace) PROTECT(vm_hook_trace_exec(s));
+  } else {
+    trap = 0;
   }
+  goto *labels[vm_get_opcode(i)];
+
+  CASE(MOVE) {
+    *RA() = *RB();
+    DISPATCH();
+  }
+  CASE(LOAD_CONST) {
+    *RA() = k[vm_get_bx(i)];
+    DISPATCH();
+  }
+  CASE(LOAD_BOOL) {
+    val_set_number(RA(), vm_get_b(i));
+    if (vm_get_c(i)) pc++;
+    DISPATCH();
+  }
+  CASE(LOAD_NIL) {
+    VmValue* rb = RB();
+    for (VmValue* r = RA(); r <= rb; r++) val_set_nil(r);
+    DISPATCH();
+  }
+  CASE(GET_UPVALUE) {
+    *RA() = *vmcl_upvals(cl)[vm_get_b(i)]->v;
+    DISPATCH();
+  }
+  CASE(SET_UPVALUE) {
+    *vmcl_upvals(cl)[vm_get_b(i)]->v = *RA();
+    DISPATCH();
+  }
+  CASE(GET_GLOBAL) {
+    const VmValue* key = k + vm_get_bx(i);
+    if (val_is_table(&cl->env)) {
+      const VmValue* v = vmtab_find_str(val_table(&cl->env), val_str(key));
+      if (!val_is_nil(v)) {
+        *RA() = *v;
+        DISPATCH();
+      }
+    }
+    PROTECT(value_get(s, &cl->env, key, RA(), false));
+    DISPATCH();
+  }
+  CASE(SET_GLOBAL) {
+    const VmValue* key = k + vm_get_bx(i);
+    if (val_is_table(&cl->env)) {
+      const VmValue* v = vmtab_find_str(val_table(&cl->env), val_str(key));
+      if (!val_is_nil(v)) {
+        *const_cast<VmValue*>(v) = *RA();
+        DISPATCH();
+      }
+    }
+    PROTECT(value_set(s, &cl->env, key, RA()));
+    DISPATCH();
+  }
+  CASE(GET_TABLE) {
+    const VmValue* rb = RB();
+    const VmValue* rc = RKC();
+    if (val_is_table(rb)) {
+      VmTable* t = val_table(rb);
+      const VmValue* v;
+      if (val_is_string(rc)) {
+        v = vmtab_find_str(t, val_str(rc));
+      } else {
+        v = val_is_number(rc) ? vmtab_array_slot(t, val_num(rc)) : nullptr;
+        if (!v) v = vmtab_get(t, rc);
+      }
+      if (!val_is_nil(v)) {
+        *RA() = *v;
+        DISPATCH();
+      }
+    }
+    PROTECT(value_get(s, rb, rc, RA(), true));
+    DISPATCH();
+  }
+  CASE(SET_TABLE) {
+    VmValue* ra = RA();
+    const VmValue* rb = RKB();
+    const VmValue* rc = RKC();
+    if (val_is_table(ra)) {
+      VmTable* t = val_table(ra);
+      const VmValue* v;
+      if (val_is_string(rb)) {
+        v = vmtab_find_str(t, val_str(rb));
+      } else {
+        v = val_is_number(rb) ? vmtab_array_slot(t, val_num(rb)) : nullptr;
+        if (!v) v = vmtab_get(t, rb);
+      }
+      if (!val_is_nil(v)) {
+        // An existing key: a raw write, no event is consulted.
+        *const_cast<VmValue*>(v) = *rc;
+        DISPATCH();
+      }
+      if (t->metatable == nullptr || t->metatable == no_meta) {
+        // No __newindex can exist: the raw insertion that value_set would do.
+        *vmtab_set(s, t, rb) = *rc;
+        DISPATCH();
+      }
+    }
+    PROTECT(value_set(s, ra, rb, rc));
+    DISPATCH();
+  }
+  CASE(NEW_TABLE) {
+    const int b = vm_get_b(i);  // the code check keeps the shift in range
+    val_set_table(RA(), vmtab_new(s, (b & 7) << (b >> 3), vm_get_c(i)));
+    s->top = s->ci->top;
+    PROTECT(gc_check(s));
+    DISPATCH();
+  }
+  CASE(ADD) ARITH(VM_EV_ADD, val_set_number(RA(), nb + nc))
+  CASE(SUB) ARITH(VM_EV_SUB, val_set_number(RA(), nb - nc))
+  CASE(MUL) ARITH(VM_EV_MUL, val_set_number(RA(), nb * nc))
+  CASE(DIV)
+  ARITH(VM_EV_DIV, if (nc == 0) vm_raise_error(s, ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
+  CASE(INT_DIV)
+  ARITH(VM_EV_DIVINT, {
+    const int64_t d = vm_trunc32(nc);
+    if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
+    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d));
+  })
+  CASE(MOD)
+  ARITH(VM_EV_MOD, {
+    const int64_t d = vm_trunc32(nc);
+    if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
+    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d));
+  })
+  CASE(SHL)
+  ARITH(VM_EV_LSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31))))
+  CASE(SHR)
+  ARITH(VM_EV_RSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31))))
+  CASE(BIT_OR) ARITH(VM_EV_OR, val_set_number(RA(), static_cast<double>(vm_u32(nb) | vm_u32(nc))))
+  CASE(BIT_AND) ARITH(VM_EV_AND, val_set_number(RA(), static_cast<double>(vm_u32(nb) & vm_u32(nc))))
+  CASE(BIT_XOR) ARITH(VM_EV_XOR, val_set_number(RA(), static_cast<double>(vm_u32(nb) ^ vm_u32(nc))))
+  CASE(POW) ARITH(VM_EV_POW, val_set_number(RA(), std::pow(nb, nc)))
+  CASE(NEG) {
+    const VmValue* rb = RB();
+    if (val_is_number(rb)) val_set_number(RA(), -val_num(rb));
+    else PROTECT(value_arith(s, RA(), rb, rb, VM_EV_UNM));
+    DISPATCH();
+  }
+  CASE(NOT) {
+    val_set_number(RA(), value_is_false(RB()) ? 1 : 0);
+    DISPATCH();
+  }
+  CASE(BIT_NOT) {
+    const VmValue* rb = RB();
+    if (val_is_number(rb)) val_set_number(RA(), static_cast<double>(~vm_u32(val_num(rb))));
+    else PROTECT(value_arith(s, RA(), rb, rb, VM_EV_NOT));
+    DISPATCH();
+  }
+  CASE(CONCAT) {
+    const int b = vm_get_b(i), c = vm_get_c(i);
+    PROTECT(value_concat(s, c - b + 1, c));
+    *RA() = base[b];
+    s->top = s->ci->top;
+    PROTECT(gc_check(s));
+    DISPATCH();
+  }
+  CASE(JUMP) {
+    if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) vm_gosub_push(s, pc);
+    pc += vm_get_jump(i);
+    DISPATCH();
+  }
+  CASE(EQ) {
+    const VmValue* rb = RKB();
+    const VmValue* rc = RKC();
+    int res;
+    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
+    else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
+    else PROTECT(res = value_equal(s, rb, rc));
+    if (res != vm_get_a(i)) pc++;
+    else TAKE_JUMP();
+    DISPATCH();
+  }
+  CASE(LT) {
+    const VmValue* rb = RKB();
+    const VmValue* rc = RKC();
+    int res;
+    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
+    else PROTECT(res = value_less(s, rb, rc));
+    if (res != vm_get_a(i)) pc++;
+    else TAKE_JUMP();
+    DISPATCH();
+  }
+  CASE(LE) {
+    const VmValue* rb = RKB();
+    const VmValue* rc = RKC();
+    int res;
+    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
+    else PROTECT(res = value_less_equal(s, rb, rc));
+    if (res != vm_get_a(i)) pc++;
+    else TAKE_JUMP();
+    DISPATCH();
+  }
+  CASE(TEST) {
+    const VmValue* rb = RB();
+    if (static_cast<int>(value_is_false(rb)) == vm_get_c(i)) {
+      pc++;
+    } else {
+      *RA() = *rb;
+      TAKE_JUMP();
+    }
+    DISPATCH();
+  }
+  CASE(CALL) {
+    // CALL, TAIL_CALL, CALL_CODE and TAIL_CALL_CODE.
+    const VmOp op = vm_get_op(i);
+    VmValue* ra = RA();
+    const int b = vm_get_b(i);
+    const int nresults = vm_get_c(i) - 1;
+    if (b != 0) s->top = ra + b;
+    else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
+    VmCallSite = static_cast<int>(pc - p->code);
+    VmValue* first = nullptr;
+    ErrorCode code = 0;
+    const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
+    const int kind = vm_precall(s, ra, &first, &code, deliver);
+    if (kind == VM_PRECALL_SCRIPT) {
+      if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
+        VmCallFrame* caller = s->ci - 1;
+        caller->saved_pc = pc;
+        caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
+      } else {
+        // The callee's frame takes the caller's place.
+        VmCallFrame* ci = s->ci;
+        VmCallFrame* caller = ci - 1;
+        base = caller->base;
+        ra = RA();
+        if (s->open_upval) vm_upval_close(s, base);
+        vm_gosub_drop(s, static_cast<int>(caller - s->base_ci));
+        int n = 0;
+        for (; ra + n < s->top; n++) base[n - 1] = ra[n];
+        caller->top = s->top = base + n - 1;
+        caller->saved_pc = ci->saved_pc;
+        caller->tailcalls++;
+        caller->state = VM_CI_SAVEDPC;
+        s->ci = caller;
+        s->base = caller->base;
+      }
+      goto callentry;
+    }
+    vm_poscall(s, nresults, first);
+    if (nresults >= 0) s->top = s->ci->top;
+    base = s->base;
+    trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT);
+    if (kind == VM_PRECALL_ERROR) {
+      // Raises, or keeps the code for GetLastError and lets the script go on.
+      PROTECT(command_failure(s, code));
+    } else if (kind == VM_PRECALL_JUMP) {
+      const int here = static_cast<int>(pc - p->code);
+      const int64_t target = static_cast<int64_t>(here) + VmJumpDistance;
+      if (target < 0 || target >= p->size_code) vm_raise_error(s, ERR_FUNCJMP);
+      if (code == -1) {
+        vm_gosub_push(s, pc);
+      } else {
+        // Back to the instruction before the call: it and the call run again.
+        if (here < 2) vm_raise_error(s, ERR_FUNCJMP);
+        vm_gosub_push(s, pc - 2);
+      }
+      pc = p->code + target;
+    }
+    DISPATCH();
+  }
+  CASE(RETURN) {
+    VmValue* ra = RA();
+    if (vm_get_c(i) == 1) {
+      // Return from a gosub of this frame.
+      VmGlobal* g = s->g;
+      if (g->gosub_top == 0 || g->gosub[g->gosub_top - 1].frame != frame_index(s))
+        vm_raise_error(s, ERR_RETWOGOSUB);
+      pc = g->gosub[--g->gosub_top].pc;
+      s->top = s->ci->top;
+      DISPATCH();
+    }
+    const int b = vm_get_b(i);
+    if (b != 0) s->top = ra + b - 1;
+    else if (s->top < ra) s->top = ra;
+    if (s->open_upval) vm_upval_close(s, base);
+    VmCallFrame* ci = s->ci;
+    ci->state = VM_CI_SAVEDPC;
+    ci->saved_pc = pc;
+    if (frame_index(s) == entry) return ra;  // back to native code
+    VmCallFrame* caller = ci - 1;
+    const int nresults = vm_get_c(caller->saved_pc[-1]) - 1;
+    vm_poscall(s, nresults, ra);
+    if (nresults >= 0) s->top = s->ci->top;
+    goto retentry;
+  }
+  CASE(FOR_STEP) {
+    VmValue* ra = RA();
+    if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2))
+      vm_raise_error(s, ERR_VALUEEXPECTED);
+    const double step = val_num(ra + 2);
+    const double idx = val_num(ra) + step;
+    const double limit = val_num(ra + 1);
+    if (step > 0 ? idx <= limit : idx >= limit) {
+      pc += vm_get_sbx(i);
+      val_set_number(ra, idx);
+    }
+    DISPATCH();
+  }
+  CASE(FOR_IN_STEP) {
+    const int c = vm_get_c(i);
+    const int a = vm_get_a(i);
+    VmValue* cb = base + a + c + 3;
+    cb[0] = base[a];
+    cb[1] = base[a + 1];
+    cb[2] = base[a + 2];
+    s->top = cb + 3;
+    // The c + 1 results land from cb on: keep them inside the slots.
+    if (s->stack_last - cb <= c + 1) {
+      vm_check_slots(s, c + 1);
+      base = s->base;
+      cb = base + a + c + 3;
+    }
+    PROTECT(vm_do_call(s, cb, c + 1));  // an iterator's error code is dropped
+    s->top = s->ci->top;
+    VmValue* ra = base + a + 2;
+    cb = ra + c + 1;
+    for (int n = 0; n <= c; n++) ra[n] = cb[n];
+    if (val_is_nil(ra)) pc++;
+    else TAKE_JUMP();
+    DISPATCH();
+  }
+  CASE(FOR_IN_PREP) {
+    VmValue* ra = RA();
+    if (val_is_table(ra)) {
+      ra[1] = ra[0];
+      VmString* next = vmstr_new(s, "next", 4);
+      *ra = val_is_table(&s->globals) ? *vmtab_get_str(val_table(&s->globals), next) : vm_nil_value;
+    }
+    pc += vm_get_sbx(i);
+    DISPATCH();
+  }
+  CASE(SET_LIST) {
+    // SET_LIST and SET_LIST_OPEN.
+    VmValue* ra = RA();
+    if (!val_is_table(ra)) vm_raise_error(s, ERR_TABLEDECLA);
+    VmTable* t = val_table(ra);
+    int bx = vm_get_bx(i);
+    int n;
+    if (vm_get_op(i) == VmOp::SET_LIST) {
+      n = bx % VM_FIELDS_PER_FLUSH + 1;
+    } else {
+      n = static_cast<int>(s->top - ra) - 1;
+      if (n < 0) n = 0;
+      s->top = s->ci->top;
+    }
+    bx -= bx % VM_FIELDS_PER_FLUSH;
+    // Lists count from key 0.
+    for (; n > 0; n--) *vmtab_set_int(s, t, bx + n - 1) = ra[n];
+    DISPATCH();
+  }
+  CASE(CLOSE) {
+    vm_upval_close(s, RA());
+    DISPATCH();
+  }
+  CASE(CLOSURE) {
+    VmProto* np = p->p[vm_get_bx(i)];
+    const int nup = np->nups;
+    VmScriptClosure* ncl = vm_closure_new_script(s, nup, &cl->env);
+    ncl->proto = np;
+    for (int j = 0; j < nup; j++, pc++) {
+      if (vm_get_op(*pc) == VmOp::GET_UPVALUE) vmcl_upvals(ncl)[j] = vmcl_upvals(cl)[vm_get_b(*pc)];
+      else vmcl_upvals(ncl)[j] = vm_upval_find(s, base + vm_get_b(*pc));
+    }
+    val_set_closure(RA(), ncl);
+    s->top = s->ci->top;
+    PROTECT(gc_check(s));
+    DISPATCH();
+  }
+  CASE(SELF) {
+    VmValue* ra = RA();
+    const VmValue obj = *RB();
+    ra[1] = obj;
+    const VmValue* rc = RKC();
+    if (val_is_table(&obj)) {
+      const VmValue* v = val_is_string(rc) ? vmtab_find_str(val_table(&obj), val_str(rc)) : vmtab_get(val_table(&obj), rc);
+      if (!val_is_nil(v)) {
+        *ra = *v;
+        DISPATCH();
+      }
+    }
+    PROTECT(value_get(s, RB(), rc, RA(), false));
+    DISPATCH();
+  }
+  CASE(BAD) vm_raise_error(s, ERR_BADBYTECODE);  // never passes the code check
 
 stopped : {
   // Every script frame of this run returns with no results.
@@ -467,5 +540,7 @@ stopped : {
 #undef RKC
 #undef PROTECT
 #undef TAKE_JUMP
+#undef DISPATCH
+#undef CASE
 #undef ARITH
 }

@@ -285,6 +285,21 @@ inline void val_copy(VmValue* dst, const VmValue* src) { *dst = *src; }
 // The shared nil that missing keys and bad indices read as. Never written.
 extern const VmValue vm_nil_value;
 
+// The raw string-key read of vmtab_get_str, inline for the interpreter's
+// field and global reads.
+inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
+  for (const VmNode* n = &t->node[key->hash & ((1u << t->lsize) - 1u)]; n; n = n->next)
+    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
+  return &vm_nil_value;
+}
+// The array slot of a number key 1 .. array size with an integer value, or
+// NULL (every other key lives in the hash part).
+inline VmValue* vmtab_array_slot(const VmTable* t, double d) {
+  if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return nullptr;
+  const int k = static_cast<int>(d);
+  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
+}
+
 // Stack positions that survive a reallocation.
 inline ptrdiff_t vm_save_stack(VmState* s, const VmValue* p) {
   return reinterpret_cast<const char*>(p) - reinterpret_cast<const char*>(s->stack);
