@@ -347,6 +347,32 @@ attention:
     if (b != 0) s->top = ra + b;
     else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
     VmCallSite = static_cast<int>(pc - p->code);
+    if ((op == VmOp::CALL || op == VmOp::CALL_CODE) && val_is_function(ra) && !val_closure(ra)->is_native &&
+        !(s->hook_mask & VM_MASK_CALL)) {
+      // A script callee with room for its registers and its frame: what
+      // vm_precall does, without the call out of the loop.
+      VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
+      if (!np->is_vararg && s->stack_last - s->top > np->max_stack && s->ci != s->end_ci) {
+        VmCallFrame* caller = s->ci;
+        caller->saved_pc = pc;
+        caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
+        VmCallFrame* ci = ++s->ci;
+        base = ra + 1;
+        s->base = ci->base = base;
+        ci->top = base + np->max_stack;
+        ci->saved_pc = np->code;
+        ci->pc_ref = &pc;
+        ci->tailcalls = 0;
+        ci->state = VM_CI_HASFRAME;
+        for (VmValue* v = s->top; v < ci->top; v++) val_set_nil(v);
+        s->top = ci->top;
+        cl = static_cast<VmScriptClosure*>(val_closure(ra));
+        p = np;
+        k = np->k;
+        pc = np->code;
+        DISPATCH();
+      }
+    }
     VmValue* first = nullptr;
     ErrorCode code = 0;
     const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
@@ -411,15 +437,31 @@ attention:
     const int b = vm_get_b(i);
     if (b != 0) s->top = ra + b - 1;
     else if (s->top < ra) s->top = ra;
-    if (s->open_upval) vm_upval_close(s, base);
+    // The open cells are listed highest slot first.
+    if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
     VmCallFrame* ci = s->ci;
     ci->state = VM_CI_SAVEDPC;
     ci->saved_pc = pc;
-    if (frame_index(s) == entry) return ra;  // back to native code
+    if (ci == s->base_ci + entry) return ra;  // back to native code
     VmCallFrame* caller = ci - 1;
-    const int nresults = vm_get_c(caller->saved_pc[-1]) - 1;
-    vm_poscall(s, nresults, ra);
-    if (nresults >= 0) s->top = s->ci->top;
+    int wanted = vm_get_c(caller->saved_pc[-1]) - 1;
+    VmValue* res = base - 1;
+    if ((s->hook_mask & VM_MASK_RETURN) || (wanted > 0 && s->stack_last - res <= wanted)) {
+      vm_poscall(s, wanted, ra);
+    } else {
+      // vm_poscall without the return hooks and the slot growth.
+      vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
+      s->ci = caller;
+      s->base = caller->base;
+      VmValue* top = s->top;
+      while (wanted != 0 && ra < top) {
+        *res++ = *ra++;
+        wanted--;
+      }
+      while (wanted-- > 0) val_set_nil(res++);
+      s->top = res;
+    }
+    if (vm_get_c(caller->saved_pc[-1]) != 0) s->top = s->ci->top;
     goto retentry;
   }
   CASE(FOR_STEP) {
