@@ -31,7 +31,8 @@ if [ -d "$root/fuzz/seeds/$name" ]; then
 fi
 
 # Allocations the machine cannot get fail (ERR_MEM) instead of ending the run.
-ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:max_allocation_size_mb=512:detect_leaks=1}
-export ASAN_OPTIONS
+ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_may_return_null=1:detect_leaks=1}
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export ASAN_OPTIONS UBSAN_OPTIONS
 exec "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=4096 -malloc_limit_mb=4096 \
-  -timeout=20 -print_final_stats=1 "$corpus"
+  -timeout=20 -print_final_stats=1 -artifact_prefix="$build/" "$corpus"

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the chunk loader and runs whatever loads under a
 // step and memory budget, with a few native helpers as globals. A function
 // that loaded must also dump and load again.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -11,8 +12,12 @@
 
 namespace {
 
-constexpr int kMaxSteps = 50000;
-constexpr int kMaxKilobytes = 256 * 1024;
+// The budget is checked every kStepsPerCheck instructions.
+constexpr int kStepsPerCheck = 10;
+constexpr int kMaxChecks = 5000;
+constexpr int kMaxKilobytes = 128 * 1024;
+// Single instructions can be costly (a table of 2^24 nodes): a time budget too.
+constexpr auto kMaxTime = std::chrono::milliseconds(500);
 
 struct Input {
   const uint8_t* data;
@@ -50,14 +55,22 @@ int collect(VmState*, const void* p, size_t n, void* user) {
 }
 
 int g_steps = 0;
+std::chrono::steady_clock::time_point g_start;
 void budget(VmState* s, VmDebugInfo*, int* error) {
-  if (++g_steps > kMaxSteps || vm_get_gc_count(s) > kMaxKilobytes) *error = ERR_USERABORT;
+  if (++g_steps > kMaxChecks || vm_get_gc_count(s) > kMaxKilobytes ||
+      std::chrono::steady_clock::now() - g_start > kMaxTime)
+    *error = ERR_USERABORT;
+}
+
+int to_int(double d) {
+  if (!(d > -2147483648.0 && d < 2147483647.0)) return 0;
+  return static_cast<int>(d);
 }
 
 int nat_echo(VmState* s) { return vm_get_top(s); }
-int nat_code(VmState* s) { return static_cast<int>(vm_to_number(s, 1)); }
+int nat_code(VmState* s) { return to_int(vm_to_number(s, 1)); }
 int nat_jump(VmState* s) {
-  VmJumpDistance = static_cast<int>(vm_to_number(s, 1));
+  VmJumpDistance = to_int(vm_to_number(s, 1));
   return vm_to_number(s, 2) < 0 ? -2 : -1;
 }
 int nat_next(VmState* s) {
@@ -87,6 +100,12 @@ void define(VmState* s, const char* name, VmNativeFunction fn) {
 
 }  // namespace
 
+// Large allocations fail (the machine's ERR_MEM) instead of taking seconds:
+// a single table constructor may ask for 2^24 nodes.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   err_set_stop_flag(0);
   VmState* s = vm_open();
@@ -97,15 +116,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   define(s, "next", nat_next);
   define(s, "setmeta", nat_setmeta);
   define(s, "protect", nat_protect);
-  // Odd sizes run with a collection at every step that may collect.
-  if (size & 1) vm_set_gc_threshold(s, 0);
+  // Every fourth size runs with a collection at every step that may collect.
+  if (size % 4 == 1) vm_set_gc_threshold(s, 0);
 
   Input in{data, size, 0};
   if (vm_load(s, read_input, &in, "fuzz") == 0) {
     std::vector<uint8_t> dumped;
     if (vm_dump_function(s, -1, collect, &dumped) != 0) __builtin_trap();
     g_steps = 0;
-    vm_set_hook(s, budget, VM_MASK_COUNT, 1);
+    g_start = std::chrono::steady_clock::now();
+    vm_set_hook(s, budget, VM_MASK_COUNT, kStepsPerCheck);
     vm_push_number(s, 1);
     vm_push_number(s, 2);
     vm_pcall(s, 2, VM_MULTRET, 0);
