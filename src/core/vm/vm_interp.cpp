@@ -53,8 +53,15 @@ VmValue* vm_execute(VmState* s) {
 #define RKB() RK(vm_get_b(i))
 #define RKC() RK(vm_get_c(i))
 // Anything that can call out may move the slot array.
+#define SAVEPC() (pc_mem = pc)
+#define RAISE(code)               \
+  do {                            \
+    SAVEPC();                     \
+    vm_raise_error(s, code);      \
+  } while (0)
 #define PROTECT(x)                                 \
   do {                                             \
+    SAVEPC();                                      \
     x;                                             \
     base = s->base;                                \
     trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT); \
@@ -86,6 +93,7 @@ VmValue* vm_execute(VmState* s) {
     DISPATCH();                                                     \
   }
 
+  const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint32_t i = 0;
   int trap = 0;
   VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
@@ -106,13 +114,13 @@ VmValue* vm_execute(VmState* s) {
 
 callentry:
   if (s->hook_mask & VM_MASK_CALL) {
-    s->ci->pc_ref = &pc;
-    pc = s->ci->saved_pc;
+    s->ci->pc_ref = &pc_mem;
+    pc = pc_mem = s->ci->saved_pc;
     vm_hook_call(s, VM_HOOK_CALL, -1);
   }
 retentry : {
   VmCallFrame* ci = s->ci;
-  ci->pc_ref = &pc;
+  ci->pc_ref = &pc_mem;
   ci->state = VM_CI_HASFRAME;
   pc = ci->saved_pc;
   cl = static_cast<VmScriptClosure*>(val_closure(s->base - 1));
@@ -229,6 +237,7 @@ attention:
       }
       if (t->metatable == nullptr || t->metatable == no_meta) {
         // No __newindex can exist: the raw insertion that value_set would do.
+        SAVEPC();
         *vmtab_set(s, t, rb) = *rc;
         DISPATCH();
       }
@@ -238,6 +247,7 @@ attention:
   }
   CASE(NEW_TABLE) {
     const int b = vm_get_b(i);  // the code check keeps the shift in range
+    SAVEPC();
     val_set_table(RA(), vmtab_new(s, (b & 7) << (b >> 3), vm_get_c(i)));
     s->top = s->ci->top;
     PROTECT(gc_check(s));
@@ -247,17 +257,17 @@ attention:
   CASE(SUB) ARITH(VM_EV_SUB, val_set_number(RA(), nb - nc))
   CASE(MUL) ARITH(VM_EV_MUL, val_set_number(RA(), nb * nc))
   CASE(DIV)
-  ARITH(VM_EV_DIV, if (nc == 0) vm_raise_error(s, ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
+  ARITH(VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
   CASE(INT_DIV)
   ARITH(VM_EV_DIVINT, {
     const int64_t d = vm_trunc32(nc);
-    if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
+    if (d == 0) RAISE(ERR_ZERODIVISION);
     val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d));
   })
   CASE(MOD)
   ARITH(VM_EV_MOD, {
     const int64_t d = vm_trunc32(nc);
-    if (d == 0) vm_raise_error(s, ERR_ZERODIVISION);
+    if (d == 0) RAISE(ERR_ZERODIVISION);
     val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d));
   })
   CASE(SHL)
@@ -293,7 +303,10 @@ attention:
     DISPATCH();
   }
   CASE(JUMP) {
-    if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) vm_gosub_push(s, pc);
+    if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) {
+      SAVEPC();
+      vm_gosub_push(s, pc);
+    }
     pc += vm_get_jump(i);
     DISPATCH();
   }
@@ -361,7 +374,7 @@ attention:
         s->base = ci->base = base;
         ci->top = base + np->max_stack;
         ci->saved_pc = np->code;
-        ci->pc_ref = &pc;
+        ci->pc_ref = &pc_mem;
         ci->tailcalls = 0;
         ci->state = VM_CI_HASFRAME;
         for (VmValue* v = s->top; v < ci->top; v++) val_set_nil(v);
@@ -376,6 +389,7 @@ attention:
     VmValue* first = nullptr;
     ErrorCode code = 0;
     const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
+    SAVEPC();
     const int kind = vm_precall(s, ra, &first, &code, deliver);
     if (kind == VM_PRECALL_SCRIPT) {
       if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
@@ -411,12 +425,12 @@ attention:
     } else if (kind == VM_PRECALL_JUMP) {
       const int here = static_cast<int>(pc - p->code);
       const int64_t target = static_cast<int64_t>(here) + VmJumpDistance;
-      if (target < 0 || target >= p->size_code) vm_raise_error(s, ERR_FUNCJMP);
+      if (target < 0 || target >= p->size_code) RAISE(ERR_FUNCJMP);
       if (code == -1) {
         vm_gosub_push(s, pc);
       } else {
         // Back to the instruction before the call: it and the call run again.
-        if (here < 2) vm_raise_error(s, ERR_FUNCJMP);
+        if (here < 2) RAISE(ERR_FUNCJMP);
         vm_gosub_push(s, pc - 2);
       }
       pc = p->code + target;
@@ -429,7 +443,7 @@ attention:
       // Return from a gosub of this frame.
       VmGlobal* g = s->g;
       if (g->gosub_top == 0 || g->gosub[g->gosub_top - 1].frame != frame_index(s))
-        vm_raise_error(s, ERR_RETWOGOSUB);
+        RAISE(ERR_RETWOGOSUB);
       pc = g->gosub[--g->gosub_top].pc;
       s->top = s->ci->top;
       DISPATCH();
@@ -447,6 +461,7 @@ attention:
     int wanted = vm_get_c(caller->saved_pc[-1]) - 1;
     VmValue* res = base - 1;
     if ((s->hook_mask & VM_MASK_RETURN) || (wanted > 0 && s->stack_last - res <= wanted)) {
+      SAVEPC();
       vm_poscall(s, wanted, ra);
     } else {
       // vm_poscall without the return hooks and the slot growth.
@@ -467,7 +482,7 @@ attention:
   CASE(FOR_STEP) {
     VmValue* ra = RA();
     if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2))
-      vm_raise_error(s, ERR_VALUEEXPECTED);
+      RAISE(ERR_VALUEEXPECTED);
     const double step = val_num(ra + 2);
     const double idx = val_num(ra) + step;
     const double limit = val_num(ra + 1);
@@ -487,6 +502,7 @@ attention:
     s->top = cb + 3;
     // The c + 1 results land from cb on: keep them inside the slots.
     if (s->stack_last - cb <= c + 1) {
+      SAVEPC();
       vm_check_slots(s, c + 1);
       base = s->base;
       cb = base + a + c + 3;
@@ -504,6 +520,7 @@ attention:
     VmValue* ra = RA();
     if (val_is_table(ra)) {
       ra[1] = ra[0];
+      SAVEPC();
       VmString* next = vmstr_new(s, "next", 4);
       *ra = val_is_table(&s->globals) ? *vmtab_get_str(val_table(&s->globals), next) : vm_nil_value;
     }
@@ -513,7 +530,7 @@ attention:
   CASE(SET_LIST) {
     // SET_LIST and SET_LIST_OPEN.
     VmValue* ra = RA();
-    if (!val_is_table(ra)) vm_raise_error(s, ERR_TABLEDECLA);
+    if (!val_is_table(ra)) RAISE(ERR_TABLEDECLA);
     VmTable* t = val_table(ra);
     int bx = vm_get_bx(i);
     int n;
@@ -525,6 +542,7 @@ attention:
       s->top = s->ci->top;
     }
     bx -= bx % VM_FIELDS_PER_FLUSH;
+    SAVEPC();
     // Lists count from key 0.
     for (; n > 0; n--) *vmtab_set_int(s, t, bx + n - 1) = ra[n];
     DISPATCH();
@@ -536,6 +554,7 @@ attention:
   CASE(CLOSURE) {
     VmProto* np = p->p[vm_get_bx(i)];
     const int nup = np->nups;
+    SAVEPC();
     VmScriptClosure* ncl = vm_closure_new_script(s, nup, &cl->env);
     ncl->proto = np;
     for (int j = 0; j < nup; j++, pc++) {
@@ -562,7 +581,7 @@ attention:
     PROTECT(value_get(s, RB(), rc, RA(), false));
     DISPATCH();
   }
-  CASE(BAD) vm_raise_error(s, ERR_BADBYTECODE);  // never passes the code check
+  CASE(BAD) RAISE(ERR_BADBYTECODE);  // never passes the code check
 
 stopped : {
   // Every script frame of this run returns with no results.
@@ -581,6 +600,8 @@ stopped : {
 #undef RKB
 #undef RKC
 #undef PROTECT
+#undef SAVEPC
+#undef RAISE
 #undef TAKE_JUMP
 #undef DISPATCH
 #undef CASE
