@@ -1,8 +1,7 @@
 // Bench runner: loads one binary chunk into the script machine and runs it,
 // with the few globals the bench programs use (print, math.sqrt, math.floor,
-// pairs, next). With --hook a line hook is installed the way the player
-// installs its own (line events only), so the figure includes its cost.
-#include <atomic>
+// pairs, next). With --hook the player's own line hook is installed the way
+// start-up installs it (line events only), so the figure includes its cost.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/events/line_hook.h"
 #include "core/vm/vm.h"
-#include "core/vm/vm_debug_access.h"
 
 namespace {
 
@@ -55,14 +54,6 @@ int bench_pairs(VmState* s) {
   vm_insert(s, 1);
   vm_push_nil(s);
   return 3;
-}
-
-// What the player's line hook does on a line where the window side changed
-// nothing: one relaxed load of the "something to copy" flag.
-std::atomic<int> g_window_side_changed{0};
-void bench_line_hook(VmState*, VmDebugInfo*, int* error) {
-  *error = 0;
-  if (g_window_side_changed.load(std::memory_order_relaxed)) *error = ERR_USERABORT;
 }
 
 void set_function(VmState* s, int table, const char* name, VmNativeFunction fn) {
@@ -123,8 +114,9 @@ int main(int argc, char** argv) {
 
   int code = vm_load(s, read_chunk, &in, path);
   if (code == 0) {
-    if (hook) vm_set_hook(s, bench_line_hook, 4, 0);
+    if (hook) line_hook_install(s);  // the player's own hook, as start-up installs it
     code = vm_pcall(s, 0, 0, 0);
+    if (hook) line_hook_shutdown();
   }
   std::fflush(stdout);
   vm_close(s);
