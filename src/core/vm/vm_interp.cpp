@@ -121,7 +121,9 @@ callentry:
 retentry : {
   VmCallFrame* ci = s->ci;
   ci->pc_ref = &pc_mem;
-  ci->state = VM_CI_HASFRAME;
+  // The saved position stays valid: the line tracing compares with it, so a
+  // return to the line of the call is no new line.
+  ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
   pc = ci->saved_pc;
   cl = static_cast<VmScriptClosure*>(val_closure(s->base - 1));
   p = cl->proto;
@@ -135,7 +137,19 @@ attention:
   // The stop flag, or a line/count hook is set.
   if (err_stop_flag()) goto stopped;
   i = *pc++;
-  if (s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) {
+  if ((s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) == VM_MASK_LINE && s->hook_init &&
+      p->size_lineinfo >= p->size_code) {
+    // Line tracing alone, as the player runs scripts, what vm_hook_trace_exec
+    // does: the hook runs when the position is not after the saved one (a
+    // jump back, a function's first instruction) or the line differs from
+    // the saved position's line; then the position is saved.
+    const uint32_t* saved = s->ci->saved_pc;
+    const uint32_t* code = p->code;
+    const int line = p->lineinfo[pc - code - 1];
+    if (!(pc > saved && saved > code && line == p->lineinfo[saved - code - 1]))
+      PROTECT(vm_hook_call(s, VM_HOOK_LINE, line));
+    s->ci->saved_pc = pc;
+  } else if (s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) {
     bool trace = (s->hook_mask & VM_MASK_LINE) != 0;
     if (s->hook_mask & VM_MASK_COUNT) {
       if (--s->hook_count == 0) trace = true;
@@ -376,7 +390,7 @@ attention:
         ci->saved_pc = np->code;
         ci->pc_ref = &pc_mem;
         ci->tailcalls = 0;
-        ci->state = VM_CI_HASFRAME;
+        ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
         for (VmValue* v = s->top; v < ci->top; v++) val_set_nil(v);
         s->top = ci->top;
         cl = static_cast<VmScriptClosure*>(val_closure(ra));

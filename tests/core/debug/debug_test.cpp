@@ -214,6 +214,38 @@ TEST_F(DebugTest, LoopOnOneLineRunsTheHookEachIteration) {
   EXPECT_EQ(vm_get_hook_mask(vm), 0);
 }
 
+TEST_F(DebugTest, ReturningToTheLineOfTheCallIsNoNewLine) {
+  load(R"(
+    .line 1
+      CLOSURE r0, twice
+    .line 2
+      MOVE r1, r0
+      LOAD_CONST r2, 5
+      CALL r1, 2, 2
+      MOVE r2, r0
+      MOVE r3, r1
+      CALL r2, 2, 2
+    .line 3
+      RETURN r2, 2
+    .function twice
+      .linedefined 5
+    .line 6
+      ADD r0, r0, r0
+    .line 7
+      RETURN r0, 2
+    .end
+  )");
+  g_lines.clear();
+  vm_set_hook(vm, count_lines, VM_MASK_LINE, 0);
+  ASSERT_EQ(vm_pcall(vm, 0, 1, 0), 0);
+  EXPECT_EQ(vm_to_number(vm, -1), 20);
+  // Line 2 holds both calls: each return lands on it again without a new
+  // report; every entry of the function starts at its first line.
+  std::vector<int> expected = {2, 6, 7, 6, 7, 3};
+  EXPECT_EQ(g_lines, expected);
+  vm_set_hook(vm, nullptr, 0, 0);
+}
+
 void failing_hook(VmState*, VmDebugInfo* ar, int* error) { *error = ar->current_line == 2 ? ERR_USERABORT + 100 : 0; }
 
 TEST_F(DebugTest, HookErrorEndsTheScript) {
