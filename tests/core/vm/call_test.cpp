@@ -75,7 +75,7 @@ TEST_F(Calls, NamesOfWhatCouldNotBeCalledOrIndexed) {
             ERR_TABLEDECLA);
   EXPECT_STREQ(error_arg_string(), "x{}");
   EXPECT_EQ(run("  LOAD_CONST r0, 5\n  CALL r0, 1, 1\n  RETURN r0, 1\n").code, ERR_FUNCDECLA);
-  EXPECT_STREQ(error_arg_string(), "??()");
+  EXPECT_STREQ(error_arg_string(), "?\?()");
 }
 
 TEST_F(Calls, ExitOnErrorOffKeepsTheCodeForGetLastError) {
