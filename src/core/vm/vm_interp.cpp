@@ -104,9 +104,9 @@ VmValue* vm_execute(VmState* s) {
       &&op_INT_DIV,   &&op_MOD,        &&op_SHL,           &&op_SHR,        &&op_BIT_OR,
       &&op_BIT_AND,   &&op_BIT_XOR,    &&op_POW,           &&op_NEG,        &&op_NOT,
       &&op_BIT_NOT,   &&op_CONCAT,     &&op_JUMP,          &&op_EQ,         &&op_LT,
-      &&op_LE,        &&op_TEST,       &&op_CALL,          &&op_CALL,       &&op_RETURN,
+      &&op_LE,        &&op_TEST,       &&op_CALL,          &&op_TAIL_CALL,  &&op_RETURN,
       &&op_FOR_STEP,  &&op_FOR_IN_STEP, &&op_FOR_IN_PREP,  &&op_SET_LIST,   &&op_SET_LIST,
-      &&op_CLOSE,     &&op_CLOSURE,    &&op_SELF,          &&op_CALL,       &&op_CALL,
+      &&op_CLOSE,     &&op_CLOSURE,    &&op_SELF,          &&op_CALL,       &&op_TAIL_CALL,
       // 45 .. 63: never pass the code check
       &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,
       &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD};
@@ -365,17 +365,23 @@ attention:
     }
     DISPATCH();
   }
-  CASE(CALL) {
-    // CALL, TAIL_CALL, CALL_CODE and TAIL_CALL_CODE.
-    const VmOp op = vm_get_op(i);
+  CASE(TAIL_CALL) {
+    // TAIL_CALL and TAIL_CALL_CODE.
     VmValue* ra = RA();
     const int b = vm_get_b(i);
-    const int nresults = vm_get_c(i) - 1;
     if (b != 0) s->top = ra + b;
     else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
     VmCallSite = static_cast<int>(pc - p->code);
-    if ((op == VmOp::CALL || op == VmOp::CALL_CODE) && val_is_function(ra) && !val_closure(ra)->is_native &&
-        !(s->hook_mask & VM_MASK_CALL)) {
+    goto call_out;
+  }
+  CASE(CALL) {
+    // CALL and CALL_CODE.
+    VmValue* ra = RA();
+    const int b = vm_get_b(i);
+    if (b != 0) s->top = ra + b;
+    else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
+    VmCallSite = static_cast<int>(pc - p->code);
+    if (val_is_function(ra) && !val_closure(ra)->is_native && !(s->hook_mask & VM_MASK_CALL)) {
       // A script callee with room for its registers and its frame: what
       // vm_precall does, without the call out of the loop.
       VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
@@ -400,6 +406,13 @@ attention:
         DISPATCH();
       }
     }
+  }
+  call_out : {
+    // Every call that vm_precall prepares: native callees, call events,
+    // vararg callees, tail calls, call hooks, slots or frames to grow.
+    const VmOp op = vm_get_op(i);
+    VmValue* ra = RA();
+    const int nresults = vm_get_c(i) - 1;
     VmValue* first = nullptr;
     ErrorCode code = 0;
     const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
@@ -472,14 +485,15 @@ attention:
     ci->saved_pc = pc;
     if (ci == s->base_ci + entry) return ra;  // back to native code
     VmCallFrame* caller = ci - 1;
-    int wanted = vm_get_c(caller->saved_pc[-1]) - 1;
+    const int caller_c = vm_get_c(caller->saved_pc[-1]);
+    int wanted = caller_c - 1;
     VmValue* res = base - 1;
     if ((s->hook_mask & VM_MASK_RETURN) || (wanted > 0 && s->stack_last - res <= wanted)) {
       SAVEPC();
       vm_poscall(s, wanted, ra);
     } else {
       // vm_poscall without the return hooks and the slot growth.
-      vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
+      if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
       s->ci = caller;
       s->base = caller->base;
       VmValue* top = s->top;
@@ -490,7 +504,7 @@ attention:
       while (wanted-- > 0) val_set_nil(res++);
       s->top = res;
     }
-    if (vm_get_c(caller->saved_pc[-1]) != 0) s->top = s->ci->top;
+    if (caller_c != 0) s->top = s->ci->top;
     goto retentry;
   }
   CASE(FOR_STEP) {
