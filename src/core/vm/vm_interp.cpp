@@ -252,7 +252,15 @@ attention:
       if (t->metatable == nullptr || t->metatable == no_meta) {
         // No __newindex can exist: the raw insertion that value_set would do.
         SAVEPC();
-        *vmtab_set(s, t, rb) = *rc;
+        VmValue* slot;
+        if (v == &vm_nil_value) {
+          slot = vmtab_set_absent(s, t, rb);
+        } else {
+          // A slot that holds nil (array part or a dead node) is written in place.
+          t->absent = 0;
+          slot = const_cast<VmValue*>(v);
+        }
+        *slot = *rc;
         DISPATCH();
       }
     }

@@ -359,6 +359,9 @@ const VmValue* vmtab_get_str(VmTable* t, VmString* key);
 // ERR_TABLEINDEX). Write only through these, or into a slot that vmtab_get
 // gave with a non-nil value.
 VmValue* vmtab_set(VmState* s, VmTable* t, const VmValue* key);
+// vmtab_set for a key that a read just gave as &vm_nil_value (not in the
+// table): inserts it without looking it up again.
+VmValue* vmtab_set_absent(VmState* s, VmTable* t, const VmValue* key);
 VmValue* vmtab_set_int(VmState* s, VmTable* t, int k);
 VmValue* vmtab_set_str(VmState* s, VmTable* t, VmString* key);
 // Traversal: key nil starts; 1 with the next key and value, 0 at the end; a

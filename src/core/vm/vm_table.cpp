@@ -316,6 +316,17 @@ VmValue* vmtab_set(VmState* s, VmTable* t, const VmValue* key) {
   return new_key(s, t, key);
 }
 
+VmValue* vmtab_set_absent(VmState* s, VmTable* t, const VmValue* key) {
+  t->absent = 0;
+  if (key->tt == VM_TNIL) {
+    VmValue zero;
+    val_set_number(&zero, 0);
+    return new_key(s, t, &zero);
+  }
+  if (key->tt == VM_TNUMBER && std::isnan(key->v.n)) vm_raise_error(s, ERR_TABLEINDEX);
+  return new_key(s, t, key);
+}
+
 VmValue* vmtab_set_int(VmState* s, VmTable* t, int k) {
   const VmValue* p = vmtab_get_int(t, k);
   t->absent = 0;

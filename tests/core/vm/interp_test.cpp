@@ -217,6 +217,11 @@ TEST_F(Interp, Tables) {
       {"  NEW_TABLE r0, 0, 0\n  SET_TABLE r0, nil, 5\n  GET_TABLE r1, r0, 0\n  GET_TABLE r2, r0, nil\n"
        "  RETURN r1, 3\n",
        "5 5"},
+      // Keys inside, between and past a two-slot array part.
+      {"  NEW_TABLE r0, 2, 0\n  SET_TABLE r0, 1, 5\n  SET_TABLE r0, 2, 6\n  SET_TABLE r0, 1.5, 7\n"
+       "  SET_TABLE r0, 3, 8\n  SET_TABLE r0, 1, 9\n  GET_TABLE r1, r0, 1\n  GET_TABLE r2, r0, 2\n"
+       "  GET_TABLE r3, r0, 1.5\n  GET_TABLE r4, r0, 3\n  RETURN r1, 5\n",
+       "9 6 7 8"},
       {"  NEW_TABLE r0, 0, 0\n  GET_TABLE r1, r0, \"missing\"\n  RETURN r1, 2\n", "error 1159"},
       {"  NEW_TABLE r0, 0, 0\n  GET_TABLE r1, r0, 3\n  RETURN r1, 2\n", "error 1159"},
       {"  LOAD_CONST r0, 1\n  GET_TABLE r1, r0, \"x\"\n  RETURN r1, 2\n", "error 1132"},
