@@ -10,7 +10,8 @@ void temp_folder_set(const char* path);
 // Copies the folder into buffer; 0 when it does not fit.
 int temp_folder_get(char* buffer, size_t size);
 // Creates a new empty file "pantomime*" (with suffix appended when given) in
-// the temporary folder; its path goes to buffer. 0 on failure.
+// the temporary folder, owner-only; its path (system encoding) goes to
+// buffer. 0 on failure or when suffix holds a '/'.
 int temp_file_make(char* buffer, size_t size, const char* suffix);
 // Creates a new private folder "pantomime*" in the temporary folder. 0 on failure.
 int temp_dir_make(char* buffer, size_t size);

@@ -180,20 +180,11 @@ int temp_dir(char* buffer, size_t size) {
 int make_temp_file_name(char* buffer, size_t size, const char* suffix) {
   if (!buffer || size == 0) return 0;
   buffer[0] = 0;
-  char dir[PATH_MAX];
-  if (!temp_dir(dir, sizeof dir)) return 0;
   const std::string tail = suffix ? fs_posix::to_system(suffix, false, false) : std::string();
-  if (tail.find('/') != std::string::npos) return 0;
-  std::string templ = fs_posix::to_system(dir, false, false) + "/pantomimeXXXXXX" + tail;
-  std::vector<char> t(templ.begin(), templ.end());
-  t.push_back(0);
-  // The file is created (owner-only) in the same step that picks its name,
-  // so no other process can claim or redirect it.
-  const int fd = mkstemps(t.data(), static_cast<int>(tail.size()));
-  if (fd < 0) return 0;
-  close(fd);
-  if (!fs_posix::copy_out(fs_posix::from_system(t.data(), false), buffer, size)) {
-    unlink(t.data());
+  char made[PATH_MAX];
+  if (!temp_file_make(made, sizeof made, tail.empty() ? nullptr : tail.c_str())) return 0;
+  if (!fs_posix::copy_out(fs_posix::from_system(made, false), buffer, size)) {
+    temp_path_remove(made);
     buffer[0] = 0;
     return 0;
   }

@@ -48,11 +48,14 @@ int temp_folder_get(char* buffer, size_t size)
 int temp_file_make(char* buffer, size_t size, const char* suffix)
 {
   std::string sfx = suffix ? suffix : "";
+  if (sfx.find('/') != std::string::npos) return 0;  // the file stays in the folder
   std::string tmpl = folder() + "/pantomimeXXXXXX" + sfx;
   if (!fits(tmpl, size)) return 0;
   std::string work = tmpl;
   int fd = mkstemps(work.data(), static_cast<int>(sfx.size()));
   if (fd < 0) return 0;
+  // The file is created (owner-only) in the same step that picks its name,
+  // so no other process can claim or redirect it.
   close(fd);
   std::memcpy(buffer, work.c_str(), work.size() + 1);
   return 1;

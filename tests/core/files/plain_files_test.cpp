@@ -14,6 +14,7 @@
 #include "core/files/vfs.h"
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
+#include "platform/temp.h"
 
 namespace fs = std::filesystem;
 
@@ -342,6 +343,24 @@ TEST(TempFiles, CreatedAtOnceWithTheExtension) {
   ASSERT_EQ(temp_name_with_extension(name, sizeof name, "dir.v2/noext"), 1);
   EXPECT_EQ(fs::path(name).extension().string(), "");
   fs::remove(name);
+}
+
+TEST_F(PlainFiles, TempFilesGoToTheChosenFolderAndStayInIt) {
+  // The TEMPDIR option reaches the file layer's temporary names too.
+  temp_folder_set(dir_.string().c_str());
+  char name[1024];
+  ASSERT_EQ(make_temp_file_name(name, sizeof name, ".dat"), 1);
+  EXPECT_EQ(fs::path(name).parent_path(), dir_);
+  EXPECT_EQ(fs::path(name).extension().string(), ".dat");
+  EXPECT_TRUE(fs::exists(name));
+  // A suffix with a separator would put the file outside the folder.
+  EXPECT_EQ(make_temp_file_name(name, sizeof name, "/../x"), 0);
+  EXPECT_EQ(name[0], 0);
+  char tiny[8];
+  EXPECT_EQ(make_temp_file_name(tiny, sizeof tiny), 0);
+  temp_folder_set(nullptr);
+  // Only the first file was made: the refused ones left nothing behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
 }  // namespace
