@@ -10,24 +10,13 @@
 #include "core/error/error.h"
 #include "core/vm/vm.h"
 #include "core/vm/vm_debug_access.h"
+#include "fuzz_common.h"
 #include "tlc.h"
 
 namespace {
 
 constexpr int kMaxSteps = 20000;
 constexpr int kMaxKilobytes = 64 * 1024;
-
-struct Whole {
-  const std::vector<uint8_t>* bytes;
-  bool given;
-};
-const char* read_whole(VmState*, void* user, size_t* size) {
-  auto* w = static_cast<Whole*>(user);
-  *size = w->given ? 0 : w->bytes->size();
-  const char* p = w->given ? nullptr : reinterpret_cast<const char*>(w->bytes->data());
-  w->given = true;
-  return p;
-}
 
 int g_steps = 0;
 void budget(VmState* s, VmDebugInfo*, int* error) {
@@ -45,11 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!tlc_compile_chunk(source, "fuzz.tl", chunk, error)) return 0;
   VmState* s = vm_open();
   if (!s) return 0;
-  vm_push_string(s, "print");
-  vm_push_native_closure(s, ignore, 0);
-  vm_set_table(s, VM_GLOBALS_INDEX);
-  Whole w{&chunk, false};
-  ErrorCode code = vm_load(s, read_whole, &w, "fuzz.tl");
+  fuzz::define(s, "print", ignore);
+  fuzz::Whole w{&chunk, false};
+  ErrorCode code = vm_load(s, fuzz::read_whole, &w, "fuzz.tl");
   if (code != 0 && code != ERR_MEM) std::abort();  // the compiler emitted a chunk the machine refuses
   if (code == 0) {
     g_steps = 0;

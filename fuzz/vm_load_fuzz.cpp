@@ -9,6 +9,7 @@
 #include "core/error/error.h"
 #include "core/vm/vm.h"
 #include "core/vm/vm_debug_access.h"
+#include "fuzz_common.h"
 
 namespace {
 
@@ -34,18 +35,6 @@ const char* read_input(VmState*, void* user, size_t* size) {
   const char* p = reinterpret_cast<const char*>(in->data + in->at);
   in->at += n;
   return n ? p : nullptr;
-}
-
-struct Whole {
-  const std::vector<uint8_t>* bytes;
-  bool given;
-};
-const char* read_whole(VmState*, void* user, size_t* size) {
-  auto* w = static_cast<Whole*>(user);
-  *size = w->given ? 0 : w->bytes->size();
-  const char* p = w->given ? nullptr : reinterpret_cast<const char*>(w->bytes->data());
-  w->given = true;
-  return p;
 }
 
 int collect(VmState*, const void* p, size_t n, void* user) {
@@ -92,12 +81,6 @@ int nat_protect(VmState* s) {
   return vm_get_top(s);
 }
 
-void define(VmState* s, const char* name, VmNativeFunction fn) {
-  vm_push_string(s, name);
-  vm_push_native_closure(s, fn, 0);
-  vm_raw_set(s, VM_GLOBALS_INDEX);
-}
-
 }  // namespace
 
 // Large allocations fail (the machine's ERR_MEM) instead of taking seconds:
@@ -110,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   err_set_stop_flag(0);
   VmState* s = vm_open();
   if (!s) return 0;
-  define(s, "echo", nat_echo);
-  define(s, "code", nat_code);
-  define(s, "jump", nat_jump);
-  define(s, "next", nat_next);
-  define(s, "setmeta", nat_setmeta);
-  define(s, "protect", nat_protect);
+  fuzz::define(s, "echo", nat_echo);
+  fuzz::define(s, "code", nat_code);
+  fuzz::define(s, "jump", nat_jump);
+  fuzz::define(s, "next", nat_next);
+  fuzz::define(s, "setmeta", nat_setmeta);
+  fuzz::define(s, "protect", nat_protect);
   // Every fourth size runs with a collection at every step that may collect.
   if (size % 4 == 1) vm_set_gc_threshold(s, 0);
 
@@ -133,8 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     err_set_stop_flag(0);
     vm_set_top(s, 0);
     // What this program wrote must load again, to the same bytes.
-    Whole whole{&dumped, false};
-    if (vm_load(s, read_whole, &whole, "again") != 0) __builtin_trap();
+    fuzz::Whole whole{&dumped, false};
+    if (vm_load(s, fuzz::read_whole, &whole, "again") != 0) __builtin_trap();
     std::vector<uint8_t> again;
     vm_dump_function(s, -1, collect, &again);
     if (again != dumped) __builtin_trap();
