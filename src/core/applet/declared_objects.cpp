@@ -169,6 +169,27 @@ void read_display_declaration(ByteReader& in, DisplayDeclaration& d, int major, 
 
 namespace {
 
+// The frame layout of an animation or sprite: width, height, frames, frames
+// per row, position.
+void read_frames(ByteReader& in, decltype(DeclaredObject::anim)& a)
+{
+  a.width = in.i16();
+  a.height = in.i16();
+  a.frames = in.i16();
+  a.fpr = in.i16();
+  a.x = in.i16();
+  a.y = in.i16();
+}
+
+// The scaled size a picture or brush is loaded at.
+template <class Record>
+void read_scale(ByteReader& in, Record& r)
+{
+  r.scale_width = in.u32();
+  r.scale_height = in.u32();
+  r.smooth_scale = in.u32();
+}
+
 void read_kind_record(ByteReader& in, DeclaredObject& o, int major, int minor)
 {
   switch (o.kind) {
@@ -183,11 +204,7 @@ void read_kind_record(ByteReader& in, DeclaredObject& o, int major, int minor)
         o.bgpic.texture_y = in.u32();
       }
       if (major >= 5) read_gradient(in, o.bgpic.gradient);
-      if (at_least(major, minor, 5, 3)) {
-        o.bgpic.scale_width = in.u32();
-        o.bgpic.scale_height = in.u32();
-        o.bgpic.smooth_scale = in.u32();
-      }
+      if (at_least(major, minor, 5, 3)) read_scale(in, o.bgpic);
       break;
     case DECL_BRUSH:
       o.brush.width = in.i16();
@@ -196,23 +213,12 @@ void read_kind_record(ByteReader& in, DeclaredObject& o, int major, int minor)
       o.brush.y = in.i16();
       o.brush.global_alpha = in.i16();
       if (major >= 5) o.brush.hardware = in.u8();
-      if (at_least(major, minor, 5, 3)) {
-        o.brush.scale_width = in.u32();
-        o.brush.scale_height = in.u32();
-        o.brush.smooth_scale = in.u32();
-      }
+      if (at_least(major, minor, 5, 3)) read_scale(in, o.brush);
       if (major >= 6) o.brush.display = in.u32();
       break;
     case DECL_ANIM:
       if (major >= 3) o.anim.from_disk = in.u8();
-      if (at_least(major, minor, 4, 1)) {
-        o.anim.width = in.i16();
-        o.anim.height = in.i16();
-        o.anim.frames = in.i16();
-        o.anim.fpr = in.i16();
-        o.anim.x = in.i16();
-        o.anim.y = in.i16();
-      }
+      if (at_least(major, minor, 4, 1)) read_frames(in, o.anim);
       if (at_least(major, minor, 5, 3)) {
         o.anim.skip_loop_frames = in.u8();
         o.anim.deinterlace = in.u8();
@@ -222,12 +228,7 @@ void read_kind_record(ByteReader& in, DeclaredObject& o, int major, int minor)
       for (auto& v : o.button) v = in.i16();
       break;
     case DECL_SPRITE:
-      o.anim.width = in.i16();
-      o.anim.height = in.i16();
-      o.anim.frames = in.i16();
-      o.anim.fpr = in.i16();
-      o.anim.x = in.i16();
-      o.anim.y = in.i16();
+      read_frames(in, o.anim);
       break;
     case DECL_DISPLAY: read_display_declaration(in, o.display, major, minor); break;
     case DECL_REQUIRE:

@@ -108,6 +108,24 @@ void push_command(VmState* vm, const char* command)
   vm_get_table(vm, VM_GLOBALS_INDEX);
 }
 
+// The scaled size of a picture or brush.
+template <class Record>
+void set_scale(VmState* vm, const Record& r)
+{
+  set_num(vm, "scalewidth", r.scale_width);
+  set_num(vm, "scaleheight", r.scale_height);
+  set_num(vm, "smoothscale", r.smooth_scale);
+}
+
+// The brush and offset of a texture fill.
+template <class Record>
+void set_texture(VmState* vm, const Record& r)
+{
+  set_num(vm, "texturebrush", r.texture_brush);
+  set_num(vm, "texturex", r.texture_x);
+  set_num(vm, "texturey", r.texture_y);
+}
+
 void push_picture_options(VmState* vm, const DeclaredObject& o)
 {
   vm_new_table(vm);
@@ -123,13 +141,9 @@ void push_picture_options(VmState* vm, const DeclaredObject& o)
         push_fill_style(vm, "gradient", o.bgpic.gradient, o.bgpic.color, o.bgpic.end_color,
                         o.bgpic.angle);
       } else if (o.bgpic.fill_style == 3) {
-        set_num(vm, "texturebrush", o.bgpic.texture_brush);
-        set_num(vm, "texturex", o.bgpic.texture_x);
-        set_num(vm, "texturey", o.bgpic.texture_y);
+        set_texture(vm, o.bgpic);
       }
-      set_num(vm, "scalewidth", o.bgpic.scale_width);
-      set_num(vm, "scaleheight", o.bgpic.scale_height);
-      set_num(vm, "smoothscale", o.bgpic.smooth_scale);
+      set_scale(vm, o.bgpic);
       break;
     case DECL_BRUSH:
       set_num(vm, "width", o.brush.width);
@@ -138,9 +152,7 @@ void push_picture_options(VmState* vm, const DeclaredObject& o)
       set_num(vm, "y", o.brush.y);
       if (o.brush.global_alpha != -1) set_num(vm, "globalalpha", o.brush.global_alpha);
       set_num(vm, "hardware", o.brush.hardware);
-      set_num(vm, "scalewidth", o.brush.scale_width);
-      set_num(vm, "scaleheight", o.brush.scale_height);
-      set_num(vm, "smoothscale", o.brush.smooth_scale);
+      set_scale(vm, o.brush);
       if (o.brush.display) set_num(vm, "display", o.brush.display);
       break;
     default:  // animations and sprites
@@ -231,9 +243,7 @@ void push_display_options(VmState* vm, const DeclaredObject& o, const AppletReco
     if (d.fill_style == 2) {
       push_fill_style(vm, "gradient", d.gradient, d.color, d.gradient_end, d.gradient_angle);
     } else if (d.fill_style == 3) {
-      set_num(vm, "texturebrush", d.texture_brush);
-      set_num(vm, "texturex", d.texture_x);
-      set_num(vm, "texturey", d.texture_y);
+      set_texture(vm, d);
     } else {
       set_num(vm, "color", d.color);
     }
@@ -392,16 +402,15 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
                               container);
     }
     push_command(vm, command);
+    vm_push_number(vm, o->id);  // every command takes the object's id first
     int nargs = 0;
     switch (o->kind) {
       case DECL_BGPIC: case DECL_BRUSH: case DECL_ANIM: case DECL_SPRITE:
-        vm_push_number(vm, o->id);
         vm_push_lstring(vm, file.data(), file.size());
         push_picture_options(vm, *o);
         nargs = 3;
         break;
       case DECL_MUSIC: case DECL_SAMPLE: case DECL_VIDEO:
-        vm_push_number(vm, o->id);
         vm_push_lstring(vm, file.data(), file.size());
         nargs = 2;
         if (!o->loader.empty() || !o->adapter.empty()) {
@@ -412,7 +421,6 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
         }
         break;
       case DECL_FILE:
-        vm_push_number(vm, o->id);
         vm_push_lstring(vm, file.data(), file.size());
         vm_push_number(vm, kModeRead);
         nargs = 3;
@@ -423,7 +431,6 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
         }
         break;
       case DECL_FONT:
-        vm_push_number(vm, o->id);
         vm_push_lstring(vm, file.data(), file.size());
         vm_push_number(vm, o->value);
         vm_new_table(vm);
@@ -433,17 +440,14 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
         nargs = 4;
         break;
       case DECL_MENU:
-        vm_push_number(vm, o->id);
         push_menu(vm, o->menu);
         nargs = 2;
         break;
       case DECL_BUTTON:
-        vm_push_number(vm, o->id);
         for (int16_t v : o->button) vm_push_number(vm, v);
         nargs = 5;
         break;
       case DECL_KEY:
-        vm_push_number(vm, o->id);
         vm_push_lstring(vm, o->file_name.data(), o->file_name.size());
         nargs = 2;
         break;

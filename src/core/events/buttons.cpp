@@ -93,15 +93,24 @@ pmBGPicButton* find_button(ButtonList* list, ObjectRef ref)
   return nullptr;
 }
 
-int enable(VmState* s, int on)
+// The button the command's one argument names, in the current display's list.
+int command_button(VmState* s, ButtonList** list, pmBGPicButton** b)
 {
   arg_check_count(s, 1, 1, 0, 0);
   ObjectRef ref;
   arg_check_object_ref(&ref, s, 1);
-  ButtonList* list = command_list(s, false, nullptr);
-  if (!list) return ERR_BGPICBUTTON;
-  pmBGPicButton* b = find_button(list, ref);
-  if (!b) return object_not_found(ref, ERR_FINDBUTTON);
+  *list = command_list(s, false, nullptr);
+  if (!*list) return ERR_BGPICBUTTON;
+  *b = find_button(*list, ref);
+  if (!*b) return object_not_found(ref, ERR_FINDBUTTON);
+  return 0;
+}
+
+int enable(VmState* s, int on)
+{
+  ButtonList* list;
+  pmBGPicButton* b;
+  if (int e = command_button(s, &list, &b)) return e;
   b->enabled = on;
   b->left_pressed = b->right_pressed = b->middle_pressed = 0;
   return 0;
@@ -195,13 +204,9 @@ int cmd_make_button(VmState* s)
 
 int cmd_delete_button(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  ObjectRef ref;
-  arg_check_object_ref(&ref, s, 1);
-  ButtonList* list = command_list(s, false, nullptr);
-  if (!list) return ERR_BGPICBUTTON;
-  pmBGPicButton* b = find_button(list, ref);
-  if (!b) return object_not_found(ref, ERR_FINDBUTTON);
+  ButtonList* list;
+  pmBGPicButton* b;
+  if (int e = command_button(s, &list, &b)) return e;
   button_remove(s, list, b);
   return 0;
 }

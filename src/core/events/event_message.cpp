@@ -18,11 +18,18 @@ namespace {
 int g_fill_music_running = 0;
 
 // Posters on other threads write the size under the display-state lock.
-void locked_size(EventDisplay* d, int* w, int* h)
+// The display's size as "width" and "height", when there is a display.
+void set_size(VmState* s, EventDisplay* d)
 {
-  std::lock_guard<std::mutex> g(display_state_lock());
-  *w = d->width;
-  *h = d->height;
+  if (!d) return;
+  int w, h;
+  {
+    std::lock_guard<std::mutex> g(display_state_lock());  // posters write it from any thread
+    w = d->width;
+    h = d->height;
+  }
+  table_set_int(s, "width", w);
+  table_set_int(s, "height", h);
 }
 
 void set_id(VmState* s, const EventMessage* m)
@@ -127,12 +134,7 @@ void fill_table(VmState* s, const EventMessage* m)
       if (m->raw_key && d) table_set_int(s, "modifiers", modifier_bits(event_display_qualifiers(d)));
       break;
     case MSG_SIZE:
-      if (d) {
-        int w, h;
-        locked_size(d, &w, &h);
-        table_set_int(s, "width", w);
-        table_set_int(s, "height", h);
-      }
+      set_size(s, d);
       set_id(s, m);
       break;
     case MSG_MOVE:
@@ -163,12 +165,7 @@ void fill_table(VmState* s, const EventMessage* m)
     case MSG_MODE:
       table_set_int(s, "mode", d && d->mode == DISPMODE_FULLSCREEN ? DISPMODE_FULLSCREEN
                                                                     : DISPMODE_WINDOWED);
-      if (d) {
-        int w, h;
-        locked_size(d, &w, &h);
-        table_set_int(s, "width", w);
-        table_set_int(s, "height", h);
-      }
+      set_size(s, d);
       set_id(s, m);
       break;
     case MSG_DROP:
