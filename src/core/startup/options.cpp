@@ -108,6 +108,12 @@ char* copy_text(const char* s)
   return p;
 }
 
+ErrorCode user_argument_set_value(UserArgument* u, const char* value)
+{
+  u->value = copy_text(value);
+  return u->value ? ERR_NONE : ERR_MEM;
+}
+
 // Appends a user argument; NULL when out of memory.
 UserArgument* user_argument_add(RunOptions* o, const char* name, const char* value)
 {
@@ -121,17 +127,8 @@ UserArgument* user_argument_add(RunOptions* o, const char* name, const char* val
   UserArgument** tail = &o->user_arguments;
   while (*tail) tail = &(*tail)->next;
   *tail = u;
-  if (value) {
-    u->value = copy_text(value);
-    if (!u->value) return nullptr;
-  }
+  if (value && user_argument_set_value(u, value) != ERR_NONE) return nullptr;
   return u;
-}
-
-ErrorCode user_argument_set_value(UserArgument* u, const char* value)
-{
-  u->value = copy_text(value);
-  return u->value ? ERR_NONE : ERR_MEM;
 }
 
 void copy_bounded(char* dst, size_t size, const char* src)
@@ -184,9 +181,10 @@ bool valid_utf8(const unsigned char* s, size_t n)
 }
 
 // A number option: '%' right behind the number stores it negated (a share
-// of the desktop).
+// of the desktop). An option not given (NULL) leaves out as it is.
 ErrorCode number_option(const char* text, bool percent, int32_t* out)
 {
+  if (!text) return ERR_NONE;
   int used = 0, err = 0;
   double v = parse_number(text, &used, &err);
   if (err) return err;
@@ -195,8 +193,10 @@ ErrorCode number_option(const char* text, bool percent, int32_t* out)
   return ERR_NONE;
 }
 
+// A colour option, its 32 bits kept; likewise NULL leaves out as it is.
 ErrorCode color_option(const char* text, int32_t* out)
 {
+  if (!text) return ERR_NONE;
   int used = 0, err = 0;
   double v = parse_number(text, &used, &err);
   if (err) return err;
@@ -415,13 +415,13 @@ ErrorCode parse_backfill(const char* mode, const char* brush, const char* start,
   if ((type == 3 || type == 4) && !brush && !file) return ERR_BACKFILL;
   b->type = type;
   ErrorCode code;
-  if (brush && (code = number_option(brush, false, &b->brush_id))) return code;
+  if ((code = number_option(brush, false, &b->brush_id))) return code;
   if (file) {
     if (std::strlen(file) > 1023) return ERR_BACKFILL;
     copy_bounded(b->brush_file, sizeof b->brush_file, file);
   }
-  if (start && (code = color_option(start, &b->start_color))) return code;
-  if (end && (code = color_option(end, &b->end_color))) return code;
+  if ((code = color_option(start, &b->start_color))) return code;
+  if ((code = color_option(end, &b->end_color))) return code;
   return ERR_NONE;
 }
 
@@ -453,24 +453,20 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
   for (const auto& f : kFlags)
     if (s[f.slot]) r.display_flags |= f.flag;
 
-  if (s[OPT_WINWIDTH] && (code = number_option(s[OPT_WINWIDTH], true, &r.window_width))) return code;
-  if (s[OPT_WINHEIGHT] && (code = number_option(s[OPT_WINHEIGHT], true, &r.window_height)))
-    return code;
+  if ((code = number_option(s[OPT_WINWIDTH], true, &r.window_width))) return code;
+  if ((code = number_option(s[OPT_WINHEIGHT], true, &r.window_height))) return code;
   if (s[OPT_AUTOSCALE] && s[OPT_LAYERSCALE]) return ERR_CONSOLEARG;
   if (s[OPT_AUTOSCALE]) r.display_flags |= 0x40;
   if (s[OPT_LAYERSCALE]) r.display_flags |= 0x100;
   if (s[OPT_NOSCALEENGINE]) r.display_flags |= 0x40000000;
   if (s[OPT_ALLDISPLAYS]) o->all_displays = 1;
   if (s[OPT_AUTOSCALE] || s[OPT_LAYERSCALE]) {
-    if (s[OPT_SCALEWIDTH] && (code = number_option(s[OPT_SCALEWIDTH], true, &r.scale_width)))
-      return code;
-    if (s[OPT_SCALEHEIGHT] && (code = number_option(s[OPT_SCALEHEIGHT], true, &r.scale_height)))
-      return code;
+    if ((code = number_option(s[OPT_SCALEWIDTH], true, &r.scale_width))) return code;
+    if ((code = number_option(s[OPT_SCALEHEIGHT], true, &r.scale_height))) return code;
   }
-  if (s[OPT_SCRDEPTH] && (code = number_option(s[OPT_SCRDEPTH], false, &r.screen_depth))) return code;
-  if (s[OPT_SCRWIDTH] && (code = number_option(s[OPT_SCRWIDTH], false, &r.screen_width))) return code;
-  if (s[OPT_SCRHEIGHT] && (code = number_option(s[OPT_SCRHEIGHT], false, &r.screen_height)))
-    return code;
+  if ((code = number_option(s[OPT_SCRDEPTH], false, &r.screen_depth))) return code;
+  if ((code = number_option(s[OPT_SCRWIDTH], false, &r.screen_width))) return code;
+  if ((code = number_option(s[OPT_SCRHEIGHT], false, &r.screen_height))) return code;
   if (s[OPT_MONITOR]) {
     int32_t m = 0;
     if ((code = number_option(s[OPT_MONITOR], false, &m))) return code;
@@ -482,12 +478,9 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
                                s[OPT_BRUSHFILE], &r.backfill)))
       return code;
     if (s[OPT_SCALEPICTURE]) r.backfill.scale_picture = 1;
-    if (s[OPT_PICXPOS] && (code = number_option(s[OPT_PICXPOS], false, &r.backfill.picture_x)))
-      return code;
-    if (s[OPT_PICYPOS] && (code = number_option(s[OPT_PICYPOS], false, &r.backfill.picture_y)))
-      return code;
-    if (s[OPT_PICTRANS] && (code = color_option(s[OPT_PICTRANS], &r.backfill.trans_color)))
-      return code;
+    if ((code = number_option(s[OPT_PICXPOS], false, &r.backfill.picture_x))) return code;
+    if ((code = number_option(s[OPT_PICYPOS], false, &r.backfill.picture_y))) return code;
+    if ((code = color_option(s[OPT_PICTRANS], &r.backfill.trans_color))) return code;
   }
   if (s[OPT_QUIET]) o->quiet = 1;
   if (s[OPT_NOSOUND]) o->no_sound = 1;
