@@ -1,18 +1,16 @@
 // Runs the real player on applets made by the test tools.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/error/error.h"
+#include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,58 +21,15 @@ const std::string kPlayer = kBin + "/pantomime";
 const std::string kAsm = kBin + "/tools/pmasm";
 const std::string kApplet = kBin + "/tools/pmapplet";
 
-std::string quote(const std::string& s)
-{
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
-  }
-  return q + "'";
-}
+using pm_test::quote;
+using pm_test::slurp;
+using pm_test::spit;
+using Result = pm_test::RunResult;
 
-std::string slurp(const fs::path& p)
-{
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void spit(const fs::path& p, const std::string& data)
-{
-  std::ofstream f(p, std::ios::binary);
-  f << data;
-}
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-class Player : public ::testing::Test {
+class Player : public pm_test::FolderTest {
 protected:
-  void SetUp() override
-  {
-    char tmpl[] = "/tmp/pm_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  Player() : FolderTest("pm_e2e") {}
 
-  // Runs a command line in the test folder; CI is set so that no window
-  // system is tried. A sanitizer finding exits with 99, never with a status
-  // the player gives itself.
-  Result run(const std::string& args)
-  {
-    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " + args + " >" +
-                      quote(out.string()) + " 2>" + quote(err.string()) + " </dev/null";
-    int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(out);
-    r.err = slurp(err);
-    return r;
-  }
   Result play(const std::string& args) { return run(quote(kPlayer) + " " + args); }
 
   // An applet from a chunk built at build time, with pmapplet's options.
@@ -96,7 +51,6 @@ protected:
     error_text(code, buf, sizeof buf);
     return buf;
   }
-  fs::path dir_;
 };
 
 TEST_F(Player, DemoRunsAndEndsWithZero)

@@ -8,6 +8,7 @@
 
 #include "applet/applet_writer.h"
 #include "asm/assembler.h"
+#include "support/run_in_folder.h"
 
 namespace {
 
@@ -17,13 +18,10 @@ std::string path(const std::string& name) { return std::string(PM_BINARY_DIR) + 
 
 void write_text(const std::string& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::string read_all(const std::string& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using pm_test::slurp;
 
 AppletBytes read_bytes(const std::string& p) {
-  std::string s = read_all(p);
+  std::string s = slurp(p);
   return AppletBytes(s.begin(), s.end());
 }
 
@@ -54,7 +52,7 @@ TEST(ToolsCli, AssembleWrapDisassembleReassemble) {
   for (const char* pack : {"", " --pack"}) {
     ASSERT_EQ(run(kTools + "pmapplet " + path("a.pmb") + " -o " + path("a.pma") + " --version 7.1 --title T" + pack), 0);
     ASSERT_EQ(run(kTools + "pmdis " + path("a.pma") + " -o " + path("b.pmasm")), 0) << pack;
-    ASSERT_EQ(run(kTools + "pmasm " + path("b.pmasm") + " -o " + path("b.pmb")), 0) << read_all(path("b.pmasm"));
+    ASSERT_EQ(run(kTools + "pmasm " + path("b.pmasm") + " -o " + path("b.pmb")), 0) << slurp(path("b.pmasm"));
     EXPECT_EQ(read_bytes(path("b.pmb")), want) << pack;
   }
 }
@@ -107,12 +105,12 @@ TEST(ToolsCli, FailuresExitNonZeroWithTheLine) {
   write_text(path("bad.pmasm"), "MOVE r0, r1\n\nFROB r2\n");
   std::string log = path("bad.log");
   EXPECT_EQ(run(kTools + "pmasm " + path("bad.pmasm") + " -o " + path("bad.pmb") + " 2>" + log), 1);
-  std::string msg = read_all(log);
+  std::string msg = slurp(log);
   EXPECT_NE(msg.find("bad.pmasm:3: unknown opcode 'FROB'"), std::string::npos) << msg;
 
   write_text(path("junk.bin"), "not a chunk");
   EXPECT_EQ(run(kTools + "pmdis " + path("junk.bin") + " 2>" + log), 1);
-  EXPECT_NE(read_all(log).find("signature"), std::string::npos);
+  EXPECT_NE(slurp(log).find("signature"), std::string::npos);
   EXPECT_NE(run(kTools + "pmapplet " + path("junk.bin") + " -o " + path("x.pma") + " --bogus 2>/dev/null"), 0);
   EXPECT_NE(run(kTools + "pmapplet " + path("junk.bin") + " -o " + path("x.pma") + " --label nolines 2>/dev/null"), 0);
 }

@@ -12,10 +12,13 @@
 #include "core/applet/link_marker.h"
 #include "core/applet/pack.h"
 #include "core/util/mem.h"
+#include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using pm_test::slurp;
 
 class LinkedPlugins : public ::testing::Test {
 protected:
@@ -41,11 +44,6 @@ protected:
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(f.v.data()),
                                              static_cast<std::streamsize>(f.size()));
     return p.string();
-  }
-  static std::string slurp(const fs::path& p)
-  {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
   }
   fs::path dir_;
 };

@@ -1,13 +1,11 @@
 // The native-call trace and the error position through the real player.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -15,50 +13,30 @@ namespace {
 
 const std::string kBin = PM_BINARY_DIR;
 
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using pm_test::quote;
+using pm_test::slurp;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-class TracePlayer : public ::testing::Test {
+class TracePlayer : public pm_test::FolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pm_trace_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int run(const std::string& cmd) {
-    std::string line = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " +
-                       cmd + " >out.txt 2>err.txt </dev/null";
-    int raw = std::system(line.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
+  TracePlayer() : FolderTest("pm_trace") {}
 
   // Assembles a listing into an applet whose source map gives the lines of
   // the chunk named "@app" as lines of app.pms.
   void make_applet(const std::string& listing) {
     std::ofstream(dir_ / "app.pmasm") << listing;
-    ASSERT_EQ(run(quote(kBin + "/tools/pmasm") + " -o app.pmb app.pmasm"), 0) << slurp(dir_ / "err.txt");
-    ASSERT_EQ(run(quote(kBin + "/tools/pmapplet") + " --version 7.1 --source-map-chunk 1,50,0,app.pms,@app app.pmb -o app.pma"), 0)
-        << slurp(dir_ / "err.txt");
+    pm_test::RunResult r = run(quote(kBin + "/tools/pmasm") + " -o app.pmb app.pmasm");
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = run(quote(kBin + "/tools/pmapplet") + " --version 7.1 --source-map-chunk 1,50,0,app.pms,@app app.pmb -o app.pma");
+    ASSERT_EQ(r.status, 0) << r.err;
   }
 
   // Plays the applet with the debug output in a file; returns that file.
   std::string play(const std::string& options) {
     status_ = run(quote(kBin + "/pantomime") + " " + options + " -DEBUGDEVICE " + quote("::file" + (dir_ / "debug.txt").string()) +
-                  " app.pma");
+                  " app.pma").status;
     return slurp(dir_ / "debug.txt");
   }
 
-  fs::path dir_;
   int status_ = -1;
 };
 

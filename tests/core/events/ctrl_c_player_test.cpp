@@ -19,17 +19,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/run_in_folder.h"
 #include "tlc.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string slurp(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using pm_test::slurp;
 
 struct Outcome {
   bool exited = false;

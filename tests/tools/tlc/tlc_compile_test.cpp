@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "applet_writer.h"
+#include "support/run_in_folder.h"
 #include "tlc.h"
 
 namespace {
@@ -132,27 +132,17 @@ TEST(CompilerOutput, NamesTheSourceAndLowerCasesGlobals) {
   EXPECT_EQ(strings, (std::vector<std::string>{"debugprint", "obj", "Field", "local_x", "Method"}));
 }
 
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
-class PmtlcCommand : public testing::Test {
+class PmtlcCommand : public pm_test::FolderTest {
  protected:
-  // A folder of its own: ctest runs the cases of this program in parallel.
-  void SetUp() override {
-    char tmpl[] = "/tmp/pm_tlc_cli_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  PmtlcCommand() : FolderTest("pm_tlc_cli") {}
+  // Runs pmtlc from the current folder; its stdout is left to the caller's
+  // redirection.
   int run(const std::string& args, std::string* err = nullptr) {
     std::string errfile = (dir_ / "stderr.txt").string();
     std::string cmd = std::string(PM_BINARY_DIR) + "/tools/pmtlc " + args + " 2>" + errfile;
     int status = std::system(cmd.c_str());
-    if (err) *err = read_file(errfile);
+    if (err) *err = pm_test::slurp(errfile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::filesystem::path write(const std::string& name, const std::string& text) {
@@ -160,7 +150,6 @@ class PmtlcCommand : public testing::Test {
     std::ofstream(p, std::ios::binary) << text;
     return p;
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(PmtlcCommand, WritesAnAppletWithCodeAndSourceMap) {
@@ -168,7 +157,7 @@ TEST_F(PmtlcCommand, WritesAnAppletWithCodeAndSourceMap) {
   auto out = dir_ / "ok.pma";
   std::filesystem::remove(out);
   ASSERT_EQ(run("-o " + out.string() + " " + src.string()), 0);
-  std::string bytes = read_file(out);
+  std::string bytes = pm_test::slurp(out);
   ASSERT_GE(bytes.size(), 4u);
   EXPECT_EQ(bytes.substr(0, 4), std::string("PMA\0", 4));
   AppletBytes chunk;
@@ -194,9 +183,9 @@ TEST_F(PmtlcCommand, WritesBareChunksAndListings) {
   auto src = write("chunk.tl", "return 1 + 2\n");
   auto out = dir_ / "chunk.pmc";
   ASSERT_EQ(run("--chunk -o " + out.string() + " " + src.string()), 0);
-  EXPECT_EQ(read_file(out).substr(0, 4), "\x1bPMB");
+  EXPECT_EQ(pm_test::slurp(out).substr(0, 4), "\x1bPMB");
   ASSERT_EQ(run("--list " + src.string() + " > " + (dir_ / "list.txt").string()), 0);
-  EXPECT_NE(read_file(dir_ / "list.txt").find("RETURN"), std::string::npos);
+  EXPECT_NE(pm_test::slurp(dir_ / "list.txt").find("RETURN"), std::string::npos);
 }
 
 }  // namespace

@@ -2,15 +2,12 @@
 // error reports that name the source file and its own line.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/error/error.h"
+#include "support/run_in_folder.h"
 #include "tlc_programs.h"
 
 namespace fs = std::filesystem;
@@ -19,32 +16,13 @@ namespace {
 
 const std::string kBin = PM_BINARY_DIR;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using pm_test::slurp;
+using Result = pm_test::RunResult;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-class PlayerRunsCompiledPrograms : public testing::Test {
+class PlayerRunsCompiledPrograms : public pm_test::FolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/pm_tlc_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  PlayerRunsCompiledPrograms() : FolderTest("pm_tlc") {}
 
-  Result run(const std::string& args) {
-    fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    std::string cmd = "cd '" + dir_.string() + "' && CI=1 LC_ALL=C " + args + " >'" + out.string() + "' 2>'" +
-                      err.string() + "' </dev/null";
-    int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
-  }
   // Compiles `name`.tl (written with `source`) to `name`.pma in the test folder.
   void compile(const std::string& name, const std::string& source) {
     std::ofstream(dir_ / (name + ".tl"), std::ios::binary) << source;
@@ -60,7 +38,6 @@ class PlayerRunsCompiledPrograms : public testing::Test {
     error_text(code, buf, sizeof buf);
     return buf;
   }
-  fs::path dir_;
 };
 
 TEST_F(PlayerRunsCompiledPrograms, EveryConstructPrintsThroughTheLibrary) {
