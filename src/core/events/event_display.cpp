@@ -6,6 +6,7 @@
 #include "core/events/event_hooks.h"
 #include "core/events/event_queue.h"
 #include "core/events/line_hook.h"
+#include "platform/thread.h"
 
 const char* const kDisplayHandlerNames[DISPLAY_HANDLER_COUNT] = {
     "onkeydown", "onkeyup", "onmousemove", "closewindow", "movewindow", "sizewindow",
@@ -29,6 +30,14 @@ EventHooks g_hooks{};
 
 EventHooks& event_hooks() { return g_hooks; }
 void event_hooks_reset() { g_hooks = EventHooks{}; }
+
+void event_loop_wake()
+{
+  if (g_hooks.wake_event_loop)
+    g_hooks.wake_event_loop();
+  else
+    wake_event_loop();
+}
 
 void event_display_init(EventDisplay* d, int id)
 {

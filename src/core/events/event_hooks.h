@@ -86,3 +86,6 @@ struct EventHooks {
 EventHooks& event_hooks();
 // Every entry back to empty.
 void event_hooks_reset();
+// Wakes the main loop after a post: the hook when set, else the platform's
+// wake-up event.
+void event_loop_wake();

@@ -20,15 +20,6 @@ std::atomic<uint32_t> g_pending{0};
 std::atomic<int> g_quit{0};
 int g_disabled = 0;  // script thread only
 
-void wake()
-{
-  EventHooks& h = event_hooks();
-  if (h.wake_event_loop)
-    h.wake_event_loop();
-  else
-    wake_event_loop();
-}
-
 }  // namespace
 
 void line_hook(VmState* s, VmDebugInfo*, int* error)
@@ -93,7 +84,7 @@ void quit_request_post()
 {
   g_quit.store(1, std::memory_order_relaxed);
   line_hook_mark_pending();
-  wake();
+  event_loop_wake();
 }
 
 int quit_request_take() { return g_quit.exchange(0) != 0; }

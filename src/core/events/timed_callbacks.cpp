@@ -284,11 +284,7 @@ ErrorCode timer_adapter_fired(void* handle)
     mem_free(p);
     return r < 0 ? ERR_ADDSYSEVENT : ERR_NONE;
   }
-  EventHooks& h = event_hooks();
-  if (h.wake_event_loop)
-    h.wake_event_loop();
-  else
-    wake_event_loop();
+  event_loop_wake();
   return ERR_NONE;
 }
 

@@ -34,15 +34,6 @@ bool name_taken(const char* name)
   return false;
 }
 
-void wake()
-{
-  EventHooks& h = event_hooks();
-  if (h.wake_event_loop)
-    h.wake_event_loop();
-  else
-    wake_event_loop();
-}
-
 // Posts and maps the queue's answer to the plug-in's: 0 or ERR_ADDSYSEVENT.
 ErrorCode post(EventDisplay* d, uint32_t type, int first, int second, int third, void* payload)
 {
@@ -136,7 +127,7 @@ ErrorCode user_event_dispatch(VmState* s, int number, void* payload)
   if (!events_on_script_thread()) {
     // Handlers run only on the script thread: queue it and wake the loop.
     ErrorCode code = post(nullptr, static_cast<uint32_t>(number), 0, 0, 0, payload);
-    if (!code) wake();
+    if (!code) event_loop_wake();
     return code;
   }
   ErrorCode code = ERR_NONE;
@@ -347,6 +338,6 @@ ErrorCode plugin_event_post(VmState* s, int type, const void* data)
       break;
   }
   line_hook_mark_pending();  // the display state above changed: the next line copies it
-  wake();
+  event_loop_wake();
   return code;
 }
