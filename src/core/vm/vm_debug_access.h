@@ -6,7 +6,10 @@
 // end): the interpreter calls vm_hook_trace_exec after fetching an
 // instruction (with *ci->pc_ref already advanced past it) when s->hook_mask
 // has VM_MASK_LINE or VM_MASK_COUNT set and then either --s->hook_count
-// reached 0 or VM_MASK_LINE is set; vm_precall calls vm_hook_call(s,
+// reached 0 or VM_MASK_LINE is set (with the line mask alone, once tracing
+// has started and the function has a full line table, the interpreter makes
+// the same line comparison itself and calls vm_hook_call(s, VM_HOOK_LINE,
+// line) at a new line); vm_precall calls vm_hook_call(s,
 // VM_HOOK_CALL, -1) for a new frame when VM_MASK_CALL is set, and
 // vm_trace_native_call(s) for a native callee once its frame is the current
 // one, when vm_trace_native_calls is non-zero.
