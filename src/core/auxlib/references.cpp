@@ -21,36 +21,27 @@ int ref_count(VmState* s, int t) {
   return (n > 0 && n < 2147483647.0) ? static_cast<int>(n) : 0;
 }
 
-// The free-list head, 0 when the list is empty or damaged.
-int free_head(VmState* s, int t) {
-  vm_raw_get_index(s, t, FREE_LIST);
-  int head = 0;
+// The free list is a chain through the table: t[FREE_LIST] holds the last
+// freed reference, each free slot the one freed before it.
+
+// The reference stored at slot, 0 when there is none or it is damaged.
+int free_link(VmState* s, int t, int slot) {
+  vm_raw_get_index(s, t, slot);
+  int ref = 0;
   if (vm_type(s, -1) == VMAPI_TNUMBER) {
     double d = vm_to_number(s, -1);
-    if (d >= FIRST_REF && d < 2147483647.0) head = static_cast<int>(d);
+    if (d >= FIRST_REF && d < 2147483647.0) ref = static_cast<int>(d);
   }
   vm_set_top(s, -2);
-  return head;
+  return ref;
 }
 
-// The reference freed before ref, read from its slot.
-int free_next(VmState* s, int t, int ref) { 
-  vm_raw_get_index(s, t, ref);
-  int next = 0;
-  if (vm_type(s, -1) == VMAPI_TNUMBER) {
-    double d = vm_to_number(s, -1);
-    if (d >= FIRST_REF && d < 2147483647.0) next = static_cast<int>(d);
-  }
-  vm_set_top(s, -2);
-  return next;
-}
-
-void set_free_head(VmState* s, int t, int head) {
-  if (head)
-    vm_push_number(s, head);
+void set_free_link(VmState* s, int t, int slot, int ref) {
+  if (ref)
+    vm_push_number(s, ref);
   else
     vm_push_nil(s);
-  vm_raw_set_index(s, t, FREE_LIST);
+  vm_raw_set_index(s, t, slot);
 }
 
 }  // namespace
@@ -61,9 +52,9 @@ RegistryRef vm_ref(VmState* s, int table) {
     vm_set_top(s, -2);
     return VMAPI_REFNIL;
   }
-  int ref = free_head(s, t);
+  int ref = free_link(s, t, FREE_LIST);
   if (ref) {
-    set_free_head(s, t, free_next(s, t, ref));
+    set_free_link(s, t, FREE_LIST, free_link(s, t, ref));
   } else {
     int n = ref_count(s, t);
     ref = n + 1 < FIRST_REF ? FIRST_REF : n + 1;
@@ -86,17 +77,13 @@ void vm_unref(VmState* s, int table, RegistryRef ref) {
   int slot_type = vm_type(s, -1);
   vm_set_top(s, -2);
   if (slot_type == VMAPI_TNIL) return;  // a free slot at the end of the chain
-  int head = free_head(s, t);
+  int head = free_link(s, t, FREE_LIST);
   // Free slots hold numbers; only then can the slot already be on the list.
   if (slot_type == VMAPI_TNUMBER)
-    for (int r = head, steps = 0; r && steps <= n; r = free_next(s, t, r), ++steps)
+    for (int r = head, steps = 0; r && steps <= n; r = free_link(s, t, r), ++steps)
       if (r == ref) return;
-  if (head)
-    vm_push_number(s, head);
-  else
-    vm_push_nil(s);
-  vm_raw_set_index(s, t, ref);
-  set_free_head(s, t, ref);
+  set_free_link(s, t, ref, head);
+  set_free_link(s, t, FREE_LIST, ref);
 }
 
 int vm_new_metatable(VmState* s, const char* type_name) {
