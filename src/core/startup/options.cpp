@@ -281,23 +281,29 @@ ErrorCode parse_command_text(const char* text, RunOptions* o, OptionSlots* slots
   return ERR_NONE;
 }
 
+std::string command_text_of_arguments(int count, char** vector)
+{
+  std::string text;
+  for (int i = 1; i < count; i++) {
+    if (i > 1) text += ' ';
+    const char* a = vector[i] ? vector[i] : "";
+    if (a[0] == '-') {
+      text += a;
+    } else {
+      text += '"';
+      text += a;
+      text += '"';
+    }
+  }
+  return text;
+}
+
 ErrorCode parse_command_line(int count, char** vector, RunOptions* o, OptionSlots* slots,
                              char** line)
 {
   std::string text;
   if (vector) {
-    for (int i = 1; i < count; i++) {
-      if (i > 1) text += ' ';
-      const char* a = vector[i] ? vector[i] : "";
-      if (a[0] == '-') {
-        text += a;
-      } else {
-        text += '"';
-        text += a;
-        text += '"';
-      }
-      if (text.size() >= kLineSize) break;
-    }
+    text = command_text_of_arguments(count, vector);  // cut to the line's size when parsed
   } else {
     char buf[kLineSize];
     startup_command_line(buf, sizeof buf);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/error/error_codes.h"
 
@@ -49,6 +50,9 @@ struct OptionSlots {
 // The mark a set switch holds.
 extern const char kOptionSwitchOn[];
 
+// The arguments after the program's name as one command text: options as
+// they are, every other word in double quotes.
+std::string command_text_of_arguments(int count, char** vector);
 ErrorCode parse_command_line(int count, char** vector, RunOptions* options, OptionSlots* slots,
                              char** line);
 // Parses an already built line (the platform's command line).

@@ -4,6 +4,7 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
+#include "core/startup/options.h"
 #include "platform/console.h"
 #include "platform/temp.h"
 
@@ -13,18 +14,7 @@ std::string g_command_line;
 
 void startup_keep_command_line(int argc, char** argv)
 {
-  g_command_line.clear();
-  for (int i = 1; i < argc; i++) {
-    if (i > 1) g_command_line += ' ';
-    const char* a = argv[i] ? argv[i] : "";
-    if (a[0] == '-') {
-      g_command_line += a;
-    } else {
-      g_command_line += '"';
-      g_command_line += a;
-      g_command_line += '"';
-    }
-  }
+  g_command_line = command_text_of_arguments(argc, argv);
 }
 
 void startup_command_line(char* buffer, size_t size)
