@@ -18,18 +18,24 @@ namespace {
 int g_fill_music_running = 0;
 
 // Posters on other threads write the size under the display-state lock.
+// Two fields of a display as table entries, read together under the
+// display-state lock (posters write them from any thread).
+void set_locked_pair(VmState* s, const char* key_a, const int32_t& a, const char* key_b, const int32_t& b)
+{
+  int32_t va, vb;
+  {
+    std::lock_guard<std::mutex> g(display_state_lock());
+    va = a;
+    vb = b;
+  }
+  table_set_int(s, key_a, va);
+  table_set_int(s, key_b, vb);
+}
+
 // The display's size as "width" and "height", when there is a display.
 void set_size(VmState* s, EventDisplay* d)
 {
-  if (!d) return;
-  int w, h;
-  {
-    std::lock_guard<std::mutex> g(display_state_lock());  // posters write it from any thread
-    w = d->width;
-    h = d->height;
-  }
-  table_set_int(s, "width", w);
-  table_set_int(s, "height", h);
+  if (d) set_locked_pair(s, "width", d->width, "height", d->height);
 }
 
 void set_id(VmState* s, const EventMessage* m)
@@ -138,16 +144,7 @@ void fill_table(VmState* s, const EventMessage* m)
       set_id(s, m);
       break;
     case MSG_MOVE:
-      if (d) {
-        int x, y;
-        {
-          std::lock_guard<std::mutex> g(display_state_lock());  // posters write it from any thread
-          x = d->window_x;
-          y = d->window_y;
-        }
-        table_set_int(s, "x", x);
-        table_set_int(s, "y", y);
-      }
+      if (d) set_locked_pair(s, "x", d->window_x, "y", d->window_y);
       set_id(s, m);
       break;
     case MSG_POINTER:
