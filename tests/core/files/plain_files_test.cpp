@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,32 +14,22 @@
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "platform/temp.h"
+#include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class PlainFiles : public ::testing::Test {
+class PlainFiles : public pm_test::FolderTest {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("pm_files_test_" + std::to_string(rd()));
-    fs::create_directories(dir_);
-  }
+  PlainFiles() : FolderTest("pm_files_test") {}
   void TearDown() override {
     set_text_mode(TEXTMODE_UTF8);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    FolderTest::TearDown();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void put(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  fs::path dir_;
+  void put(const std::string& name, const std::string& bytes) const { pm_test::spit(path(name), bytes); }
+  std::string get(const std::string& name) const { return pm_test::slurp(path(name)); }
 };
 
 TEST_F(PlainFiles, WriteReadAndSwitchDirections) {

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "core/error/error.h"
 #include "core/files/vfs.h"
 #include "core/util/mem.h"
 #include "fake_adapter.h"
+#include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -18,25 +18,20 @@ namespace {
 
 enum class Source { Plain, Virtual, Adapter, NoseekAdapter };
 
-class Transfer : public ::testing::Test {
+class Transfer : public pm_test::FolderTest {
  protected:
+  Transfer() : FolderTest("pm_transfer_test") {}
   void SetUp() override {
-    std::random_device rd;
-    dir_ = fs::temp_directory_path() / ("pm_transfer_test_" + std::to_string(rd()));
-    fs::create_directories(dir_);
+    FolderTest::SetUp();
     vfs_adapter_add(VFS_CAP_FILEADAPTER, &fake_.record);
   }
   void TearDown() override {
     vfs_adapters_clear();
     virtual_files_undefine_all();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    FolderTest::TearDown();
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string get(const std::string& name) const {
-    std::ifstream in(path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string get(const std::string& name) const { return pm_test::slurp(path(name)); }
 
   // A source of the given kind holding data; returns the name that opens it.
   std::string make_source(Source kind, const std::string& data) {
@@ -60,7 +55,6 @@ class Transfer : public ::testing::Test {
     return "";
   }
 
-  fs::path dir_;
   FakeAdapter fake_{"fakeT"};
 };
 
