@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "compiled_applet.h"
 #include "support/run_in_folder.h"
-#include "tlc.h"
 
 namespace {
 
@@ -42,15 +42,8 @@ Outcome run_with_sigint(const std::string& name, const std::string& source,
                         const std::vector<int>& gaps_ms)
 {
   Outcome r;
-  std::vector<uint8_t> applet;
-  std::string error;
-  EXPECT_TRUE(tlc_compile_applet(source, name + ".tl", applet, error)) << error;
-  const std::string base = std::string(PM_BINARY_DIR) + "/tests/" + name;
-  const std::string path = base + ".pma", debug = base + ".debug";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(applet.data()), static_cast<std::streamsize>(applet.size()));
-  }
+  const std::string path = write_compiled_applet(name, source);
+  const std::string debug = std::string(PM_BINARY_DIR) + "/tests/" + name + ".debug";
   std::remove(debug.c_str());
   const std::string player = std::string(PM_BINARY_DIR) + "/pantomime";
   const std::string device = "::file" + debug;

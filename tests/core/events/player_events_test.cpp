@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tlc.h"
+#include "compiled_applet.h"
 
 namespace {
 
@@ -17,14 +17,7 @@ struct PlayerRun {
 
 PlayerRun run_player(const std::string& name, const std::string& source)
 {
-  std::vector<uint8_t> applet;
-  std::string error;
-  EXPECT_TRUE(tlc_compile_applet(source, name + ".tl", applet, error)) << error;
-  std::string path = std::string(PM_BINARY_DIR) + "/tests/" + name + ".pma";
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(applet.data()), static_cast<std::streamsize>(applet.size()));
-  }
+  std::string path = write_compiled_applet(name, source);
   std::string command = "timeout 20 " + std::string(PM_BINARY_DIR) + "/pantomime " + path + " 2>&1";
   PlayerRun r{"", -1};
   FILE* p = popen(command.c_str(), "r");
