@@ -14,32 +14,30 @@ std::list<std::string>& files()
   static std::list<std::string> list;  // a list keeps handed-out texts in place
   return list;
 }
+
+// Registers a copy of path; the kept text, or NULL when out of memory.
+const char* keep(const char* path)
+{
+  std::lock_guard<std::mutex> hold(g_lock);
+  try {
+    files().push_back(path);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  return files().back().c_str();
+}
 }  // namespace
 
 const char* temp_file_create()
 {
   char path[1024];
   if (!temp_file_make(path, sizeof path, nullptr)) return nullptr;
-  std::lock_guard<std::mutex> hold(g_lock);
-  try {
-    files().push_back(path);
-  } catch (const std::bad_alloc&) {
-    temp_path_remove(path);
-    return nullptr;
-  }
-  return files().back().c_str();
+  const char* kept = keep(path);
+  if (!kept) temp_path_remove(path);
+  return kept;
 }
 
-int temp_file_register(const char* path)
-{
-  std::lock_guard<std::mutex> hold(g_lock);
-  try {
-    files().push_back(path);
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return 1;
-}
+int temp_file_register(const char* path) { return keep(path) ? 1 : 0; }
 
 void temp_files_delete_all()
 {
