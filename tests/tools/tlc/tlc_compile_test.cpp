@@ -18,6 +18,8 @@ struct CompileErrorCase {
   std::string source;
   std::string error;
 };
+// Shown by name in test listings instead of as raw bytes.
+void PrintTo(const CompileErrorCase& c, std::ostream* os) { *os << c.name; }
 
 std::string too_many_registers() {
   std::string src = "local a0";

@@ -2,6 +2,7 @@
 // in-process runs and the runs through the player.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,7 @@ struct ProgramCase {
   std::string source;
   std::string expected;
 };
+// Shown by name in test listings instead of as raw bytes.
+inline void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 
 const std::vector<ProgramCase>& program_cases();

@@ -28,6 +28,8 @@ struct RuntimeErrorCase {
   const char* source;
   ErrorCode code;
 };
+// Shown by name in test listings instead of as raw bytes.
+void PrintTo(const RuntimeErrorCase& c, std::ostream* os) { *os << c.name; }
 
 const RuntimeErrorCase kRuntimeErrors[] = {
     {"missing_field", "local t = {}\nlocal x = t.missing", ERR_FIELDINIT},
