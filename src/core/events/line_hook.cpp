@@ -24,7 +24,11 @@ int g_disabled = 0;  // script thread only
 
 void line_hook(VmState* s, VmDebugInfo*, int* error)
 {
-  if (!g_pending.load(std::memory_order_relaxed)) return;
+  // Installed on request (line_hook_install): the request is taken before
+  // the flags are read, so that a change marked meanwhile asks again. A
+  // display adapter wants every line: its request stays.
+  if (vm_hook_requested() && !(g_pending.load(std::memory_order_relaxed) & kEveryLine)) vm_hook_request_done();
+  if (!g_pending.load()) return;
   if (g_disabled) return;
   ErrorCode code = 0;
   if (line_poll(s, &code) && code) *error = code;
@@ -56,28 +60,40 @@ void line_hook_install(VmState* s)
   // Without the watch Ctrl+C keeps its default action: nothing is lost.
   interrupt_watch_enable(quit_option(QUIT_OPTION_CTRLC));
   interrupt_watch_start(quit_request_post);
-  vm_set_hook(s, line_hook, VM_MASK_LINE, 0);
+  vm_set_hook(s, line_hook, VM_MASK_LINE | VM_MASK_ON_REQUEST, 0);
 }
 
 void line_hook_shutdown()
 {
   interrupt_watch_stop();
   g_pending.store(0);
+  vm_hook_request_done();
   g_quit.store(0);
   g_disabled = 0;
 }
 
-void line_hook_mark_pending() { g_pending.fetch_or(kChanged, std::memory_order_release); }
+void line_hook_mark_pending()
+{
+  g_pending.fetch_or(kChanged);
+  vm_hook_request();
+}
 
 void line_hook_poll_every_line(int on)
 {
-  if (on)
-    g_pending.fetch_or(kEveryLine, std::memory_order_relaxed);
-  else
-    g_pending.fetch_and(~kEveryLine, std::memory_order_relaxed);
+  if (on) {
+    g_pending.fetch_or(kEveryLine);
+    vm_hook_request();
+  } else {
+    g_pending.fetch_and(~kEveryLine);
+  }
 }
 
-void line_hook_set_disabled(int on) { g_disabled = on != 0; }
+void line_hook_set_disabled(int on)
+{
+  g_disabled = on != 0;
+  // What waited while the switch was set is polled at the next new line.
+  if (!g_disabled && g_pending.load()) vm_hook_request();
+}
 int line_hook_disabled() { return g_disabled; }
 
 void quit_request_post()

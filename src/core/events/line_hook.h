@@ -1,8 +1,11 @@
 // The hook that runs at every new script line, and the quit requests it turns
 // into the stop flag.
 //
-// The hook sits on the interpreter's hot path: while nothing changed on the
-// window side it costs one relaxed atomic load. Whoever changes window-side
+// line_hook_install sets the hook on request (VM_MASK_ON_REQUEST): while
+// nothing changed on the window side the interpreter traces no lines and the
+// hook does not run at all; line_hook_mark_pending() requests it, and it takes
+// the request before it polls. Set as an ordinary line hook it costs one
+// relaxed atomic load per line while nothing changed. Whoever changes window-side
 // state (pointer, buttons, keys, geometry, the display list) or posts to the
 // event queue calls line_hook_mark_pending() after the change; the next new
 // line then runs the per-line poll once: the window state is copied under the

@@ -243,12 +243,35 @@ int vm_set_hook(VmState* s, VmHook hook, int mask, int count) {
     hook = nullptr;
     mask = 0;
   }
+  const bool on_request = (mask & VM_MASK_ON_REQUEST) && (mask & ~VM_MASK_ON_REQUEST) == VM_MASK_LINE && count == 0;
+  mask &= ~VM_MASK_ON_REQUEST;
   s->hook = hook;
   s->base_hook_count = count;
   s->hook_count = count;
   s->hook_mask = static_cast<uint8_t>(mask);
   s->hook_init = 0;
+  s->hook_on_request = on_request;
+  s->hook_trap = on_request ? 0 : static_cast<uint8_t>(mask & (VM_MASK_LINE | VM_MASK_COUNT));
   return 1;
+}
+
+std::atomic<int> vm_hook_wanted{0};
+
+void vm_hook_request() { vm_hook_wanted.store(1); }
+void vm_hook_request_done() { vm_hook_wanted.store(0); }
+int vm_hook_requested() { return vm_hook_wanted.load(std::memory_order_relaxed); }
+
+int vm_hook_arm(VmState* s, const uint32_t* saved) {
+  for (VmCallFrame* c = s->base_ci + 1; c < s->ci; ++c)
+    if ((c->state & VM_CI_HASFRAME) && !frame_is_native(c) && c->pc_ref && *c->pc_ref) {
+      c->saved_pc = *c->pc_ref;
+      c->state |= VM_CI_SAVEDPC;
+    }
+  s->ci->saved_pc = saved;
+  s->ci->state |= VM_CI_SAVEDPC;
+  s->hook_init = 1;
+  s->hook_trap = VM_MASK_LINE;
+  return VM_MASK_LINE;
 }
 
 VmHook vm_get_hook(VmState* s) { return s->hook; }
@@ -349,6 +372,8 @@ void vm_hook_call(VmState* s, int event, int line) {
   s->allow_hook = 0;
   int error = 0;
   hook(s, &ar, &error);
+  // An on-request hook that left no request behind: tracing stops until the next one.
+  if (s->hook_on_request && !vm_hook_wanted.load()) s->hook_trap = 0;
   if (err_stop_flag()) vm_throw(s, ERR_USERABORT);
   if (error) vm_throw(s, error);
   s->allow_hook = 1;

@@ -4,8 +4,9 @@
 //
 // For the call machinery and the interpreter (the three entry points at the
 // end): the interpreter calls vm_hook_trace_exec after fetching an
-// instruction (with *ci->pc_ref already advanced past it) when s->hook_mask
-// has VM_MASK_LINE or VM_MASK_COUNT set and then either --s->hook_count
+// instruction (with *ci->pc_ref already advanced past it) when s->hook_trap
+// (the line and count bits of the mask, or for a hook set on request the line
+// bit once it was requested) has VM_MASK_LINE or VM_MASK_COUNT set and then either --s->hook_count
 // reached 0 or VM_MASK_LINE is set (with the line mask alone, once tracing
 // has started and the function has a full line table, the interpreter makes
 // the same line comparison itself and calls vm_hook_call(s, VM_HOOK_LINE,
@@ -15,6 +16,7 @@
 // one, when vm_trace_native_calls is non-zero.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/vm/vm.h"
@@ -34,6 +36,10 @@ enum : int {
   VM_MASK_RETURN = 2,
   VM_MASK_LINE = 4,
   VM_MASK_COUNT = 8,
+  // With VM_MASK_LINE alone and count 0: the hook is needed only at the first
+  // new line after vm_hook_request(); until then the interpreter traces no
+  // lines at all. vm_get_hook_mask() does not report this bit.
+  VM_MASK_ON_REQUEST = 16,
 };
 
 constexpr int VM_SHORT_SOURCE = 60;
@@ -55,6 +61,13 @@ struct VmDebugInfo {
 // A NULL hook or mask 0 removes the hook. Always 1.
 int vm_set_hook(VmState* s, VmHook hook, int mask, int count);
 VmHook vm_get_hook(VmState* s);
+// Any thread, no lock: a hook set with VM_MASK_ON_REQUEST runs at the next
+// new line (a loop on one line: at its next jump back). The machine-wide bit
+// stays set until vm_hook_request_done(); the hook clears it before it looks
+// at what was asked of it, so that a request made meanwhile is kept.
+void vm_hook_request();
+void vm_hook_request_done();
+int vm_hook_requested();
 int vm_get_hook_mask(VmState* s);
 int vm_get_hook_count(VmState* s);
 // 1 when level exists (0 = the running function).
@@ -78,6 +91,12 @@ void vm_short_source(char* out, const char* source);
 void vm_hook_call(VmState* s, int event, int line);
 // Line and count tracing before an instruction (see the head of this file).
 void vm_hook_trace_exec(VmState* s);
+// The request bit, read by the interpreter before each instruction.
+extern std::atomic<int> vm_hook_wanted;
+// An on-request hook was asked for: tracing starts as the first trace after
+// vm_set_hook does (every frame's saved position made current), with the
+// running frame's saved position set to saved. Returns the bits to trace.
+int vm_hook_arm(VmState* s, const uint32_t* saved);
 // Non-zero while DEBUGOUTPUT is on and NODEBUG off.
 extern int vm_trace_native_calls;
 // Prints "Now calling name()" with the arguments of the native frame that is

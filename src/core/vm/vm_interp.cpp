@@ -59,16 +59,25 @@ VmValue* vm_execute(VmState* s) {
     SAVEPC();                     \
     vm_raise_error(s, code);      \
   } while (0)
+// After a call out: the hook bits again, and an on-request hook asked for
+// by native code starts tracing with this instruction as the last one seen.
+#define RELOAD_TRAP()                                                                      \
+  do {                                                                                     \
+    trap = s->hook_trap;                                                                   \
+    if (__builtin_expect(s->hook_on_request && !trap && vm_hook_wanted.load(std::memory_order_relaxed), 0)) \
+      trap = vm_hook_arm(s, pc);                                                           \
+  } while (0)
 #define PROTECT(x)                                 \
   do {                                             \
     SAVEPC();                                      \
     x;                                             \
     base = s->base;                                \
-    trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT); \
+    RELOAD_TRAP();                                 \
   } while (0)
 #define DISPATCH()                                              \
   do {                                                          \
-    if (__builtin_expect((err_stop_flag() | trap) != 0, 0)) goto attention; \
+    if (__builtin_expect((err_stop_flag() | vm_hook_wanted.load(std::memory_order_relaxed) | trap) != 0, 0)) \
+      goto attention;                                           \
     i = *pc++;                                                  \
     goto *labels[vm_get_opcode(i)];                             \
   } while (0)
@@ -129,13 +138,28 @@ retentry : {
   p = cl->proto;
   k = p->k;
   base = s->base;
-  trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT);
+  trap = s->hook_trap;
 }
   DISPATCH();
 
 attention:
-  // The stop flag, or a line/count hook is set.
+  // The stop flag, a line/count hook is traced, or a hook was requested.
   if (err_stop_flag()) goto stopped;
+  if (!trap) {
+    if (!s->hook_on_request || !vm_hook_wanted.load(std::memory_order_relaxed)) {
+      i = *pc++;  // a request for another machine's hook
+      goto *labels[vm_get_opcode(i)];
+    }
+    // Requested from another thread between two instructions: tracing starts
+    // as after installing, this instruction counting as seen, except that a
+    // function's first instruction is a new line.
+    const bool first = pc == p->code;
+    trap = vm_hook_arm(s, first ? pc : pc + 1);
+    if (!first) {
+      i = *pc++;
+      goto *labels[vm_get_opcode(i)];
+    }
+  }
   i = *pc++;
   if ((s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) == VM_MASK_LINE && s->hook_init &&
       p->size_lineinfo >= p->size_code) {
@@ -453,7 +477,7 @@ attention:
     vm_poscall(s, nresults, first);
     if (nresults >= 0) s->top = s->ci->top;
     base = s->base;
-    trap = s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT);
+    RELOAD_TRAP();
     if (kind == VM_PRECALL_ERROR) {
       // Raises, or keeps the code for GetLastError and lets the script go on.
       PROTECT(command_failure(s, code));
@@ -636,6 +660,7 @@ stopped : {
 #undef RKB
 #undef RKC
 #undef PROTECT
+#undef RELOAD_TRAP
 #undef SAVEPC
 #undef RAISE
 #undef TAKE_JUMP

@@ -207,6 +207,8 @@ struct VmState : VmGcObject {  // kind VM_TTHREAD
   uint8_t hook_mask;    // 1 call, 2 return, 4 line, 8 count
   uint8_t allow_hook;
   uint8_t hook_init;
+  uint8_t hook_on_request;  // the line hook runs only after vm_hook_request()
+  uint8_t hook_trap;    // the line/count bits the interpreter traces for now
   int32_t base_hook_count;
   int32_t hook_count;
   VmHook hook;

@@ -109,16 +109,20 @@ TEST_F(LineHookTest, PollsOnlyAfterAChangeAndStopsOnAQuitRequest)
          if (r == 20) line_hook_set_disabled(0);
        }, 0, ERR_USERABORT, 1, 19, 0},
   };
-  for (const Case& c : cases) {
-    line_hook_shutdown();
-    g_syncs = 0;
-    g_act = c.act;
-    g_sync_failure = c.failure;
-    EXPECT_EQ(run(kLoop), c.code) << c.what;
-    EXPECT_EQ(g_syncs, c.syncs) << c.what;
-    EXPECT_EQ(number("rounds"), c.rounds) << c.what;
-    EXPECT_EQ(quit_request_take(), c.quit_left) << c.what;
-    event_free_first(-1, 1);
+  // At every line, and installed on request as start-up does: the same polls.
+  for (int mask : {int(VM_MASK_LINE), VM_MASK_LINE | VM_MASK_ON_REQUEST}) {
+    vm_set_hook(s, line_hook, mask, 0);
+    for (const Case& c : cases) {
+      line_hook_shutdown();
+      g_syncs = 0;
+      g_act = c.act;
+      g_sync_failure = c.failure;
+      EXPECT_EQ(run(kLoop), c.code) << c.what << ", mask " << mask;
+      EXPECT_EQ(g_syncs, c.syncs) << c.what << ", mask " << mask;
+      EXPECT_EQ(number("rounds"), c.rounds) << c.what << ", mask " << mask;
+      EXPECT_EQ(quit_request_take(), c.quit_left) << c.what << ", mask " << mask;
+      event_free_first(-1, 1);
+    }
   }
 }
 
