@@ -228,6 +228,9 @@ int vm_precall(VmState* s, VmValue* func, VmValue** first, ErrorCode* code, int 
     VmCallFrame* ci = vm_next_frame(s);
     s->base = ci->base = vm_restore_stack(s, funcr) + 1;
     ci->top = s->base + p->max_stack;
+    // Extra arguments are dropped: the registers past the parameters start
+    // as nil, whatever the caller pushed there.
+    if (!p->is_vararg && s->top > s->base + p->num_params) s->top = s->base + p->num_params;
     ci->saved_pc = p->code;
     ci->pc_ref = nullptr;
     ci->tailcalls = 0;

@@ -229,6 +229,7 @@ TEST_F(DebugTest, ReturningToTheLineOfTheCallIsNoNewLine) {
       RETURN r2, 2
     .function twice
       .linedefined 5
+      .params 1
     .line 6
       ADD r0, r0, r0
     .line 7
