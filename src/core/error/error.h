@@ -136,9 +136,14 @@ void err_set_last_error(ErrorCode code);
 // The player's one stop flag: set when a failure is about to unwind the
 // machine, by End and by a quit request (any thread); tested by the
 // interpreter before each instruction.
+// Bit 0 is the flag; bit 1 is the machine's hook request (vm_hook_request),
+// kept in the same word so that one load per instruction sees both.
 extern std::atomic<int> g_stop_flag;
-inline int err_stop_flag() { return g_stop_flag.load(std::memory_order_relaxed); }
-inline void err_set_stop_flag(int on) { g_stop_flag.store(on, std::memory_order_relaxed); }
+inline int err_stop_flag() { return g_stop_flag.load(std::memory_order_relaxed) & 1; }
+inline void err_set_stop_flag(int on) {
+  if (on) g_stop_flag.fetch_or(1, std::memory_order_relaxed);
+  else g_stop_flag.fetch_and(~1, std::memory_order_relaxed);
+}
 
 // Called by the interpreter after a native call that failed: records the code,
 // then with exit-on-error on captures the position and unwinds the machine

@@ -255,11 +255,9 @@ int vm_set_hook(VmState* s, VmHook hook, int mask, int count) {
   return 1;
 }
 
-std::atomic<int> vm_hook_wanted{0};
-
-void vm_hook_request() { vm_hook_wanted.store(1); }
-void vm_hook_request_done() { vm_hook_wanted.store(0); }
-int vm_hook_requested() { return vm_hook_wanted.load(std::memory_order_relaxed); }
+void vm_hook_request() { g_stop_flag.fetch_or(VM_HOOK_REQUEST_BIT); }
+void vm_hook_request_done() { g_stop_flag.fetch_and(~VM_HOOK_REQUEST_BIT); }
+int vm_hook_requested() { return (g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT) != 0; }
 
 int vm_hook_arm(VmState* s, const uint32_t* saved) {
   for (VmCallFrame* c = s->base_ci + 1; c < s->ci; ++c)
@@ -373,7 +371,7 @@ void vm_hook_call(VmState* s, int event, int line) {
   int error = 0;
   hook(s, &ar, &error);
   // An on-request hook that left no request behind: tracing stops until the next one.
-  if (s->hook_on_request && !vm_hook_wanted.load()) s->hook_trap = 0;
+  if (s->hook_on_request && !(g_stop_flag.load() & VM_HOOK_REQUEST_BIT)) s->hook_trap = 0;
   if (err_stop_flag()) vm_throw(s, ERR_USERABORT);
   if (error) vm_throw(s, error);
   s->allow_hook = 1;

@@ -16,7 +16,6 @@
 // one, when vm_trace_native_calls is non-zero.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "core/vm/vm.h"
@@ -91,8 +90,9 @@ void vm_short_source(char* out, const char* source);
 void vm_hook_call(VmState* s, int event, int line);
 // Line and count tracing before an instruction (see the head of this file).
 void vm_hook_trace_exec(VmState* s);
-// The request bit, read by the interpreter before each instruction.
-extern std::atomic<int> vm_hook_wanted;
+// The request bit: kept in the stop flag's word (core/error/error.h), which
+// the interpreter reads before each instruction.
+constexpr int VM_HOOK_REQUEST_BIT = 2;
 // An on-request hook was asked for: tracing starts as the first trace after
 // vm_set_hook does (every frame's saved position made current), with the
 // running frame's saved position set to saved. Returns the bits to trace.

@@ -3,9 +3,11 @@
 // arithmetic, bitwise and comparison opcodes take a fast path when both
 // operands are numbers. Dispatch jumps through a table of labels indexed by
 // the 6-bit opcode (64 entries, so no range check). Before each instruction
-// one test covers both the stop flag and the line/count hooks: `trap` holds
-// the hook bits and is re-read after anything that can call out (only native
-// code changes the hook). Nothing here allocates per instruction.
+// one test covers the stop flag, the hook request kept in its word, and the
+// line/count hooks: `trap` holds the traced hook bits and is re-read after
+// anything that can call out (only native code changes the hook). A line hook
+// set on request is not traced until it is requested. Nothing here allocates
+// per instruction.
 //
 // Invariants while a script frame runs: s->top is the frame's top (above
 // every register), except between an open call and the instruction that
@@ -64,7 +66,7 @@ VmValue* vm_execute(VmState* s) {
 #define RELOAD_TRAP()                                                                      \
   do {                                                                                     \
     trap = s->hook_trap;                                                                   \
-    if (__builtin_expect(s->hook_on_request && !trap && vm_hook_wanted.load(std::memory_order_relaxed), 0)) \
+    if (__builtin_expect(s->hook_on_request && !trap && (g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT), 0)) \
       trap = vm_hook_arm(s, pc);                                                           \
   } while (0)
 #define PROTECT(x)                                 \
@@ -76,7 +78,7 @@ VmValue* vm_execute(VmState* s) {
   } while (0)
 #define DISPATCH()                                              \
   do {                                                          \
-    if (__builtin_expect((err_stop_flag() | vm_hook_wanted.load(std::memory_order_relaxed) | trap) != 0, 0)) \
+    if (__builtin_expect((g_stop_flag.load(std::memory_order_relaxed) | trap) != 0, 0)) \
       goto attention;                                           \
     i = *pc++;                                                  \
     goto *labels[vm_get_opcode(i)];                             \
@@ -146,7 +148,7 @@ attention:
   // The stop flag, a line/count hook is traced, or a hook was requested.
   if (err_stop_flag()) goto stopped;
   if (!trap) {
-    if (!s->hook_on_request || !vm_hook_wanted.load(std::memory_order_relaxed)) {
+    if (!s->hook_on_request || !(g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT)) {
       i = *pc++;  // a request for another machine's hook
       goto *labels[vm_get_opcode(i)];
     }
