@@ -431,6 +431,8 @@ attention:
         ci->pc_ref = &pc_mem;
         ci->tailcalls = 0;
         ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
+        // Extra arguments are dropped: registers past the parameters start nil.
+        if (s->top > base + np->num_params) s->top = base + np->num_params;
         for (VmValue* v = s->top; v < ci->top; v++) val_set_nil(v);
         s->top = ci->top;
         cl = static_cast<VmScriptClosure*>(val_closure(ra));

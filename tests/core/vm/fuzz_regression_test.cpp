@@ -30,8 +30,8 @@ TEST_F(FuzzRegression, ExtraArgumentsOfATailCallAreDropped) {
 }
 
 // The interpreter's own call path (a script calling a script function with
-// room on the slots) keeps the extra arguments in the callee's registers.
-TEST_F(FuzzRegression, DISABLED_ExtraArgumentsOfAScriptCallAreDropped) {
+// room on the slots) once kept the extra arguments in the callee's registers.
+TEST_F(FuzzRegression, ExtraArgumentsOfAScriptCallAreDropped) {
   const std::string listing = std::string(
                                   "  CLOSURE r0, f\n  LOAD_CONST r1, 1\n  LOAD_CONST r2, 2\n"
                                   "  CALL r0, 3, 2\n  RETURN r0, 2\n") +

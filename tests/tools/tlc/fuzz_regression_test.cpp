@@ -8,7 +8,7 @@ namespace {
 
 // The compiler emits no nil for locals declared at the top of a function:
 // the call must leave them nil even when the caller passes extra arguments.
-TEST(FuzzRegressionPrograms, DISABLED_LocalsAfterTheParametersStartNil) {
+TEST(FuzzRegressionPrograms, LocalsAfterTheParametersStartNil) {
   ProgramRun r = run_program(
       "local function f(a) local x return x end\n"
       "local function g(a) local x, y return y end\n"
