@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the test-language compiler. Whatever compiles must
 // pass the machine's load-time check (the compiler never emits a chunk the
-// loader refuses) and then runs under a step budget.
+// loader refuses) and then runs under a step budget, with the hooks the input
+// picks (see fuzz_common.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -19,8 +20,13 @@ constexpr int kMaxSteps = 20000;
 constexpr int kMaxKilobytes = 64 * 1024;
 
 int g_steps = 0;
+int g_mode = 0;
 void budget(VmState* s, VmDebugInfo*, int* error) {
-  if (++g_steps > kMaxSteps || vm_get_gc_count(s) > kMaxKilobytes) *error = ERR_USERABORT;
+  if (++g_steps > kMaxSteps || vm_get_gc_count(s) > kMaxKilobytes) {
+    *error = ERR_USERABORT;
+    return;
+  }
+  if (g_mode != 0) fuzz::walk_stack(s, 4);
 }
 
 int ignore(VmState*) { return 0; }
@@ -40,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (code != 0 && code != ERR_MEM) std::abort();  // the compiler emitted a chunk the machine refuses
   if (code == 0) {
     g_steps = 0;
-    vm_set_hook(s, budget, 8, 1);
+    g_mode = static_cast<int>(size % fuzz::kHookModes);
+    vm_set_hook(s, budget, fuzz::hook_mask_of_mode(g_mode), 1);
     vm_pcall(s, 0, 0, 0);
   }
   vm_close(s);

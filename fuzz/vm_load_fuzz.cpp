@@ -44,11 +44,13 @@ int collect(VmState*, const void* p, size_t n, void* user) {
 }
 
 int g_steps = 0;
+int g_mode = 0;
 std::chrono::steady_clock::time_point g_start;
 void budget(VmState* s, VmDebugInfo*, int* error) {
   if (++g_steps > kMaxChecks || vm_get_gc_count(s) > kMaxKilobytes ||
       std::chrono::steady_clock::now() - g_start > kMaxTime)
     *error = ERR_USERABORT;
+  if (g_mode != 0) fuzz::walk_stack(s, 3);
 }
 
 int to_int(double d) {
@@ -108,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (vm_dump_function(s, -1, collect, &dumped) != 0) __builtin_trap();
     g_steps = 0;
     g_start = std::chrono::steady_clock::now();
-    vm_set_hook(s, budget, VM_MASK_COUNT, kStepsPerCheck);
+    g_mode = static_cast<int>(size / 4 % fuzz::kHookModes);
+    vm_set_hook(s, budget, fuzz::hook_mask_of_mode(g_mode), kStepsPerCheck);
     vm_push_number(s, 1);
     vm_push_number(s, 2);
     vm_pcall(s, 2, VM_MULTRET, 0);
