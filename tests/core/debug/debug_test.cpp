@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assembler.h"
+#include "support/chunk_input.h"
 #include "core/auxlib/auxlib.h"
 #include "core/debug/debug.h"
 #include "core/error/error.h"
@@ -20,21 +21,8 @@
 
 namespace {
 
-struct ChunkInput {
-  std::vector<uint8_t> bytes;
-  bool given = false;
-};
-
-const char* read_once(VmState*, void* user, size_t* size) {
-  auto* in = static_cast<ChunkInput*>(user);
-  if (in->given) {
-    *size = 0;
-    return nullptr;
-  }
-  in->given = true;
-  *size = in->bytes.size();
-  return reinterpret_cast<const char*>(in->bytes.data());
-}
+using pm_test::ChunkInput;
+using pm_test::read_once;
 
 class DebugTest : public ::testing::Test {
  protected:

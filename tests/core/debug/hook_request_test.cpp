@@ -10,27 +10,15 @@
 #include <vector>
 
 #include "assembler.h"
+#include "support/chunk_input.h"
 #include "core/error/error.h"
 #include "core/vm/vm.h"
 #include "core/vm/vm_debug_access.h"
 
 namespace {
 
-struct ChunkInput {
-  std::vector<uint8_t> bytes;
-  bool given = false;
-};
-
-const char* read_once(VmState*, void* user, size_t* size) {
-  auto* in = static_cast<ChunkInput*>(user);
-  if (in->given) {
-    *size = 0;
-    return nullptr;
-  }
-  in->given = true;
-  *size = in->bytes.size();
-  return reinterpret_cast<const char*>(in->bytes.data());
-}
+using pm_test::ChunkInput;
+using pm_test::read_once;
 
 std::vector<int> g_lines;
 bool g_take = true;  // the hook takes the request
