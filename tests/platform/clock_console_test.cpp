@@ -10,6 +10,7 @@
 
 #include "core/util/text_encoding.h"
 #include "platform/platform.h"
+#include "support/temp_path.h"
 
 TEST(Clock, AnchoredToCalendarAndMonotonic) {
   clock_init();
@@ -78,7 +79,7 @@ std::string read_file(const std::string& path) {
 }  // namespace
 
 TEST(Console, DebugFileGetsBytesAsTheyAre) {
-  std::string path = testing::TempDir() + "pm_debug_device.txt";
+  std::string path = private_temp_path("pm_debug_device.txt");
   set_debug_output(("::file" + path).c_str());
   EXPECT_TRUE(debug_output_is_file());
   set_text_mode(TEXTMODE_LATIN1);
@@ -114,7 +115,7 @@ TEST(Console, BadDebugFileFallsBackToConsole) {
 }
 
 TEST(Console, PromptReadsOneLine) {
-  std::string path = testing::TempDir() + "pm_prompt.txt";
+  std::string path = private_temp_path("pm_prompt.txt");
   {
     std::ofstream out(path, std::ios::binary);
     out << "first line\r\nGr\xC3\xBC\xC3\x9F" "e\nabcdefgh\n";

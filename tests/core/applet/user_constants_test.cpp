@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -90,7 +91,7 @@ TEST_F(UserConstants, LabelsAndAppletConstantsGoToTheRegistry)
 TEST(AppletHeader, TitlesOfPlainAndPackedApplets)
 {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "pm_header_test";
+  fs::path dir = fs::temp_directory_path() / ("pm_header_test." + std::to_string(getpid()));
   fs::create_directories(dir);
   Bytes plain = applet_magic();
   plain.u8(10).u8(7).u8(1).u8(11).zstr("Caf\xE9").u8(35).u8(1).u8(14).zstr("Me \xC3\xA9").bytes(code_section());

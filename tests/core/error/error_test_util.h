@@ -12,6 +12,7 @@
 
 #include "core/error/error.h"
 #include "platform/console.h"
+#include "support/temp_path.h"
 
 class ErrorStateTest : public testing::Test {
  protected:
@@ -28,7 +29,7 @@ class ErrorStateTest : public testing::Test {
     err_set_stop_flag(0);
     console_set_quiet(0);
     console_set_force_flush(0);
-    console_path_ = testing::TempDir() + "pm_error_console.txt";
+    console_path_ = private_temp_path("pm_error_console.txt");
     set_debug_output(("::file" + console_path_).c_str());
     setenv("CI", "1", 1);  // no window system: requesters go to stderr
   }
