@@ -1,5 +1,7 @@
 // Number <-> text conversion of the machine, independent of the C locale.
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/vm/vm_object.h"
@@ -67,6 +69,26 @@ bool vm_str_to_number(const char* text, size_t len, double* out) {
 }
 
 int vm_number_to_text(double n, char* buf) {
+  // An integer of at most 14 digits prints as its digits under "%.14g" (no
+  // rounding, no exponent): written directly, it is the common case and
+  // several hundred host instructions cheaper than the general formatter.
+  if (n > -1e14 && n < 1e14) {
+    const int64_t v = static_cast<int64_t>(n);
+    if (static_cast<double>(v) == n && !(v == 0 && std::signbit(n))) {
+      uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+      char digits[16];
+      int d = 0;
+      do {
+        digits[d++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+      } while (u != 0);
+      int len = 0;
+      if (v < 0) buf[len++] = '-';
+      while (d > 0) buf[len++] = digits[--d];
+      buf[len] = '\0';
+      return len;
+    }
+  }
   // to_chars with a precision formats as printf's "%.14g" in the C locale.
   auto res = std::to_chars(buf, buf + 31, n, std::chars_format::general, 14);
   *res.ptr = '\0';
