@@ -2,6 +2,7 @@
 // equality is pointer equality. Also the machine's scratch buffer.
 #include <cstring>
 
+#include "core/util/mem.h"
 #include "core/vm/vm_object.h"
 
 uint32_t vmstr_hash(const char* bytes, size_t len) {
@@ -59,23 +60,48 @@ VmString* vmstr_new(VmState* s, const char* bytes, size_t len) {
   return ts;
 }
 
+namespace {
+
+// The block behind the scratch buffer: its size rounded up to a power of
+// two, so that a buffer growing by a few bytes at a time (a string built
+// piece by piece) is reallocated only when it doubles. The bytes in use
+// count the buffer's size, not the block's, as if it had exactly that size.
+size_t scratch_block_size(size_t n) {
+  if (n > (SIZE_MAX >> 1)) return n;
+  size_t b = VM_MIN_BUFFER;
+  while (b < n) b <<= 1;
+  return b;
+}
+
+}  // namespace
+
 char* vm_scratch(VmState* s, size_t n) {
   VmGlobal* g = s->g;
   if (n > g->buffer_size) {
     if (n < VM_MIN_BUFFER) n = VM_MIN_BUFFER;
     // Old contents are not kept: every user fills the buffer afresh.
-    vm_alloc(s, g->buffer, g->buffer_size, 0);
-    g->buffer = nullptr;
-    g->buffer_size = 0;
-    g->buffer = static_cast<char*>(vm_alloc(s, nullptr, 0, n));
+    if (g->buffer && scratch_block_size(n) == scratch_block_size(g->buffer_size)) {
+      g->gc_bytes += n - g->buffer_size;
+      g->buffer_size = n;
+      return g->buffer;
+    }
+    vm_scratch_release(s);
+    if (n >= SIZE_MAX - 2) vm_raise_error(s, ERR_MEM);
+    char* fresh = static_cast<char*>(mem_alloc(scratch_block_size(n), 0));
+    if (!fresh) vm_throw(s, ERR_MEM);
+    g->buffer = fresh;
     g->buffer_size = n;
+    g->gc_bytes += n;
   }
   return g->buffer;
 }
 
 void vm_scratch_release(VmState* s) {
   VmGlobal* g = s->g;
-  vm_alloc(s, g->buffer, g->buffer_size, 0);
+  if (g->buffer) {
+    mem_free(g->buffer);
+    g->gc_bytes -= g->buffer_size;
+  }
   g->buffer = nullptr;
   g->buffer_size = 0;
 }
