@@ -107,6 +107,7 @@ VmValue* vm_execute(VmState* s) {
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint32_t i = 0;
   int trap = 0;
+  int nested = 0;  // script frames this run entered above its first one
   VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
   static void* const labels[64] = {
       &&op_MOVE,      &&op_LOAD_CONST, &&op_LOAD_BOOL,     &&op_LOAD_NIL,   &&op_GET_UPVALUE,
@@ -129,9 +130,11 @@ callentry:
     pc = pc_mem = s->ci->saved_pc;
     vm_hook_call(s, VM_HOOK_CALL, -1);
   }
-retentry : {
+  // The first frame of this run, or one that vm_precall set up.
+  s->ci->pc_ref = &pc_mem;
+  // A frame this run returns to keeps the position variable it was entered with.
+retcaller : {
   VmCallFrame* ci = s->ci;
-  ci->pc_ref = &pc_mem;
   // The saved position stays valid: the line tracing compares with it, so a
   // return to the line of the call is no new line.
   ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
@@ -412,29 +415,35 @@ attention:
     // CALL and CALL_CODE.
     VmValue* ra = RA();
     const int b = vm_get_b(i);
-    if (b != 0) s->top = ra + b;
-    else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
+    VmValue* top = s->top;
+    if (b != 0) top = ra + b;
+    else if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
+    s->top = top;
     VmCallSite = static_cast<int>(pc - p->code);
     if (val_is_function(ra) && !val_closure(ra)->is_native && !(s->hook_mask & VM_MASK_CALL)) {
       // A script callee with room for its registers and its frame: what
       // vm_precall does, without the call out of the loop.
       VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
-      if (!np->is_vararg && s->stack_last - s->top > np->max_stack && s->ci != s->end_ci) {
-        VmCallFrame* caller = s->ci;
+      VmCallFrame* caller = s->ci;
+      if (!np->is_vararg && s->stack_last - top > np->max_stack && caller != s->end_ci) {
         caller->saved_pc = pc;
         caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
-        VmCallFrame* ci = ++s->ci;
+        VmCallFrame* ci = caller + 1;
+        s->ci = ci;
         base = ra + 1;
+        VmValue* ntop = base + np->max_stack;
         s->base = ci->base = base;
-        ci->top = base + np->max_stack;
+        ci->top = ntop;
         ci->saved_pc = np->code;
         ci->pc_ref = &pc_mem;
         ci->tailcalls = 0;
         ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
         // Extra arguments are dropped: registers past the parameters start nil.
-        if (s->top > base + np->num_params) s->top = base + np->num_params;
-        for (VmValue* v = s->top; v < ci->top; v++) val_set_nil(v);
-        s->top = ci->top;
+        VmValue* v = base + np->num_params;
+        if (top < v) v = top;
+        for (; v < ntop; v++) val_set_nil(v);
+        s->top = ntop;
+        nested++;
         cl = static_cast<VmScriptClosure*>(val_closure(ra));
         p = np;
         k = np->k;
@@ -456,6 +465,7 @@ attention:
     const int kind = vm_precall(s, ra, &first, &code, deliver);
     if (kind == VM_PRECALL_SCRIPT) {
       if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
+        nested++;
         VmCallFrame* caller = s->ci - 1;
         caller->saved_pc = pc;
         caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
@@ -512,36 +522,49 @@ attention:
       DISPATCH();
     }
     const int b = vm_get_b(i);
-    if (b != 0) s->top = ra + b - 1;
-    else if (s->top < ra) s->top = ra;
+    VmValue* top = s->top;
+    if (b != 0) top = ra + b - 1;
+    else if (top < ra) top = ra;
+    s->top = top;
     // The open cells are listed highest slot first.
     if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
     VmCallFrame* ci = s->ci;
-    ci->state = VM_CI_SAVEDPC;
-    ci->saved_pc = pc;
-    if (ci == s->base_ci + entry) return ra;  // back to native code
+    if (nested == 0) {  // back to native code
+      ci->state = VM_CI_SAVEDPC;
+      ci->saved_pc = pc;
+      return ra;
+    }
+    nested--;
     VmCallFrame* caller = ci - 1;
     const int caller_c = vm_get_c(caller->saved_pc[-1]);
     int wanted = caller_c - 1;
     VmValue* res = base - 1;
     if ((s->hook_mask & VM_MASK_RETURN) || (wanted > 0 && s->stack_last - res <= wanted)) {
+      ci->state = VM_CI_SAVEDPC;
+      ci->saved_pc = pc;
       SAVEPC();
       vm_poscall(s, wanted, ra);
+      if (caller_c != 0) s->top = s->ci->top;
     } else {
-      // vm_poscall without the return hooks and the slot growth.
+      // vm_poscall without the return hooks and the slot growth; the frame
+      // left behind is dead, its fields are set afresh by the next call.
       if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
       s->ci = caller;
       s->base = caller->base;
-      VmValue* top = s->top;
-      while (wanted != 0 && ra < top) {
-        *res++ = *ra++;
-        wanted--;
+      if (wanted == 1) {
+        if (ra < top) *res = *ra;
+        else val_set_nil(res);
+        s->top = caller->top;
+      } else {
+        while (wanted != 0 && ra < top) {
+          *res++ = *ra++;
+          wanted--;
+        }
+        while (wanted-- > 0) val_set_nil(res++);
+        s->top = caller_c != 0 ? caller->top : res;
       }
-      while (wanted-- > 0) val_set_nil(res++);
-      s->top = res;
     }
-    if (caller_c != 0) s->top = s->ci->top;
-    goto retentry;
+    goto retcaller;
   }
   CASE(FOR_STEP) {
     VmValue* ra = RA();
