@@ -2,12 +2,17 @@
 // the running function live in locals; operands are decoded inline and the
 // arithmetic, bitwise and comparison opcodes take a fast path when both
 // operands are numbers. Dispatch jumps through a table of labels indexed by
-// the 6-bit opcode (64 entries, so no range check). Before each instruction
-// one test covers the stop flag, the hook request kept in its word, and the
-// line/count hooks: `trap` holds the traced hook bits and is re-read after
-// anything that can call out (only native code changes the hook). A line hook
-// set on request is not traced until it is requested. Nothing here allocates
-// per instruction.
+// the 6-bit opcode (64 entries, so no range check). While a line/count hook
+// is traced (`trap`, the traced hook bits, re-read after anything that can
+// call out: only native code changes the hook) the dispatch goes through a
+// second table whose every entry leads to the hook. The stop flag and the
+// hook request kept in its word are tested where the code can go on for
+// long or where native code can have set them: at every taken jump, every
+// script call and return, and after every call out (which then also sends
+// the next instruction to the test). Straight code between two of those is
+// short, so a stop or request from another thread is seen as promptly. A
+// line hook set on request is not traced until it is requested. Nothing
+// here allocates per instruction.
 //
 // Invariants while a script frame runs: s->top is the frame's top (above
 // every register), except between an open call and the instruction that
@@ -63,12 +68,15 @@ VmValue* vm_execute(VmState* s) {
   } while (0)
 // After a call out: the hook bits again, and an on-request hook asked for
 // by native code starts tracing with this instruction as the last one seen.
+// The next instruction goes to the test when the stop flag's word is set.
 #define RELOAD_TRAP()                                                                      \
   do {                                                                                     \
     trap = s->hook_trap;                                                                   \
     if (__builtin_expect(s->hook_on_request && !trap && (g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT), 0)) \
       trap = vm_hook_arm(s, pc);                                                           \
+    disp = (trap | g_stop_flag.load(std::memory_order_relaxed)) ? trap_labels : labels;  \
   } while (0)
+#define SET_DISP() (disp = trap ? trap_labels : labels)
 #define PROTECT(x)                                 \
   do {                                             \
     SAVEPC();                                      \
@@ -76,12 +84,16 @@ VmValue* vm_execute(VmState* s) {
     base = s->base;                                \
     RELOAD_TRAP();                                 \
   } while (0)
-#define DISPATCH()                                              \
-  do {                                                          \
-    if (__builtin_expect((g_stop_flag.load(std::memory_order_relaxed) | trap) != 0, 0)) \
-      goto attention;                                           \
-    i = *pc++;                                                  \
-    goto *labels[vm_get_opcode(i)];                             \
+#define DISPATCH()                  \
+  do {                              \
+    i = *pc++;                      \
+    goto *disp[vm_get_opcode(i)];   \
+  } while (0)
+// At a taken jump, a call and a return: the stop flag's word first.
+#define DISPATCH_CHECKED()                                                         \
+  do {                                                                             \
+    if (__builtin_expect(g_stop_flag.load(std::memory_order_relaxed) != 0, 0)) goto attention; \
+    DISPATCH();                                                                    \
   } while (0)
 #define CASE(name) op_##name:
 // Takes the JUMP that follows a test; a gosub jump runs as an instruction
@@ -123,6 +135,12 @@ VmValue* vm_execute(VmState* s) {
       &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,
       &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD};
   static_assert(VM_OPCODE_COUNT == 45, "one label per opcode");
+#define T4 &&traced, &&traced, &&traced, &&traced
+#define T16 T4, T4, T4, T4
+  static void* const trap_labels[64] = {T16, T16, T16, T16};
+#undef T16
+#undef T4
+  void* const* disp = labels;
 
 callentry:
   if (s->hook_mask & VM_MASK_CALL) {
@@ -144,13 +162,18 @@ retcaller : {
   k = p->k;
   base = s->base;
   trap = s->hook_trap;
+  SET_DISP();
 }
-  DISPATCH();
+  DISPATCH_CHECKED();
 
+traced:
+  // Through the second table: the instruction is fetched already.
+  pc--;
 attention:
   // The stop flag, a line/count hook is traced, or a hook was requested.
   if (err_stop_flag()) goto stopped;
   if (!trap) {
+    disp = labels;
     if (!s->hook_on_request || !(g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT)) {
       i = *pc++;  // a request for another machine's hook
       goto *labels[vm_get_opcode(i)];
@@ -160,6 +183,7 @@ attention:
     // function's first instruction is a new line.
     const bool first = pc == p->code;
     trap = vm_hook_arm(s, first ? pc : pc + 1);
+    SET_DISP();
     if (!first) {
       i = *pc++;
       goto *labels[vm_get_opcode(i)];
@@ -187,6 +211,7 @@ attention:
     if (trace) PROTECT(vm_hook_trace_exec(s));
   } else {
     trap = 0;
+    disp = labels;
   }
   goto *labels[vm_get_opcode(i)];
 
@@ -359,7 +384,7 @@ attention:
       vm_gosub_push(s, pc);
     }
     pc += vm_get_jump(i);
-    DISPATCH();
+    DISPATCH_CHECKED();
   }
   CASE(EQ) {
     const VmValue* rb = RKB();
@@ -368,9 +393,12 @@ attention:
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
     else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
     else PROTECT(res = value_equal(s, rb, rc));
-    if (res != vm_get_a(i)) pc++;
-    else TAKE_JUMP();
-    DISPATCH();
+    if (res != vm_get_a(i)) {
+      pc++;
+      DISPATCH();
+    }
+    TAKE_JUMP();
+    DISPATCH_CHECKED();
   }
   CASE(LT) {
     const VmValue* rb = RKB();
@@ -378,9 +406,12 @@ attention:
     int res;
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
     else PROTECT(res = value_less(s, rb, rc));
-    if (res != vm_get_a(i)) pc++;
-    else TAKE_JUMP();
-    DISPATCH();
+    if (res != vm_get_a(i)) {
+      pc++;
+      DISPATCH();
+    }
+    TAKE_JUMP();
+    DISPATCH_CHECKED();
   }
   CASE(LE) {
     const VmValue* rb = RKB();
@@ -388,19 +419,22 @@ attention:
     int res;
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
     else PROTECT(res = value_less_equal(s, rb, rc));
-    if (res != vm_get_a(i)) pc++;
-    else TAKE_JUMP();
-    DISPATCH();
+    if (res != vm_get_a(i)) {
+      pc++;
+      DISPATCH();
+    }
+    TAKE_JUMP();
+    DISPATCH_CHECKED();
   }
   CASE(TEST) {
     const VmValue* rb = RB();
     if (static_cast<int>(value_is_false(rb)) == vm_get_c(i)) {
       pc++;
-    } else {
-      *RA() = *rb;
-      TAKE_JUMP();
+      DISPATCH();
     }
-    DISPATCH();
+    *RA() = *rb;
+    TAKE_JUMP();
+    DISPATCH_CHECKED();
   }
   CASE(TAIL_CALL) {
     // TAIL_CALL and TAIL_CALL_CODE.
@@ -448,7 +482,7 @@ attention:
         p = np;
         k = np->k;
         pc = np->code;
-        DISPATCH();
+        DISPATCH_CHECKED();
       }
     }
   }
@@ -519,7 +553,7 @@ attention:
         RAISE(ERR_RETWOGOSUB);
       pc = g->gosub[--g->gosub_top].pc;
       s->top = s->ci->top;
-      DISPATCH();
+      DISPATCH_CHECKED();
     }
     const int b = vm_get_b(i);
     VmValue* top = s->top;
@@ -576,6 +610,7 @@ attention:
     if (step > 0 ? idx <= limit : idx >= limit) {
       pc += vm_get_sbx(i);
       val_set_number(ra, idx);
+      DISPATCH_CHECKED();
     }
     DISPATCH();
   }
@@ -692,6 +727,8 @@ stopped : {
 #undef RAISE
 #undef TAKE_JUMP
 #undef DISPATCH
+#undef DISPATCH_CHECKED
+#undef SET_DISP
 #undef CASE
 #undef ARITH
 }
