@@ -21,6 +21,7 @@
 #include "core/vm/vm_interp.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/error/error.h"
 #include "core/vm/vm_call.h"
@@ -452,7 +453,6 @@ attention:
     VmValue* top = s->top;
     if (b != 0) top = ra + b;
     else if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
-    s->top = top;
     VmCallSite = static_cast<int>(pc - p->code);
     if (val_is_function(ra) && !val_closure(ra)->is_native && !(s->hook_mask & VM_MASK_CALL)) {
       // A script callee with room for its registers and its frame: what
@@ -475,7 +475,7 @@ attention:
         // Extra arguments are dropped: registers past the parameters start nil.
         VmValue* v = base + np->num_params;
         if (top < v) v = top;
-        for (; v < ntop; v++) val_set_nil(v);
+        for (; v < ntop; v++) std::memset(static_cast<void*>(v), 0, sizeof(VmValue));  // nil: one 16-byte store
         s->top = ntop;
         nested++;
         cl = static_cast<VmScriptClosure*>(val_closure(ra));
@@ -485,6 +485,7 @@ attention:
         DISPATCH_CHECKED();
       }
     }
+    s->top = top;
   }
   call_out : {
     // Every call that vm_precall prepares: native callees, call events,
@@ -559,11 +560,11 @@ attention:
     VmValue* top = s->top;
     if (b != 0) top = ra + b - 1;
     else if (top < ra) top = ra;
-    s->top = top;
     // The open cells are listed highest slot first.
     if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
     VmCallFrame* ci = s->ci;
     if (nested == 0) {  // back to native code
+      s->top = top;
       ci->state = VM_CI_SAVEDPC;
       ci->saved_pc = pc;
       return ra;
@@ -573,9 +574,12 @@ attention:
     const int caller_c = vm_get_c(caller->saved_pc[-1]);
     int wanted = caller_c - 1;
     VmValue* res = base - 1;
-    if ((s->hook_mask & VM_MASK_RETURN) || (wanted > 0 && s->stack_last - res <= wanted)) {
+    // Results within the returning frame's slots need no growth (the slow
+    // path grows the slots only where it must).
+    if ((s->hook_mask & VM_MASK_RETURN) || res + wanted > ci->top) {
       ci->state = VM_CI_SAVEDPC;
       ci->saved_pc = pc;
+      s->top = top;
       SAVEPC();
       vm_poscall(s, wanted, ra);
       if (caller_c != 0) s->top = s->ci->top;
