@@ -2,13 +2,80 @@
 // with weak tables and userdata finalisers.
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+
+#include <cstdlib>
+// The requested size of a live block (the sanitizer runtime's allocator).
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
+#endif
+
 #include "core/util/mem.h"
 #include "core/vm/vm_object.h"
 
-void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size) {
+namespace {
+
+// The size class of a small block; every small block is allocated with the
+// whole class size, so any block of the class can serve any request of it.
+inline size_t pool_class(size_t n) { return (n + VM_POOL_GRAIN - 1) / VM_POOL_GRAIN; }
+
+#if defined(__SANITIZE_ADDRESS__)
+// Kept blocks stay poisoned, so a use after free is still reported.
+void poison(void* p, size_t n) { __asan_poison_memory_region(p, n); }
+void unpoison(void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+#else
+void poison(void*, size_t) {}
+void unpoison(void*, size_t) {}
+#endif
+
+// A kept block of class c (1-based), or NULL.
+inline void* pool_pop(VmAllocPool* pool, size_t c) {
+  void* head = pool->free[c - 1];
+  if (head) {
+    unpoison(head, c * VM_POOL_GRAIN);
+    void* next;
+    std::memcpy(&next, head, sizeof next);
+    pool->free[c - 1] = next;
+    pool->kept -= c * VM_POOL_GRAIN;
+  }
+  return head;
+}
+
+// Keeps a block of class c (1-based) unless the pool holds enough already.
+inline bool pool_push(VmAllocPool* pool, void* block, size_t c) {
+  const size_t bytes = c * VM_POOL_GRAIN;
+#if defined(__SANITIZE_ADDRESS__)
+  // A block freed with another size than it was allocated with would serve
+  // a request larger than itself.
+  if (__sanitizer_get_allocated_size(block) != bytes) std::abort();
+#endif
+  if (pool->kept + bytes > VM_POOL_KEEP) return false;
+  std::memcpy(block, &pool->free[c - 1], sizeof(void*));
+  poison(block, bytes);
+  pool->free[c - 1] = block;
+  pool->kept += bytes;
+  return true;
+}
+
+void* block_alloc(VmAllocPool* pool, size_t n) {
+  if (n > VM_POOL_LIMIT) return mem_alloc(n, 0);
+  const size_t c = pool_class(n);
+  if (pool) {
+    if (void* p = pool_pop(pool, c)) return p;
+  }
+  return mem_alloc(c * VM_POOL_GRAIN, 0);
+}
+
+void block_free(VmAllocPool* pool, void* block, size_t n) {
+  if (n > VM_POOL_LIMIT || n == 0 || !pool || !pool_push(pool, block, pool_class(n))) mem_free(block);
+}
+
+// Everything but a small block's allocation or release with a state.
+[[gnu::noinline]] void* alloc_slow(VmState* s, void* block, size_t old_size, size_t new_size) {
+  VmAllocPool* pool = s ? vm_pool(s) : nullptr;
   if (new_size == 0) {
     if (block) {
-      mem_free(block);
+      block_free(pool, block, old_size);
       if (s) s->g->gc_bytes -= old_size;
     }
     return nullptr;
@@ -17,19 +84,60 @@ void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size) {
     if (s) vm_raise_error(s, ERR_MEM);
     return nullptr;
   }
-  void* fresh = mem_alloc(new_size, 0);
+  void* fresh = block_alloc(pool, new_size);
   if (!fresh) {
     if (s) vm_throw(s, ERR_MEM);
     return nullptr;
   }
   if (block) {
     std::memcpy(fresh, block, old_size < new_size ? old_size : new_size);
-    mem_free(block);
+    block_free(pool, block, old_size);
   } else {
     old_size = 0;
   }
   if (s) s->g->gc_bytes += new_size - old_size;
   return fresh;
+}
+
+}  // namespace
+
+void vm_pool_release(VmAllocPool* pool) {
+  for (int c = 0; c < VM_POOL_CLASSES; c++) {
+    void* p = pool->free[c];
+    while (p) {
+      unpoison(p, (static_cast<size_t>(c) + 1) * VM_POOL_GRAIN);
+      void* next;
+      std::memcpy(&next, p, sizeof next);
+      mem_free(p);
+      p = next;
+    }
+    pool->free[c] = nullptr;
+  }
+  pool->kept = 0;
+}
+
+void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size) {
+  if (s) {
+    if (new_size == 0) {
+      if (!block) return nullptr;
+      s->g->gc_bytes -= old_size;
+      // A small block's release: kept for reuse while the pool has room.
+      if (old_size - 1 >= VM_POOL_LIMIT || !pool_push(vm_pool(s), block, pool_class(old_size))) mem_free(block);
+      return nullptr;
+    }
+    if (!block && new_size <= VM_POOL_LIMIT) {
+      // A small block: a kept one when there is one.
+      const size_t c = pool_class(new_size);
+      void* p = pool_pop(vm_pool(s), c);
+      if (!p) {
+        p = mem_alloc(c * VM_POOL_GRAIN, 0);
+        if (!p) vm_throw(s, ERR_MEM);
+      }
+      s->g->gc_bytes += new_size;
+      return p;
+    }
+  }
+  return alloc_slow(s, block, old_size, new_size);
 }
 
 void gc_link(VmState* s, VmGcObject* o, int kind) {

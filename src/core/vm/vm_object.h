@@ -250,6 +250,36 @@ struct VmGlobal {
   int32_t gosub_top;
 };
 
+// Freed small blocks kept for reuse, per size class of VM_POOL_GRAIN bytes:
+// malloc and free cost far more than a list push and pop, and the machine
+// frees and allocates blocks of a few sizes all the time (tables, nodes,
+// strings, closures). Not counted in the bytes in use: the blocks it keeps
+// have been given back as far as the collector is concerned.
+constexpr size_t VM_POOL_GRAIN = 16;
+constexpr size_t VM_POOL_LIMIT = 256;  // larger blocks go straight to the allocator
+constexpr int VM_POOL_CLASSES = static_cast<int>(VM_POOL_LIMIT / VM_POOL_GRAIN);
+constexpr size_t VM_POOL_KEEP = size_t{8} << 20;  // bytes kept at most
+struct VmAllocPool {
+  void* free[VM_POOL_CLASSES];
+  size_t kept;
+};
+
+// The block vm_open allocates: the main thread and the global state, counted
+// in the bytes in use, and the allocator's pool, which is not.
+struct VmStateAndGlobal {
+  VmState state;
+  VmGlobal global;
+};
+struct VmStateBlock {
+  VmStateAndGlobal counted;
+  VmAllocPool pool;
+};
+inline VmAllocPool* vm_pool(VmState* s) {
+  return &reinterpret_cast<VmStateBlock*>(s->g->main_thread)->pool;
+}
+// Frees every block the pool keeps.
+void vm_pool_release(VmAllocPool* pool);
+
 // ---- Value access ---------------------------------------------------------------
 inline int val_type(const VmValue* o) { return o->tt; }
 inline bool val_is_nil(const VmValue* o) { return o->tt == VM_TNIL; }

@@ -7,11 +7,6 @@
 
 namespace {
 
-struct VmStateAndGlobal {
-  VmState state;
-  VmGlobal global;
-};
-
 int panic_nothing(VmState*) { return 0; }
 
 // Runs fn with a protect record of its own: used while the machine is not
@@ -67,6 +62,10 @@ void free_stack(VmState* s) {
 
 void free_state(VmState* s) {
   VmGlobal* g = s->g;
+  // Closing: the kept blocks go back, and so does every block freed from now on.
+  VmAllocPool* pool = vm_pool(s);
+  vm_pool_release(pool);
+  pool->kept = VM_POOL_KEEP;
   gc_free_all(s);
   if (g->strt.hash) vm_free_array(s, g->strt.hash, static_cast<size_t>(g->strt.size));
   g->strt.hash = nullptr;
@@ -74,7 +73,7 @@ void free_state(VmState* s) {
   if (g->gosub) vm_free_array(s, g->gosub, VM_GOSUB_MAX);
   g->gosub = nullptr;
   free_stack(s);
-  mem_free(reinterpret_cast<VmStateAndGlobal*>(s));
+  mem_free(reinterpret_cast<VmStateBlock*>(s));
 }
 
 void finalise_all(VmState* s, void*) { gc_call_finalisers(s); }
@@ -84,8 +83,9 @@ void finalise_all(VmState* s, void*) { gc_call_finalisers(s); }
 // ---- Opening and closing ---------------------------------------------------------
 
 VmState* vm_open() {
-  auto* lg = static_cast<VmStateAndGlobal*>(mem_alloc(sizeof(VmStateAndGlobal), 1));
-  if (!lg) return nullptr;
+  auto* block = static_cast<VmStateBlock*>(mem_alloc(sizeof(VmStateBlock), 1));
+  if (!block) return nullptr;
+  VmStateAndGlobal* lg = &block->counted;
   VmState* s = &lg->state;
   VmGlobal* g = &lg->global;
   s->kind = VM_TTHREAD;
