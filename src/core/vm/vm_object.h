@@ -20,6 +20,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/error/error_codes.h"
 #include "core/vm/vm.h"
@@ -80,6 +83,7 @@ struct VmNode {
 struct VmTable : VmGcObject {
   uint8_t absent;      // bit e: event e (0..4) known missing in this metatable
   uint8_t lsize;       // the hash part has 2^lsize nodes
+  uint32_t node_mask;  // 2^lsize - 1, kept with lsize (it fits the padding)
   VmTable* metatable;  // a new table gets the default metatable
   VmValue* array;
   VmNode* node;        // the shared empty node when there is no hash part
@@ -320,16 +324,24 @@ extern const VmValue vm_nil_value;
 // The raw string-key read of vmtab_get_str, inline for the interpreter's
 // field and global reads.
 inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
-  for (const VmNode* n = &t->node[key->hash & ((1u << t->lsize) - 1u)]; n; n = n->next)
+  for (const VmNode* n = &t->node[key->hash & t->node_mask]; n; n = n->next)
     if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
   return &vm_nil_value;
 }
 // The array slot of a number key 1 .. array size with an integer value, or
 // NULL (every other key lives in the hash part).
 inline VmValue* vmtab_array_slot(const VmTable* t, double d) {
+#if defined(__SSE2__)
+  // The truncating conversion gives INT64_MIN for NaN and out-of-range
+  // numbers, so one unsigned comparison checks 1 .. array size.
+  const int64_t k = _mm_cvttsd_si64(_mm_set_sd(d));
+  if (static_cast<uint64_t>(k) - 1u >= static_cast<uint64_t>(t->array_size)) return nullptr;
+  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
+#else
   if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return nullptr;
   const int k = static_cast<int>(d);
   return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
+#endif
 }
 
 // Stack positions that survive a reallocation.

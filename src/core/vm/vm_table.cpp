@@ -13,7 +13,7 @@ namespace {
 constexpr int MAX_ARRAY = 1 << VM_MAX_BITS;
 
 inline VmNode* hash_mod(VmTable* t, uint32_t n) {
-  uint32_t m = static_cast<uint32_t>(vmtab_node_count(t) - 1) | 1u;
+  uint32_t m = t->node_mask | 1u;
   return &t->node[n % m];
 }
 
@@ -26,7 +26,7 @@ inline VmNode* hash_num(VmTable* t, double n) {
 }
 
 inline VmNode* hash_str(VmTable* t, const VmString* s) {
-  return &t->node[s->hash & static_cast<uint32_t>(vmtab_node_count(t) - 1)];
+  return &t->node[s->hash & t->node_mask];
 }
 
 VmNode* main_position(VmTable* t, const VmValue* key) {
@@ -74,6 +74,7 @@ void alloc_nodes(VmState* s, VmTable* t, VmNode* nodes, int lsize) {
   if (nodes == nullptr) {
     t->node = &s->g->dummy_node;
     t->lsize = 0;
+    t->node_mask = 0;
   } else {
     int size = 1 << lsize;
     for (int i = 0; i < size; i++) {
@@ -83,6 +84,7 @@ void alloc_nodes(VmState* s, VmTable* t, VmNode* nodes, int lsize) {
     }
     t->node = nodes;
     t->lsize = static_cast<uint8_t>(lsize);
+    t->node_mask = static_cast<uint32_t>(size - 1);
   }
   t->firstfree = &t->node[vmtab_node_count(t) - 1];
 }
@@ -213,6 +215,7 @@ VmTable* vmtab_new(VmState* s, int narray, int hash_exponent) {
   }
   t->absent = 0xff;
   t->lsize = 0;
+  t->node_mask = 0;
   t->metatable = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
   t->array = array;
   t->array_size = narray;
