@@ -475,7 +475,9 @@ attention:
         // Extra arguments are dropped: registers past the parameters start nil.
         VmValue* v = base + np->num_params;
         if (top < v) v = top;
-        for (; v < ntop; v++) std::memset(static_cast<void*>(v), 0, sizeof(VmValue));  // nil: one 16-byte store
+        // Two slots per round, each nil with one 16-byte store: the slot past
+        // the frame's top is free and within the array (room was checked).
+        for (; v < ntop; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
         s->top = ntop;
         nested++;
         cl = static_cast<VmScriptClosure*>(val_closure(ra));
