@@ -2,7 +2,8 @@
 // the running function live in locals; operands are decoded inline and the
 // arithmetic, bitwise and comparison opcodes take a fast path when both
 // operands are numbers. Dispatch jumps through a table of labels indexed by
-// the 6-bit opcode (64 entries, so no range check). While a line/count hook
+// the instruction's low byte (the 6-bit opcode repeated four times, so no
+// mask and no range check). While a line/count hook
 // is traced (`trap`, the traced hook bits, re-read after anything that can
 // call out: only native code changes the hook) the dispatch goes through a
 // second table whose every entry leads to the hook. The stop flag and the
@@ -88,7 +89,7 @@ VmValue* vm_execute(VmState* s) {
 #define DISPATCH()                  \
   do {                              \
     i = *pc++;                      \
-    goto *disp[vm_get_opcode(i)];   \
+    goto *disp[i & 0xff];   \
   } while (0)
 // At a taken jump, a call and a return: the stop flag's word first.
 #define DISPATCH_CHECKED()                                                         \
@@ -122,23 +123,29 @@ VmValue* vm_execute(VmState* s) {
   int trap = 0;
   int nested = 0;  // script frames this run entered above its first one
   VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
-  static void* const labels[64] = {
-      &&op_MOVE,      &&op_LOAD_CONST, &&op_LOAD_BOOL,     &&op_LOAD_NIL,   &&op_GET_UPVALUE,
-      &&op_GET_GLOBAL, &&op_GET_TABLE, &&op_SET_GLOBAL,    &&op_SET_UPVALUE, &&op_SET_TABLE,
-      &&op_NEW_TABLE, &&op_ADD,        &&op_SUB,           &&op_MUL,        &&op_DIV,
-      &&op_INT_DIV,   &&op_MOD,        &&op_SHL,           &&op_SHR,        &&op_BIT_OR,
-      &&op_BIT_AND,   &&op_BIT_XOR,    &&op_POW,           &&op_NEG,        &&op_NOT,
-      &&op_BIT_NOT,   &&op_CONCAT,     &&op_JUMP,          &&op_EQ,         &&op_LT,
-      &&op_LE,        &&op_TEST,       &&op_CALL,          &&op_TAIL_CALL,  &&op_RETURN,
-      &&op_FOR_STEP,  &&op_FOR_IN_STEP, &&op_FOR_IN_PREP,  &&op_SET_LIST,   &&op_SET_LIST,
-      &&op_CLOSE,     &&op_CLOSURE,    &&op_SELF,          &&op_CALL,       &&op_TAIL_CALL,
-      // 45 .. 63: never pass the code check
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD};
+  // Indexed by the instruction's low byte: the opcode and two bits of C, so
+  // the 64 labels repeat four times (a byte load needs no mask).
+#define OPCODE_LABELS                                                                     \
+  &&op_MOVE, &&op_LOAD_CONST, &&op_LOAD_BOOL, &&op_LOAD_NIL, &&op_GET_UPVALUE,            \
+      &&op_GET_GLOBAL, &&op_GET_TABLE, &&op_SET_GLOBAL, &&op_SET_UPVALUE, &&op_SET_TABLE, \
+      &&op_NEW_TABLE, &&op_ADD, &&op_SUB, &&op_MUL, &&op_DIV, &&op_INT_DIV, &&op_MOD,     \
+      &&op_SHL, &&op_SHR, &&op_BIT_OR, &&op_BIT_AND, &&op_BIT_XOR, &&op_POW, &&op_NEG,    \
+      &&op_NOT, &&op_BIT_NOT, &&op_CONCAT, &&op_JUMP, &&op_EQ, &&op_LT, &&op_LE,          \
+      &&op_TEST, &&op_CALL, &&op_TAIL_CALL, &&op_RETURN, &&op_FOR_STEP,                  \
+      &&op_FOR_IN_STEP, &&op_FOR_IN_PREP, &&op_SET_LIST, &&op_SET_LIST, &&op_CLOSE,       \
+      &&op_CLOSURE, &&op_SELF, &&op_CALL, &&op_TAIL_CALL,                                 \
+      /* 45 .. 63: never pass the code check */                                          \
+      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
+      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
+      &&op_BAD, &&op_BAD, &&op_BAD
+  static void* const labels[256] = {OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS};
+#undef OPCODE_LABELS
   static_assert(VM_OPCODE_COUNT == 45, "one label per opcode");
+  static_assert(VM_SIZE_OP == 6, "the opcode is the low 6 bits of the byte the tables are indexed by");
 #define T4 &&traced, &&traced, &&traced, &&traced
 #define T16 T4, T4, T4, T4
-  static void* const trap_labels[64] = {T16, T16, T16, T16};
+  static void* const trap_labels[256] = {T16, T16, T16, T16, T16, T16, T16, T16,
+                                          T16, T16, T16, T16, T16, T16, T16, T16};
 #undef T16
 #undef T4
   void* const* disp = labels;
@@ -177,7 +184,7 @@ attention:
     disp = labels;
     if (!s->hook_on_request || !(g_stop_flag.load(std::memory_order_relaxed) & VM_HOOK_REQUEST_BIT)) {
       i = *pc++;  // a request for another machine's hook
-      goto *labels[vm_get_opcode(i)];
+      goto *labels[i & 0xff];
     }
     // Requested from another thread between two instructions: tracing starts
     // as after installing, this instruction counting as seen, except that a
@@ -187,7 +194,7 @@ attention:
     SET_DISP();
     if (!first) {
       i = *pc++;
-      goto *labels[vm_get_opcode(i)];
+      goto *labels[i & 0xff];
     }
   }
   i = *pc++;
@@ -214,7 +221,7 @@ attention:
     trap = 0;
     disp = labels;
   }
-  goto *labels[vm_get_opcode(i)];
+  goto *labels[i & 0xff];
 
   CASE(MOVE) {
     *RA() = *RB();
