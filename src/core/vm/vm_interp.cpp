@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "core/error/error.h"
 #include "core/vm/vm_call.h"
@@ -46,6 +47,15 @@ inline bool for_operand(VmValue* slot) {
   return true;
 }
 
+// The B and C fields times the size of a value.
+static_assert(sizeof(VmValue) == 16 && VM_POS_B >= 4 && VM_POS_C >= 4, "fields decoded as byte offsets");
+inline uint32_t byte_b(uint32_t i) { return (i >> (VM_POS_B - 4)) & (VM_MAXARG_B << 4); }
+inline uint32_t byte_c(uint32_t i) { return (i >> (VM_POS_C - 4)) & (VM_MAXARG_C << 4); }
+template <class T>
+inline T* slot_at(T* base, uint32_t bytes) {
+  return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(base) + bytes);
+}
+
 }  // namespace
 
 VmValue* vm_execute(VmState* s) {
@@ -57,10 +67,12 @@ VmValue* vm_execute(VmState* s) {
   VmValue* base;
 
 #define RA() (base + vm_get_a(i))
-#define RB() (base + vm_get_b(i))
-#define RK(x) (vm_is_k(x) ? k + ((x) - VM_RK_CONST) : base + (x))
-#define RKB() RK(vm_get_b(i))
-#define RKC() RK(vm_get_c(i))
+// B and C are decoded as byte offsets (shifted 4 bits less and masked), so
+// the slot is one addition and a constant one displaced load.
+#define RB() slot_at(base, byte_b(i))
+#define RK(x) ((x) >= VM_RK_CONST * sizeof(VmValue) ? slot_at(k, (x) - VM_RK_CONST * sizeof(VmValue)) : slot_at(base, (x)))
+#define RKB() RK(byte_b(i))
+#define RKC() RK(byte_c(i))
 // Anything that can call out may move the slot array.
 #define SAVEPC() (pc_mem = pc)
 #define RAISE(code)               \
