@@ -171,7 +171,11 @@ callentry:
   // The first frame of this run, or one that vm_precall set up.
   s->ci->pc_ref = &pc_mem;
   // A frame this run returns to keeps the position variable it was entered with.
-retcaller : {
+retcaller:
+  trap = s->hook_trap;
+  SET_DISP();
+  // Without a call out since the hook bits were last read they are current.
+retframe : {
   VmCallFrame* ci = s->ci;
   // The saved position stays valid: the line tracing compares with it, so a
   // return to the line of the call is no new line.
@@ -181,8 +185,6 @@ retcaller : {
   p = cl->proto;
   k = p->k;
   base = s->base;
-  trap = s->hook_trap;
-  SET_DISP();
 }
   DISPATCH_CHECKED();
 
@@ -604,7 +606,9 @@ attention:
       SAVEPC();
       vm_poscall(s, wanted, ra);
       if (caller_c != 0) s->top = s->ci->top;
-    } else {
+      goto retcaller;
+    }
+    {
       // vm_poscall without the return hooks and the slot growth; the frame
       // left behind is dead, its fields are set afresh by the next call.
       if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
@@ -623,7 +627,7 @@ attention:
         s->top = caller_c != 0 ? caller->top : res;
       }
     }
-    goto retcaller;
+    goto retframe;
   }
   CASE(FOR_STEP) {
     VmValue* ra = RA();
