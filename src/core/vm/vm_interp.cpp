@@ -480,7 +480,7 @@ attention:
       // vm_precall does, without the call out of the loop.
       VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
       VmCallFrame* caller = s->ci;
-      if (!np->is_vararg && s->stack_last - top > np->max_stack && caller != s->end_ci) {
+      if (!np->is_vararg && top + np->max_stack < s->stack_last && caller != s->end_ci) {
         caller->saved_pc = pc;
         caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
         VmCallFrame* ci = caller + 1;
