@@ -56,6 +56,12 @@ inline T* slot_at(T* base, uint32_t bytes) {
   return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(base) + bytes);
 }
 
+// pc + vm_get_jump(j) with the bias in the address arithmetic (one address
+// computation, no 32-bit subtraction and sign extension).
+inline const uint32_t* jump_target(const uint32_t* pc, uint32_t j) {
+  return pc + static_cast<ptrdiff_t>((j >> VM_POS_J) & VM_MAXARG_J) - VM_JUMP_BIAS;
+}
+
 }  // namespace
 
 VmValue* vm_execute(VmState* s) {
@@ -115,7 +121,7 @@ VmValue* vm_execute(VmState* s) {
 #define TAKE_JUMP()                                                  \
   do {                                                               \
     const uint32_t j_ = *pc;                                         \
-    if (vm_get_jump_flags(j_) != static_cast<int>(VM_JUMP_GOSUB)) pc += vm_get_jump(j_) + 1; \
+    if (vm_get_jump_flags(j_) != static_cast<int>(VM_JUMP_GOSUB)) pc = jump_target(pc + 1, j_);   \
   } while (0)
 #define ARITH(ev, fast)                                             \
   {                                                                 \
@@ -405,7 +411,7 @@ attention:
       SAVEPC();
       vm_gosub_push(s, pc);
     }
-    pc += vm_get_jump(i);
+    pc = jump_target(pc, i);
     DISPATCH_CHECKED();
   }
   CASE(EQ) {
