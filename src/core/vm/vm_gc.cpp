@@ -2,7 +2,17 @@
 // with weak tables and userdata finalisers.
 #include <cstring>
 
+// GCC announces AddressSanitizer with a macro, clang (the fuzz builds) only
+// through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PM_ASAN 1
+#endif
+#endif
+
+#if defined(PM_ASAN)
 #include <sanitizer/asan_interface.h>
 
 #include <cstdlib>
@@ -19,7 +29,7 @@ namespace {
 // whole class size, so any block of the class can serve any request of it.
 inline size_t pool_class(size_t n) { return (n + VM_POOL_GRAIN - 1) / VM_POOL_GRAIN; }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PM_ASAN)
 // Kept blocks stay poisoned, so a use after free is still reported.
 void poison(void* p, size_t n) { __asan_poison_memory_region(p, n); }
 void unpoison(void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
@@ -44,7 +54,7 @@ inline void* pool_pop(VmAllocPool* pool, size_t c) {
 // Keeps a block of class c (1-based) unless the pool holds enough already.
 inline bool pool_push(VmAllocPool* pool, void* block, size_t c) {
   const size_t bytes = c * VM_POOL_GRAIN;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(PM_ASAN)
   // A block freed with another size than it was allocated with would serve
   // a request larger than itself.
   if (__sanitizer_get_allocated_size(block) != bytes) std::abort();

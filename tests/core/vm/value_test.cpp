@@ -30,7 +30,9 @@ TEST(VmNumberText, ReadsNumbersWithTheScriptRules) {
     double v = -12345;
     bool ok = vm_str_to_number(c.text, std::strlen(c.text), &v);
     EXPECT_EQ(ok, c.has_number) << c.text;
-    if (ok && c.has_number) EXPECT_EQ(v, c.value) << c.text;
+    if (ok && c.has_number) {
+      EXPECT_EQ(v, c.value) << c.text;
+    }
   }
   // Embedded NUL: nothing may follow the number but blanks.
   double v;
@@ -161,7 +163,9 @@ TEST_F(VmValues, EqualityNilRules) {
     int r = -1;
     ErrorCode code = run([&](VmState* s) { r = value_equal(s, &c.a, &c.b); });
     EXPECT_EQ(code, c.code) << "case " << i;
-    if (!c.code) EXPECT_EQ(r, c.result) << "case " << i;
+    if (!c.code) {
+      EXPECT_EQ(r, c.result) << "case " << i;
+    }
   }
 }
 
