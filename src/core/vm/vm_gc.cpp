@@ -67,7 +67,7 @@ inline bool pool_push(VmAllocPool* pool, void* block, size_t c) {
   return true;
 }
 
-void* block_alloc(VmAllocPool* pool, size_t n) {
+inline void* block_alloc(VmAllocPool* pool, size_t n) {
   if (n > VM_POOL_LIMIT) return mem_alloc(n, 0);
   const size_t c = pool_class(n);
   if (pool) {
@@ -76,7 +76,7 @@ void* block_alloc(VmAllocPool* pool, size_t n) {
   return mem_alloc(c * VM_POOL_GRAIN, 0);
 }
 
-void block_free(VmAllocPool* pool, void* block, size_t n) {
+inline void block_free(VmAllocPool* pool, void* block, size_t n) {
   if (n > VM_POOL_LIMIT || n == 0 || !pool || !pool_push(pool, block, pool_class(n))) mem_free(block);
 }
 
@@ -131,18 +131,12 @@ void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size) {
     if (new_size == 0) {
       if (!block) return nullptr;
       s->g->gc_bytes -= old_size;
-      // A small block's release: kept for reuse while the pool has room.
-      if (old_size - 1 >= VM_POOL_LIMIT || !pool_push(vm_pool(s), block, pool_class(old_size))) mem_free(block);
+      block_free(vm_pool(s), block, old_size);
       return nullptr;
     }
     if (!block && new_size <= VM_POOL_LIMIT) {
-      // A small block: a kept one when there is one.
-      const size_t c = pool_class(new_size);
-      void* p = pool_pop(vm_pool(s), c);
-      if (!p) {
-        p = mem_alloc(c * VM_POOL_GRAIN, 0);
-        if (!p) vm_throw(s, ERR_MEM);
-      }
+      void* p = block_alloc(vm_pool(s), new_size);
+      if (!p) vm_throw(s, ERR_MEM);
       s->g->gc_bytes += new_size;
       return p;
     }

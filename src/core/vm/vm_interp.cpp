@@ -123,6 +123,17 @@ VmValue* vm_execute(VmState* s) {
     const uint32_t j_ = *pc;                                         \
     if (vm_get_jump_flags(j_) != static_cast<int>(VM_JUMP_GOSUB)) pc = jump_target(pc + 1, j_);   \
   } while (0)
+// A test's outcome: the JUMP that follows is taken (a possible loop, so
+// the stop flag is tested) or skipped.
+#define TAKE_JUMP_IF(cond) \
+  do {                     \
+    if (!(cond)) {         \
+      pc++;                \
+      DISPATCH();          \
+    }                      \
+    TAKE_JUMP();           \
+    DISPATCH_CHECKED();    \
+  } while (0)
 #define ARITH(ev, fast)                                             \
   {                                                                 \
     const VmValue* rb = RKB();                                      \
@@ -421,12 +432,7 @@ attention:
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
     else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
     else PROTECT(res = value_equal(s, rb, rc));
-    if (res != vm_get_a(i)) {
-      pc++;
-      DISPATCH();
-    }
-    TAKE_JUMP();
-    DISPATCH_CHECKED();
+    TAKE_JUMP_IF(res == vm_get_a(i));
   }
   CASE(LT) {
     const VmValue* rb = RKB();
@@ -434,12 +440,7 @@ attention:
     int res;
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
     else PROTECT(res = value_less(s, rb, rc));
-    if (res != vm_get_a(i)) {
-      pc++;
-      DISPATCH();
-    }
-    TAKE_JUMP();
-    DISPATCH_CHECKED();
+    TAKE_JUMP_IF(res == vm_get_a(i));
   }
   CASE(LE) {
     const VmValue* rb = RKB();
@@ -447,12 +448,7 @@ attention:
     int res;
     if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
     else PROTECT(res = value_less_equal(s, rb, rc));
-    if (res != vm_get_a(i)) {
-      pc++;
-      DISPATCH();
-    }
-    TAKE_JUMP();
-    DISPATCH_CHECKED();
+    TAKE_JUMP_IF(res == vm_get_a(i));
   }
   CASE(TEST) {
     const VmValue* rb = RB();
@@ -502,6 +498,7 @@ attention:
         // Extra arguments are dropped: registers past the parameters start nil.
         VmValue* v = base + np->num_params;
         if (top < v) v = top;
+        static_assert(VM_TNIL == 0, "a nil slot is all zero bytes");
         // Two slots per round, each nil with one 16-byte store: the slot past
         // the frame's top is free and within the array (room was checked).
         for (; v < ntop; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
@@ -761,6 +758,7 @@ stopped : {
 #undef SAVEPC
 #undef RAISE
 #undef TAKE_JUMP
+#undef TAKE_JUMP_IF
 #undef DISPATCH
 #undef DISPATCH_CHECKED
 #undef SET_DISP
