@@ -4,8 +4,18 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev
-  zlib1g-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev
+  libsdl2-dev libx11-dev libxext-dev
+  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  # independent tools the tests compare against, and their peers
+  imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
+  sox ffmpeg lua5.1 curl python3-pyftpdlib
+  xvfb xauth x11-utils xdotool yad
 )
+# Benchmarks only (run by hand): bash scripts/deps.sh --bench
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(libssl-dev libpixman-1-dev libopencv-dev valgrind)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
