@@ -27,11 +27,7 @@ enum : int {
 
 constexpr size_t kBlock = 16384;
 
-ErrorCode named(const std::string& name, ErrorCode code)
-{
-  set_error_arg_string(name.c_str());
-  return code;
-}
+ErrorCode named(const std::string& name, ErrorCode code) { return dos_error_naming(name.c_str(), code); }
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 

@@ -33,11 +33,7 @@ struct OpenedFile {
   OpenedFile& operator=(const OpenedFile&) = delete;
 };
 
-ErrorCode open_failed(const char* name, ErrorCode code)
-{
-  set_error_arg_string(name);
-  return code;
-}
+ErrorCode open_failed(const char* name, ErrorCode code) { return dos_error_naming(name, code); }
 
 int encoding_arg(VmState* s, int index)
 {
@@ -252,9 +248,7 @@ int cmd_open_file(VmState* s)
   f->mode = mode;
   f->access = access;
   f->file = h;
-  ObjectHeader** tail = dos_file_list();
-  while (*tail) tail = &(*tail)->next;
-  *tail = &f->header;
+  dos_list_append(dos_file_list(), &f->header);
   print_done();
   if (!automatic) return 0;
   vm_push_light_userdata(s, f);

@@ -28,11 +28,7 @@ struct DosDirectory {
 ObjectHeader* g_directories = nullptr;
 constexpr const char* kDirType = "DIR*";
 
-ErrorCode named(const char* name, ErrorCode code)
-{
-  set_error_arg_string(name);
-  return code;
-}
+ErrorCode named(const char* name, ErrorCode code) { return dos_error_naming(name, code); }
 
 // Closes a DirHandle on every way out.
 struct OpenedDir {
@@ -64,23 +60,21 @@ ErrorCode open_listing(const char* path, const char* loaders, DirHandle** out)
 
 ErrorCode find_directory(ObjectRef ref, DosDirectory** out)
 {
-  for (ObjectHeader* o = g_directories; o; o = o->next) {
-    if (object_ref_equal(o->ref, ref)) {
-      *out = reinterpret_cast<DosDirectory*>(o);
-      return ERR_NONE;
-    }
-  }
-  return object_not_found(ref, ERR_FINDDIR);
+  *out = reinterpret_cast<DosDirectory*>(dos_list_find(g_directories, ref));
+  return *out ? ERR_NONE : object_not_found(ref, ERR_FINDDIR);
+}
+
+// The directory object named by argument index.
+ErrorCode directory_arg(VmState* s, int index, DosDirectory** out)
+{
+  ObjectRef ref;
+  arg_check_object_ref(&ref, s, index);
+  return find_directory(ref, out);
 }
 
 void free_directory(VmState* s, DosDirectory* d)
 {
-  for (ObjectHeader** p = &g_directories; *p; p = &(*p)->next) {
-    if (*p == &d->header) {
-      *p = d->header.next;
-      break;
-    }
-  }
+  dos_list_unlink(&g_directories, &d->header);
   if (d->dir) vfs_closedir(d->dir);
   objdata_free_all(s, &d->header.data);
   mem_free(d);
@@ -357,9 +351,7 @@ int cmd_open_directory(VmState* s)
   d->header.type = OBJ_DIRECTORY;
   d->header.ref = automatic ? ObjectRef{0, d} : ref;
   d->dir = h;
-  ObjectHeader** tail = &g_directories;
-  while (*tail) tail = &(*tail)->next;
-  *tail = &d->header;
+  dos_list_append(&g_directories, &d->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, d);
   return 1;
@@ -368,10 +360,8 @@ int cmd_open_directory(VmState* s)
 int cmd_close_directory(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  ObjectRef ref;
-  arg_check_object_ref(&ref, s, 1);
   DosDirectory* d = nullptr;
-  ErrorCode code = find_directory(ref, &d);
+  ErrorCode code = directory_arg(s, 1, &d);
   if (code) return code;
   free_directory(s, d);
   return 0;
@@ -380,10 +370,8 @@ int cmd_close_directory(VmState* s)
 int cmd_next_directory_entry(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  ObjectRef ref;
-  arg_check_object_ref(&ref, s, 1);
   DosDirectory* d = nullptr;
-  ErrorCode code = find_directory(ref, &d);
+  ErrorCode code = directory_arg(s, 1, &d);
   if (code) return code;
   if (d->ended) return 0;
   int n = next_entry(s, d->dir, true);

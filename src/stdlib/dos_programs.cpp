@@ -47,11 +47,7 @@ struct RunRecord {
 RunRecord* g_runs = nullptr;
 VmState* g_vm = nullptr;
 
-ErrorCode named(const std::string& name, ErrorCode code)
-{
-  set_error_arg_string(name.c_str());
-  return code;
-}
+ErrorCode named(const std::string& name, ErrorCode code) { return dos_error_naming(name.c_str(), code); }
 
 void add_temp(const std::string& path, const std::string& linked)
 {

@@ -342,15 +342,36 @@ ErrorCode function_undump(VmState* s, FileHandle* file, int base64, const uint8_
 
 // ---- Commands ------------------------------------------------------------------
 
-int cmd_write_table(VmState* s)
+namespace {
+// WriteTable and WriteFunction: file id, the value (checked by check),
+// optional Base64 and no-line-breaks flags.
+ErrorCode write_args(VmState* s, void (*check)(VmState*, int), DosFile** f, int* base64, int* no_breaks)
 {
   arg_check_count(s, 2, 4, 0, 0);
-  DosFile* f;
-  ErrorCode code = dos_file_arg_write(s, 1, &f);
+  ErrorCode code = dos_file_arg_write(s, 1, f);
   if (code) return code;
-  arg_check_table(s, 2);
-  int base64 = arg_opt_int(s, 3, 0);
-  int no_breaks = arg_opt_int(s, 4, 0);
+  check(s, 2);
+  *base64 = arg_opt_int(s, 3, 0);
+  *no_breaks = arg_opt_int(s, 4, 0);
+  return ERR_NONE;
+}
+
+// ReadTable and ReadFunction: the file id and the four bytes of the magic.
+ErrorCode read_magic(VmState* s, DosFile** f, char magic[4])
+{
+  arg_check_count(s, 1, 1, 0, 0);
+  ErrorCode code = dos_file_arg_read(s, 1, f);
+  if (code) return code;
+  return dos_read((*f)->file, magic, 4) == 4 ? ERR_NONE : ERR_READ;
+}
+}  // namespace
+
+int cmd_write_table(VmState* s)
+{
+  DosFile* f;
+  int base64, no_breaks;
+  ErrorCode code = write_args(s, arg_check_table, &f, &base64, &no_breaks);
+  if (code) return code;
   Sink file{f->file, nullptr, nullptr};
   if (!base64) {
     if ((code = file.put("PMT0", 4))) return code;
@@ -373,12 +394,10 @@ int cmd_write_table(VmState* s)
 
 int cmd_read_table(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
   DosFile* f;
-  ErrorCode code = dos_file_arg_read(s, 1, &f);
-  if (code) return code;
   char magic[4];
-  if (dos_read(f->file, magic, 4) != 4) return ERR_READ;
+  ErrorCode code = read_magic(s, &f, magic);
+  if (code) return code;
   if (std::memcmp(magic, "PMT0", 4) == 0) {
     if ((code = table_read(s, f->file, nullptr, nullptr, 0))) return code;
     return 1;
@@ -439,25 +458,20 @@ int cmd_read_table(VmState* s)
 
 int cmd_write_function(VmState* s)
 {
-  arg_check_count(s, 2, 4, 0, 0);
   DosFile* f;
-  ErrorCode code = dos_file_arg_write(s, 1, &f);
+  int base64, no_breaks;
+  ErrorCode code = write_args(s, arg_check_function, &f, &base64, &no_breaks);
   if (code) return code;
-  arg_check_function(s, 2);
-  int base64 = arg_opt_int(s, 3, 0);
-  int no_breaks = arg_opt_int(s, 4, 0);
   if (dos_write(f->file, base64 ? "PMF1" : "PMF0", 4) != 4) return ERR_WRITE;
   return function_dump(s, f->file, 2, base64, no_breaks, nullptr, nullptr);
 }
 
 int cmd_read_function(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
   DosFile* f;
-  ErrorCode code = dos_file_arg_read(s, 1, &f);
-  if (code) return code;
   char magic[4];
-  if (dos_read(f->file, magic, 4) != 4) return ERR_READ;
+  ErrorCode code = read_magic(s, &f, magic);
+  if (code) return code;
   int base64;
   if (std::memcmp(magic, "PMF0", 4) == 0) base64 = 0;
   else if (std::memcmp(magic, "PMF1", 4) == 0) base64 = 1;

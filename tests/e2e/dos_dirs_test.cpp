@@ -6,23 +6,20 @@
 #include <filesystem>
 #include <string>
 
-#include "support/applet_run.h"
+#include "e2e/dos_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string message(ErrorCode code)
-{
-  std::string m = pm_test::error_message(code);
-  return m.substr(0, m.find('\n'));
-}
 
-class DosDirs : public pm_test::AppletTest {
+using dos_test::message;
+
+class DosDirs : public dos_test::DosTest {
  protected:
   void SetUp() override
   {
-    AppletTest::SetUp();
+    DosTest::SetUp();
     // tree/a.txt, tree/b.doc, tree/sub/c.txt, tree/sub/deep/d.txt
     fs::create_directories(dir_ / "tree/sub/deep");
     put("tree/a.txt", "aaa");
@@ -35,19 +32,9 @@ class DosDirs : public pm_test::AppletTest {
     std::error_code ec;
     for (auto& p : fs::recursive_directory_iterator(dir_, ec))
       fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    AppletTest::TearDown();
+    DosTest::TearDown();
   }
-  void put(const std::string& name, const std::string& bytes) const { pm_test::spit(dir_ / name, bytes); }
-  std::string file(const std::string& name) const { return pm_test::slurp(dir_ / name); }
   bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(dir_ / name)); }
-  std::string ok(const std::string& source)
-  {
-    pm_test::RunResult r = run_tl(source, device() + " -QUIET");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string text = debug_text();
-    EXPECT_EQ(text.find("@_pmerror"), std::string::npos) << text;
-    return text;
-  }
   void read_only(const std::string& name) const
   {
     fs::permissions(dir_ / name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

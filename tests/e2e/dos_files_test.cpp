@@ -4,28 +4,15 @@
 // zlib and coreutils.
 #include <string>
 
-#include "support/applet_run.h"
+#include "e2e/dos_test_support.h"
 
 namespace {
 
-std::string message(ErrorCode code)
-{
-  std::string m = pm_test::error_message(code);
-  return m.substr(0, m.find('\n'));
-}
 
-class DosFiles : public pm_test::AppletTest {
+using dos_test::message;
+
+class DosFiles : public dos_test::DosTest {
  protected:
-  std::string file(const std::string& name) const { return pm_test::slurp(dir_ / name); }
-  void put(const std::string& name, const std::string& bytes) const { pm_test::spit(dir_ / name, bytes); }
-  std::string ok(const std::string& source)
-  {
-    pm_test::RunResult r = run_tl(source, device() + " -QUIET");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string text = debug_text();
-    EXPECT_EQ(text.find("@_pmerror"), std::string::npos) << text;
-    return text;
-  }
   std::string python(const std::string& code)
   {
     pm_test::spit(dir_ / "check.py", code);

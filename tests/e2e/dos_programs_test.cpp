@@ -5,23 +5,20 @@
 #include <filesystem>
 #include <string>
 
-#include "support/applet_run.h"
+#include "e2e/dos_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string message(ErrorCode code)
-{
-  std::string m = pm_test::error_message(code);
-  return m.substr(0, m.find('\n'));
-}
 
-class DosPrograms : public pm_test::AppletTest {
+using dos_test::message;
+
+class DosPrograms : public dos_test::DosTest {
  protected:
   void SetUp() override
   {
-    AppletTest::SetUp();
+    DosTest::SetUp();
     // Writes each argument on a line of its own, then the variable PM_SEEN.
     script("args.sh", "for a in \"$@\"; do echo \"[$a]\"; done > \"$(dirname \"$0\")/args.out\"\n"
                       "echo \"env=$PM_SEEN\" >> \"$(dirname \"$0\")/args.out\"\n");
@@ -31,16 +28,6 @@ class DosPrograms : public pm_test::AppletTest {
   {
     pm_test::spit(dir_ / name, "#!/bin/sh\n" + body);
     fs::permissions(dir_ / name, fs::perms::owner_all);
-  }
-  void put(const std::string& name, const std::string& bytes) const { pm_test::spit(dir_ / name, bytes); }
-  std::string file(const std::string& name) const { return pm_test::slurp(dir_ / name); }
-  std::string ok(const std::string& source)
-  {
-    pm_test::RunResult r = run_tl(source, device() + " -QUIET");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string text = debug_text();
-    EXPECT_EQ(text.find("@_pmerror"), std::string::npos) << text;
-    return text;
   }
 };
 

@@ -5,21 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "support/applet_run.h"
+#include "e2e/dos_test_support.h"
 
 namespace {
 
-// The first line of a code's message, as the error line of the debug device holds it.
-std::string message(ErrorCode code)
-{
-  std::string m = pm_test::error_message(code);
-  return m.substr(0, m.find('\n'));
-}
 
-class DosSerial : public pm_test::AppletTest {
+using dos_test::message;
+
+class DosSerial : public dos_test::DosTest {
  protected:
-  std::string file(const std::string& name) const { return pm_test::slurp(dir_ / name); }
-  void put(const std::string& name, const std::string& bytes) const { pm_test::spit(dir_ / name, bytes); }
   // Decodes Base64 text with coreutils.
   std::string coreutils_decode(const std::string& text)
   {
@@ -27,14 +21,6 @@ class DosSerial : public pm_test::AppletTest {
     pm_test::RunResult r = run("base64 -d b64.txt");
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
-  }
-  std::string ok(const std::string& source)
-  {
-    pm_test::RunResult r = run_tl(source, device() + " -QUIET");
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::string text = debug_text();
-    EXPECT_EQ(text.find("@_pmerror"), std::string::npos) << text;
-    return text;
   }
 };
 
