@@ -166,6 +166,9 @@ TEST_F(DosDirs, DeleteCallbacksStopTheEngine)
   EXPECT_TRUE(exists("tree/a.txt"));
   EXPECT_EQ(error_of("DeleteFile('tree', function(m) local x = nil\nx() end)"), "Function x() not found!");
   EXPECT_EQ(error_of("DeleteFile('tree', 5)"), "Function expected in argument 2!");
+  // A stop requested inside the callback ends the engine and then the script.
+  EXPECT_EQ(ok("DeleteFile('tree', function(m) End() end)\nDebugPrint('after')\n"), "");
+  EXPECT_TRUE(exists("tree/a.txt"));
 }
 
 TEST_F(DosDirs, DeleteRemovesALinkNotWhatItPointsTo)

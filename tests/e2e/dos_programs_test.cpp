@@ -71,6 +71,23 @@ TEST_F(DosPrograms, RunReportsTheEndThroughRunFinished)
   EXPECT_EQ(ok("DeleteFile('slow.out')\nRun('./slow.sh')\nDebugPrint(Exists('slow.out'))\n"), "0\n");
 }
 
+TEST_F(DosPrograms, LinkedProgramsAreExtractedOnce)
+{
+  // The applet carries the script as a linked file named tool.sh.
+  script("tool_source.sh", "echo \"$0 $1\" >> \"$PM_OUT\"\nstat -c %a \"$0\" >> \"$PM_OUT\"\n");
+  put("t.tl", "SetEnv('PM_OUT', '" + (dir_ / "runs.txt").string() + "')\nExecute('tool.sh one')\nExecute('tool.sh two')\n");
+  ASSERT_EQ(run(pm_test::quote(pm_test::pmtlc_path()) + " --chunk -o t.pmc t.tl").status, 0);
+  ASSERT_EQ(run(pm_test::quote(pm_test::binary_dir() + "/tools/pmapplet") +
+                " --version 7.1 --encoding utf8 --link tool.sh=tool_source.sh t.pmc -o linked.pma").status, 0);
+  pm_test::RunResult r = play(device() + " -QUIET linked.pma");
+  EXPECT_EQ(r.status, 0) << r.err << debug_text();
+  std::string runs = file("runs.txt");
+  std::string first = runs.substr(0, runs.find(' '));
+  EXPECT_EQ(runs, first + " one\n700\n" + first + " two\n700\n");
+  EXPECT_EQ(fs::path(first).extension(), ".sh");
+  EXPECT_FALSE(fs::exists(first)) << "deleted when the library closed";
+}
+
 TEST_F(DosPrograms, Environment)
 {
   EXPECT_EQ(ok("DebugPrint(GetEnv('PM_SURELY_UNSET'))\nSetEnv('PM_X', 'v\xc3\xa4')\nDebugPrint(GetEnv('PM_X'))\n"
