@@ -385,6 +385,11 @@ int cmd_copy_file(VmState* s)
   e.dir_filter = arg_opt_int(s, 7, 1);
   if (source.empty() && dest.empty()) return ERR_WRONGUSAGE;
   if (e.has_pattern()) source = strip_separator(source);
+  // A tree copied into itself is refused before anything is made.
+  PathInfo source_info;
+  if (vfs_examine_path(source.c_str(), &source_info, 0) && source_info.kind == 1 &&
+      inside(full_name(dest), full_name(source)))
+    return ERR_WRONGUSAGE;
   if (!dest.empty()) {
     ErrorCode code = make_directory_path(dest.c_str());
     if (code) return code;
@@ -409,7 +414,6 @@ int cmd_copy_file(VmState* s)
     if (!h || !vfs_dir_name(h, full_dest, sizeof full_dest)) code = named(dest, ERR_LOCK2);
     if (h) vfs_closedir(h);
   }
-  if (!code && is_dir && inside(full_name(full_dest), full_name(source))) code = ERR_WRONGUSAGE;
   if (!code) code = is_dir ? e.copy_tree(source, full_dest, true) : e.copy_one(opened, source, full_dest, new_name, false);
   if (opened) vfs_close(opened);
   return finish(code);

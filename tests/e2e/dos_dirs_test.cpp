@@ -201,7 +201,7 @@ TEST_F(DosDirs, CopyTreesFilesAndPatterns)
   EXPECT_EQ(error_of("CopyFile('', '')"), message(ERR_WRONGUSAGE));
   // Into its own subtree: refused before anything is written.
   EXPECT_EQ(error_of("CopyFile('tree', 'tree/sub/inner')"), message(ERR_WRONGUSAGE));
-  EXPECT_FALSE(exists("tree/sub/inner/a.txt"));
+  EXPECT_FALSE(exists("tree/sub/inner"));
 }
 
 TEST_F(DosDirs, CopyCallbacksAndExistingFiles)
