@@ -6,6 +6,7 @@
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
+#include "stdlib/dos_library.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ PLACEHOLDER(math, kEmpty)
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(dos, kEmpty)
 PLACEHOLDER(system, kSystemCommands)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
@@ -55,6 +55,7 @@ PLACEHOLDER(network, kEmpty)
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
+ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -104,6 +105,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, event_close, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
