@@ -142,12 +142,10 @@ void coverage_paint(const CoveragePaint& p) {
 
 }  // namespace
 
+// Rows of 32-bit pixels mix byte by byte, whatever the byte order of the
+// format: the same on every colour byte, with the alpha byte cleared.
 void pix_alpha_blend32(const AlphaBlit& b) {
-  BlendRow32 row = pixel_simd_level() > 0 ? blend_row32() : nullptr;
-  if (!row) {
-    alpha_blend<uint32_t>(b);
-    return;
-  }
+  BlendRow32 row = blend_row32();
   uint32_t mask = alpha_byte_mask(b.format);
   for (int y = 0; y < b.height; y++)
     row(pixel_at(static_cast<const uint32_t*>(b.src), b.src_modulo, b.sx, b.sy + y),

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "pixel/blit_kernels.h"
-#include "pixel/pixel_format.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -16,11 +15,13 @@
 
 namespace {
 
+// Two channels per multiply: each 16-bit lane of d (256 - a) + s a stays
+// below 65536, so the lanes never carry into each other.
 inline uint32_t blend_pixel(uint32_t s, uint32_t d, uint32_t a, uint32_t alpha_byte_mask) {
-  uint32_t r = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    r |= channel_mix((d >> shift) & 255, (s >> shift) & 255, a) << shift;
-  return r & ~alpha_byte_mask;
+  const uint32_t ia = 256 - a;
+  uint32_t rb = (((d & 0xFF00FFu) * ia + (s & 0xFF00FFu) * a) >> 8) & 0xFF00FFu;
+  uint32_t ag = (((d >> 8) & 0xFF00FFu) * ia + ((s >> 8) & 0xFF00FFu) * a) & 0xFF00FF00u;
+  return (rb | ag) & ~alpha_byte_mask;
 }
 
 inline void blend_tail(const uint32_t* s, uint32_t* d, const uint8_t* a, int from, int n, uint32_t alpha_byte_mask) {
@@ -46,7 +47,18 @@ std::atomic<int> g_limit{2};
 }  // namespace
 
 void blend_row32_scalar(const uint32_t* s, uint32_t* d, const uint8_t* a, int n, uint32_t alpha_byte_mask) {
-  blend_tail(s, d, a, 0, n, alpha_byte_mask);
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {  // whole groups of transparent or opaque pixels at once
+    uint64_t a8;
+    std::memcpy(&a8, a + x, 8);
+    if (a8 == 0) continue;
+    if (a8 == ~uint64_t{0}) {
+      std::memcpy(d + x, s + x, 32);
+      continue;
+    }
+    blend_tail(s + x, d + x, a + x, 0, 8, alpha_byte_mask);
+  }
+  blend_tail(s, d, a, x, n, alpha_byte_mask);
 }
 
 #if defined(__x86_64__)
