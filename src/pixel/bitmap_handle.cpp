@@ -114,37 +114,23 @@ BitmapHandle* bitmap_new(int width, int height, int flags, const void* request) 
   return h;
 }
 
-BitmapHandle* alpha_plane_new(int width, int height, int clear, void* memory, int bytes_per_row) {
-  if (width < 0 || height < 0) return nullptr;
-  BitmapHandle* h = new_handle(BITMAP_ALPHA, width, height);
-  if (!h) return nullptr;
-  if (adapter_owns()) {
-    BitmapTag tags[4];
-    h->store = adapter_alloc_bitmap(BITMAP_ALPHA, width, height, clear != 0,
-                                    plane_tags(tags, nullptr, memory, bytes_per_row));
-  } else if (memory) {
-    h->store = heap_over_memory(BITMAP_ALPHA, width, height, memory, bytes_per_row);
-  } else {
-    h->store = alpha_plane_heap_new(width, height, clear);
-  }
-  if (!h->store) {
-    mem_free(h);
-    return nullptr;
-  }
-  return h;
-}
+namespace {
 
-BitmapHandle* mask_new(const BitmapHandle* friend_bitmap, int width, int height, int clear, void* memory,
-                       int bytes_per_row) {
+// An alpha plane or mask: the adapter's when it owns bitmaps, else a heap
+// store over the caller's memory or of its own.
+BitmapHandle* plane_new(uint32_t kind, const BitmapHandle* friend_bitmap, int width, int height, int clear,
+                        void* memory, int bytes_per_row) {
   if (width < 0 || height < 0) return nullptr;
-  BitmapHandle* h = new_handle(BITMAP_MASK, width, height);
+  BitmapHandle* h = new_handle(kind, width, height);
   if (!h) return nullptr;
   if (adapter_owns()) {
     BitmapTag tags[4];
-    h->store = adapter_alloc_bitmap(BITMAP_MASK, width, height, clear != 0,
+    h->store = adapter_alloc_bitmap(static_cast<int>(kind), width, height, clear != 0,
                                     plane_tags(tags, friend_bitmap, memory, bytes_per_row));
   } else if (memory) {
-    h->store = heap_over_memory(BITMAP_MASK, width, height, memory, bytes_per_row);
+    h->store = heap_over_memory(kind, width, height, memory, bytes_per_row);
+  } else if (kind == BITMAP_ALPHA) {
+    h->store = alpha_plane_heap_new(width, height, clear);
   } else {
     h->store = mask_heap_new(friend_bitmap, width, height, clear);
   }
@@ -153,6 +139,17 @@ BitmapHandle* mask_new(const BitmapHandle* friend_bitmap, int width, int height,
     return nullptr;
   }
   return h;
+}
+
+}  // namespace
+
+BitmapHandle* alpha_plane_new(int width, int height, int clear, void* memory, int bytes_per_row) {
+  return plane_new(BITMAP_ALPHA, nullptr, width, height, clear, memory, bytes_per_row);
+}
+
+BitmapHandle* mask_new(const BitmapHandle* friend_bitmap, int width, int height, int clear, void* memory,
+                       int bytes_per_row) {
+  return plane_new(BITMAP_MASK, friend_bitmap, width, height, clear, memory, bytes_per_row);
 }
 
 BitmapHandle* alpha_duplicate(const BitmapHandle* alpha, int width, int height) {

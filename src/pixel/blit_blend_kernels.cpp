@@ -35,33 +35,33 @@ inline Rgb mix(const Rgb& a, const Rgb& b, uint32_t w) {
   return {channel_mix(a.r, b.r, w), channel_mix(a.g, b.g, w), channel_mix(a.b, b.b, w)};
 }
 
-template <typename T>
-void alpha_blend(const AlphaBlit& b) {
+// Walks the rectangle: f(source pixel, destination pixel, alpha byte,
+// destination alpha byte or 0) for every pixel whose alpha is non-zero.
+template <typename T, typename F>
+void for_alpha_pixels(const AlphaBlit& b, F f) {
   for (int y = 0; y < b.height; y++) {
     const T* s = pixel_at(static_cast<const T*>(b.src), b.src_modulo, b.sx, b.sy + y);
     T* d = pixel_at(static_cast<T*>(b.dst), b.dst_modulo, b.dx, b.dy + y);
     const uint8_t* a = pixel_at(b.alpha, b.alpha_modulo, b.ax, b.ay + y);
-    for (int x = 0; x < b.width; x++) {
-      uint32_t v = a[x];
-      if (v == 0) continue;
-      if (v == 255) {
-        d[x] = s[x];
-        continue;
-      }
-      from_rgb(mix(to_rgb(d[x], b.format), to_rgb(s[x], b.format), v), b.format, &d[x]);
-    }
+    const uint8_t* o = b.dst_alpha ? pixel_at(b.dst_alpha, b.dst_alpha_modulo, b.dax, b.day + y) : nullptr;
+    for (int x = 0; x < b.width; x++)
+      if (a[x]) f(s[x], d[x], a[x], o ? o[x] : 0);
   }
 }
 
 template <typename T>
+void alpha_blend(const AlphaBlit& b) {
+  for_alpha_pixels<T>(b, [&b](T s, T& d, uint32_t a, uint32_t) {
+    if (a == 255)
+      d = s;
+    else
+      from_rgb(mix(to_rgb(d, b.format), to_rgb(s, b.format), a), b.format, &d);
+  });
+}
+
+template <typename T>
 void copy_where_alpha(const AlphaBlit& b) {
-  for (int y = 0; y < b.height; y++) {
-    const T* s = pixel_at(static_cast<const T*>(b.src), b.src_modulo, b.sx, b.sy + y);
-    T* d = pixel_at(static_cast<T*>(b.dst), b.dst_modulo, b.dx, b.dy + y);
-    const uint8_t* a = pixel_at(b.alpha, b.alpha_modulo, b.ax, b.ay + y);
-    for (int x = 0; x < b.width; x++)
-      if (a[x]) d[x] = s[x];
-  }
+  for_alpha_pixels<T>(b, [](T s, T& d, uint32_t, uint32_t) { d = s; });
 }
 
 inline uint32_t over_channel(uint32_t d, uint32_t s, uint32_t dw, uint32_t l, uint32_t alpha) {
@@ -70,27 +70,19 @@ inline uint32_t over_channel(uint32_t d, uint32_t s, uint32_t dw, uint32_t l, ui
 
 template <typename T>
 void alpha_over(const AlphaBlit& b) {
-  for (int y = 0; y < b.height; y++) {
-    const T* s = pixel_at(static_cast<const T*>(b.src), b.src_modulo, b.sx, b.sy + y);
-    T* d = pixel_at(static_cast<T*>(b.dst), b.dst_modulo, b.dx, b.dy + y);
-    const uint8_t* a = pixel_at(b.alpha, b.alpha_modulo, b.ax, b.ay + y);
-    const uint8_t* o = pixel_at(b.dst_alpha, b.dst_alpha_modulo, b.dax, b.day + y);
-    for (int x = 0; x < b.width; x++) {
-      uint32_t l = a[x];
-      if (l == 0) continue;
-      if (l == 255) {
-        d[x] = s[x];
-        continue;
-      }
-      uint32_t u = (255 - l) * o[x];
-      uint32_t dw = (u + 127) / 255;
-      uint32_t alpha = std::min<uint32_t>(255, (u + 255 * l + 127) / 255);  // >= 1 since l >= 1
-      Rgb dc = to_rgb(d[x], b.format), sc = to_rgb(s[x], b.format);
-      Rgb r{over_channel(dc.r, sc.r, dw, l, alpha), over_channel(dc.g, sc.g, dw, l, alpha),
-            over_channel(dc.b, sc.b, dw, l, alpha)};
-      from_rgb(r, b.format, &d[x]);
+  for_alpha_pixels<T>(b, [&b](T s, T& d, uint32_t l, uint32_t o) {
+    if (l == 255) {
+      d = s;
+      return;
     }
-  }
+    uint32_t u = (255 - l) * o;
+    uint32_t dw = (u + 127) / 255;
+    uint32_t alpha = std::min<uint32_t>(255, (u + 255 * l + 127) / 255);  // >= 1 since l >= 1
+    Rgb dc = to_rgb(d, b.format), sc = to_rgb(s, b.format);
+    Rgb r{over_channel(dc.r, sc.r, dw, l, alpha), over_channel(dc.g, sc.g, dw, l, alpha),
+          over_channel(dc.b, sc.b, dw, l, alpha)};
+    from_rgb(r, b.format, &d);
+  });
 }
 
 template <typename T>
