@@ -163,8 +163,7 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
                                const char* container, uint64_t linked_offset,
                                AppletRegistryData* out)
 {
-  StartupState& st = startup_state();
-  LegacyScreenRecord& legacy = st.legacy_screen;
+  LegacyScreenRecord& legacy = applet_source().legacy_screen;
   CurrentDisplay cur;
   int major = 0, minor = 0;  // 0.0 until section 10
   DisplayDeclaration* d = nullptr;
@@ -295,7 +294,7 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           break;
         }
-        case 29: st.no_display_request = true; break;
+        case 29: applet_source().no_display_request = true; break;
         case 31: read_user_constants(in, out); break;
         case 32:
           applet->applet_flags = in.u32();
@@ -324,7 +323,6 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
 ErrorCode read_icon_block(ByteReader& in, const char* container, uint64_t linked_offset)
 {
   static const int kSizes[10] = {16, 24, 32, 48, 64, 96, 128, 256, 512, 1024};
-  StartupState& st = startup_state();
   uint8_t c = 0;
   do {
     if (in.left() == 0) return ERR_NONE;  // no icons
@@ -345,8 +343,8 @@ ErrorCode read_icon_block(ByteReader& in, const char* container, uint64_t linked
       int slot = i + ((flags & 1) ? 10 : 0);
       char inner[32];
       std::snprintf(inner, sizeof inner, "%dx%d", w, h);
-      st.icon_names[slot] = linked_file_name(inner, at, size, container);
-      if (flags & 2) st.icon_marked[slot] = true;
+      applet_source().icon_names[slot] = linked_file_name(inner, at, size, container);
+      if (flags & 2) applet_source().icon_marked[slot] = true;
     }
   }
   return in.error();

@@ -2,16 +2,37 @@
 
 #include <cstring>
 
-StartupState& startup_state()
+LinkState& link_state()
 {
-  static StartupState state;
+  static LinkState state;
+  return state;
+}
+
+KeptOptions& kept_options()
+{
+  static KeptOptions state;
+  return state;
+}
+
+AppletSource& applet_source()
+{
+  static AppletSource state;
+  return state;
+}
+
+RunState& run_state()
+{
+  static RunState state;
   return state;
 }
 
 void startup_state_reset()
 {
-  startup_state() = StartupState();
-  legacy_screen_reset(&startup_state().legacy_screen);
+  link_state() = LinkState();
+  kept_options() = KeptOptions();
+  applet_source() = AppletSource();
+  run_state() = RunState();
+  legacy_screen_reset(&applet_source().legacy_screen);
 }
 
 void backfill_reset(BackfillRecord* b)

@@ -12,6 +12,7 @@
 #include "core/error/error.h"
 #include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
+#include "core/vm/vm_debug_access.h"
 
 namespace {
 
@@ -93,12 +94,25 @@ std::string lower(const char* s)
 
 // Calls the global command in a protected call with the nargs values pushed
 // after it; the code of a failure, with the declaration's position kept.
-ErrorCode call_command(VmState* vm, const char* command, int line, int nargs, int base)
+ErrorCode call_command(VmState* vm, const char* source, const char* command, int line, int nargs,
+                       int base)
 {
   ErrorCode code = vm_pcall(vm, nargs, 0, 0);
   vm_set_top(vm, base);
-  if (code) err_set_position("?", command, line);
+  if (code) err_set_position(source, command, line);
   return code;
+}
+
+// Declarations carry global lines of the main chunk: its own source name is
+// the one its source-map entries are filed under ("?", which stands for the
+// empty name, for a chunk without one).
+std::string main_chunk_source(VmState* vm)
+{
+  if (vm_get_top(vm) == 0 || vm_type(vm, -1) != VM_TFUNCTION) return "?";
+  vm_push_value(vm, -1);
+  VmDebugInfo ar{};
+  if (!vm_get_info(vm, ">S", &ar) || !ar.source) return "?";
+  return ar.source;
 }
 
 void push_command(VmState* vm, const char* command)
@@ -350,17 +364,16 @@ ErrorCode plugin_require_missing(const std::string& name)
 
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* a)
 {
-  StartupState& st = startup_state();
   ErrorCode code;
   // Plug-in requirements of the options, then of the declarations.
-  if (!st.require_plugins.empty()) {
+  if (!kept_options().require_plugins.empty()) {
     size_t start = 0;
-    const std::string& list = st.require_plugins;
+    const std::string& list = kept_options().require_plugins;
     while (start <= list.size()) {
       size_t bar = list.find('|', start);
       std::string name = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
       if (!name.empty()) {
-        if ((code = check_require_tags(st.require_tags, name))) return code;
+        if ((code = check_require_tags(kept_options().require_tags, name))) return code;
         return plugin_require_missing(name);
       }
       if (bar == std::string::npos) break;
@@ -371,7 +384,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     if (o->kind == DECL_REQUIRE) return plugin_require_missing(o->file_name);
 
   if (!display_declaration_find(a, 1) && (code = display_declaration_add(a, nullptr))) return code;
-  if (!st.no_display_request) display_request_merge(a, options->all_displays);
+  if (!applet_source().no_display_request) display_request_merge(a, options->all_displays);
   mark_shared_loads(a);
   runtime_set_attr(vm, RTTAG_PRELOADING, 1);
   runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
@@ -389,16 +402,17 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
   };
 
   int base = vm_get_top(vm);
+  const std::string source = main_chunk_source(vm);
   for (DeclaredObject* o = a->declared_objects; o; o = o->next) {
     if (o->kind == DECL_DISPLAY || o->kind == DECL_REQUIRE || o->kind == DECL_WARNING) continue;
     const char* command = declared_command_name(o->kind);
     if (!command) continue;
     runtime_set_attr(vm, RTTAG_QUIET, 1);
-    err_set_position("?", command, static_cast<int>(o->line));
+    err_set_position(source.c_str(), command, static_cast<int>(o->line));
     std::string file = o->file_name;
     if (o->data_size) {
       const char* container = o->container_path.empty() ? options->script_path : o->container_path.c_str();
-      file = linked_file_name(o->file_name.c_str(), st.applet_offset + o->data_offset, o->data_size,
+      file = linked_file_name(o->file_name.c_str(), applet_source().applet_offset + o->data_offset, o->data_size,
                               container);
     }
     push_command(vm, command);
@@ -452,8 +466,9 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
         nargs = 2;
         break;
     }
-    if ((code = call_command(vm, command, static_cast<int>(o->line), nargs, base))) return finish(code);
-    err_set_position("?", "----", static_cast<int>(o->line));
+    if ((code = call_command(vm, source.c_str(), command, static_cast<int>(o->line), nargs, base)))
+      return finish(code);
+    err_set_position(source.c_str(), "----", static_cast<int>(o->line));
   }
   // Until a display library registers CreateDisplay there are no windows to
   // make: the display records are then passed over rather than failing
@@ -468,11 +483,11 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     }
     if (o->kind != DECL_DISPLAY || !have_displays) continue;
     runtime_set_attr(vm, RTTAG_QUIET, 1);
-    err_set_position("?", "CreateDisplay", static_cast<int>(o->line));
+    err_set_position(source.c_str(), "CreateDisplay", static_cast<int>(o->line));
     push_command(vm, "CreateDisplay");
     vm_push_number(vm, o->id);
     push_display_options(vm, *o, a, false);
-    if ((code = call_command(vm, "CreateDisplay", static_cast<int>(o->line), 2, base)))
+    if ((code = call_command(vm, source.c_str(), "CreateDisplay", static_cast<int>(o->line), 2, base)))
       return finish(code);
   }
   return finish(ERR_NONE);

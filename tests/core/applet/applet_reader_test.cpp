@@ -249,7 +249,7 @@ TEST_F(AppletReader, DisplayTagsBuildOneDeclaration)
   EXPECT_EQ(d->display.x, 10);
   EXPECT_EQ(d->display.flags, 0x1u | 0x2u | 0x100u | 0x80u);
   EXPECT_EQ(d->display.scale_width, 800);
-  EXPECT_TRUE(startup_state().no_display_request);
+  EXPECT_TRUE(applet_source().no_display_request);
 }
 
 TEST_F(AppletReader, IconBlockNamesTheMatchingSlots)
@@ -263,10 +263,9 @@ TEST_F(AppletReader, IconBlockNamesTheMatchingSlots)
   f.u16(16).u16(16).u8(1).u32(2).raw("xy");
   f.u16(0);
   ASSERT_EQ(read(f), ERR_NONE);
-  StartupState& st = startup_state();
-  EXPECT_EQ(st.icon_names[2], ":::chunk" + std::to_string(at) + ":3*32x32?/x/app.pma");
-  EXPECT_TRUE(st.icon_marked[2]);
-  EXPECT_FALSE(st.icon_names[10].empty());  // second set of slots
+  EXPECT_EQ(applet_source().icon_names[2], ":::chunk" + std::to_string(at) + ":3*32x32?/x/app.pma");
+  EXPECT_TRUE(applet_source().icon_marked[2]);
+  EXPECT_FALSE(applet_source().icon_names[10].empty());  // second set of slots
 }
 
 // Declared objects: every kind record with its version gates.

@@ -32,7 +32,7 @@ protected:
   }
   void TearDown() override
   {
-    if (!startup_state().temp_plugin_folder.empty()) fs::remove_all(startup_state().temp_plugin_folder);
+    if (!link_state().temp_plugin_folder.empty()) fs::remove_all(link_state().temp_plugin_folder);
     fs::remove_all(dir_);
   }
   // A fake executable: some bytes, then the appended block and an applet.
@@ -58,7 +58,7 @@ TEST(LinkMarker, BuiltPlayerCarriesNoOffset)
   EXPECT_EQ(m[32] << 24 | m[33] << 16 | m[34] << 8 | m[35], static_cast<int>(kLinkMarkerNone));
   mem_free(m);
   link_marker_read();
-  EXPECT_FALSE(startup_state().linked);
+  EXPECT_FALSE(link_state().linked);
 }
 
 TEST(LinkMarker, PluginNamesMustBePlain)
@@ -83,13 +83,12 @@ TEST_F(LinkedPlugins, PlainEntriesAreCopiedOnceAndTheOffsetMoves)
   uint32_t offset = 0;
   std::string exe = write_exe(block, &offset);
   ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  StartupState& st = startup_state();
-  EXPECT_EQ(st.linked_offset, offset + applet_at);
-  ASSERT_FALSE(st.temp_plugin_folder.empty());
-  EXPECT_EQ(slurp(fs::path(st.temp_plugin_folder) / "first.pmp"), "abc");
-  EXPECT_EQ(slurp(fs::path(st.temp_plugin_folder) / "second.pmp"), "");
+  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  ASSERT_FALSE(link_state().temp_plugin_folder.empty());
+  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "first.pmp"), "abc");
+  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "second.pmp"), "");
   // The folder is private to the user.
-  auto perms = fs::status(st.temp_plugin_folder).permissions();
+  auto perms = fs::status(link_state().temp_plugin_folder).permissions();
   EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
@@ -109,18 +108,39 @@ TEST_F(LinkedPlugins, PackedEntriesAreFollowedBySize)
   uint32_t offset = 0;
   std::string exe = write_exe(block, &offset);
   ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(startup_state().linked_offset, offset + applet_at);
-  EXPECT_EQ(slurp(fs::path(startup_state().temp_plugin_folder) / "packed.pmp"), "plugin-bytes");
+  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "packed.pmp"), "plugin-bytes");
+}
+
+TEST_F(LinkedPlugins, ASecondPackedEntryOfANameIsSkipped)
+{
+  Bytes block = Bytes().raw("PMP!").u32(1);
+  for (const char* data : {"first-bytes", "second-bytes"}) {
+    void* packed = nullptr;
+    size_t packed_size = 0;
+    ASSERT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, data, std::strlen(data), &packed, &packed_size), ERR_NONE);
+    block.zstr("same").u32(static_cast<uint32_t>(packed_size));
+    block.raw(std::string(static_cast<char*>(packed), packed_size));
+    mem_free(packed);
+  }
+  block.u8(0);
+  size_t applet_at = block.size();
+  block.raw(std::string("PMA\0", 4));
+  uint32_t offset = 0;
+  std::string exe = write_exe(block, &offset);
+  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
+  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "same.pmp"), "first-bytes");
 }
 
 TEST_F(LinkedPlugins, AppletDirectlyAtTheOffsetCreatesNothing)
 {
   uint32_t offset = 0;
   std::string exe = write_exe(Bytes().raw(std::string("PMA\0", 4)), &offset);
-  startup_state().linked_offset = offset;
+  link_state().linked_offset = offset;
   ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(startup_state().linked_offset, offset);
-  EXPECT_TRUE(startup_state().temp_plugin_folder.empty());
+  EXPECT_EQ(link_state().linked_offset, offset);
+  EXPECT_TRUE(link_state().temp_plugin_folder.empty());
 }
 
 TEST_F(LinkedPlugins, BadBlocksGiveCodes)
@@ -147,7 +167,7 @@ TEST_F(LinkedPlugins, BadBlocksGiveCodes)
     std::string exe = write_exe(c.block, &offset);
     EXPECT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), c.code) << c.name;
     EXPECT_FALSE(fs::exists(dir_ / "evil.pmp"));
-    if (!startup_state().temp_plugin_folder.empty()) fs::remove_all(startup_state().temp_plugin_folder);
+    if (!link_state().temp_plugin_folder.empty()) fs::remove_all(link_state().temp_plugin_folder);
     startup_state_reset();
   }
 }
