@@ -12,6 +12,7 @@
 #include "core/catalog/catalog.h"
 #include "core/debug/debug.h"
 #include "core/error/error.h"
+#include "core/events/event_queue.h"
 #include "core/events/line_hook.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/run_records.h"
@@ -105,6 +106,9 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
     console_printf("Runs precompiled applets of its own script machine with their linked data\n");
     console_printf(" \n");
   }
+  // The queue exists before any library: their open functions and plug-ins
+  // may post at once. Shutdown frees it with the event library.
+  event_queue_init();
   if ((code = open_script_libraries(vm, o, a))) return code;
   runtime_set_attr(vm, 2, o->no_sound);
   runtime_set_attr(vm, 3, 30);
