@@ -411,10 +411,10 @@ ErrorCode define_user_constants(VmState* vm, const char* list)
     std::string name;
     while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
            *p == '_' || *p == '!' || *p == '$') {
-      name.push_back(static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p));
-      p++;
+      name.push_back(*p++);
     }
     if (name.size() > 63) return ERR_ARGS;
+    lowercase_in_place(name.data());
     while (*p == ' ' || *p == '\t') p++;
     bool is_string = false;
     std::string text;

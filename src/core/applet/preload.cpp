@@ -84,14 +84,6 @@ void push_menu(VmState* vm, const std::vector<MenuItemRecord>& items)
   }
 }
 
-std::string lower(const char* s)
-{
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 // Calls the global command in a protected call with the nargs values pushed
 // after it; the code of a failure, with the declaration's position kept.
 ErrorCode call_command(VmState* vm, const char* source, const char* command, int line, int nargs,
@@ -115,10 +107,13 @@ std::string main_chunk_source(VmState* vm)
   return ar.source;
 }
 
+// Pushes the global function of the command, under the lower-cased name it
+// is registered by.
 void push_command(VmState* vm, const char* command)
 {
-  std::string name = lower(command);
-  vm_push_string(vm, name.c_str());
+  char name[AUX_NAME_MAX + 1];
+  aux_lower_name(command, name);
+  vm_push_string(vm, name);
   vm_get_table(vm, VM_GLOBALS_INDEX);
 }
 
@@ -309,24 +304,18 @@ void push_display_options(VmState* vm, const DeclaredObject& o, const AppletReco
   vm_set_table(vm, -3);
 }
 
-// REQUIRETAGS: groups "name[tag=value,...]"; checks the group of plug-in
-// name. 0 or ERR_REQUIRETAGFMT.
-ErrorCode check_require_tags(const std::string& text, const std::string& plugin)
+// REQUIRETAGS: groups "name[tag=value,...]". Without a plug-in host no
+// group's tags go anywhere yet; the text is checked whole. 0 or
+// ERR_REQUIRETAGFMT.
+ErrorCode check_require_tags(const std::string& text)
 {
   size_t i = 0, n = text.size();
   while (i < n) {
     while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) i++;
     if (i >= n) break;
-    size_t name_start = i;
-    while (i < n && text[i] != '[') i++;
+    while (i < n && text[i] != '[') i++;  // the plug-in's name
     if (i >= n) return ERR_REQUIRETAGFMT;
-    std::string name;
-    for (size_t k = name_start; k < i; k++)
-      if (text[k] != ' ') name.push_back(text[k]);
     i++;
-    bool mine = !plugin.empty() && name.size() == plugin.size() &&
-                lower(name.c_str()) == lower(plugin.c_str());
-    (void)mine;
     while (true) {
       while (i < n && text[i] == ' ') i++;
       if (i < n && text[i] == ']') {
@@ -373,7 +362,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
       size_t bar = list.find('|', start);
       std::string name = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
       if (!name.empty()) {
-        if ((code = check_require_tags(kept_options().require_tags, name))) return code;
+        if ((code = check_require_tags(kept_options().require_tags))) return code;
         return plugin_require_missing(name);
       }
       if (bar == std::string::npos) break;
