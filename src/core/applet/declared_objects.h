@@ -133,5 +133,7 @@ void display_request_merge(AppletRecord* applet, int all);
 // Marks the shared loads of pictures, animations and sprites.
 void mark_shared_loads(AppletRecord* applet);
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* applet);
+// Checks a REQUIRETAGS text: groups "name[tag=value,...]"; 0 or ERR_REQUIRETAGFMT.
+ErrorCode check_require_tags(const std::string& text);
 void declared_objects_free(DeclaredObject* list);
 const char* declared_command_name(uint32_t kind);

@@ -304,9 +304,17 @@ void push_display_options(VmState* vm, const DeclaredObject& o, const AppletReco
   vm_set_table(vm, -3);
 }
 
-// REQUIRETAGS: groups "name[tag=value,...]". Without a plug-in host no
-// group's tags go anywhere yet; the text is checked whole. 0 or
-// ERR_REQUIRETAGFMT.
+// Without a plug-in host no required plug-in can be initialised.
+ErrorCode plugin_require_missing(const std::string& name)
+{
+  set_error_arg_string(name.c_str());
+  return ERR_REQUIREPLUGIN;
+}
+
+}  // namespace
+
+// Without a plug-in host no group's tags go anywhere yet: the text is
+// checked whole.
 ErrorCode check_require_tags(const std::string& text)
 {
   size_t i = 0, n = text.size();
@@ -341,15 +349,6 @@ ErrorCode check_require_tags(const std::string& text)
   }
   return ERR_NONE;
 }
-
-// Without a plug-in host no required plug-in can be initialised.
-ErrorCode plugin_require_missing(const std::string& name)
-{
-  set_error_arg_string(name.c_str());
-  return ERR_REQUIREPLUGIN;
-}
-
-}  // namespace
 
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* a)
 {

@@ -152,6 +152,7 @@ TEST_F(Startup, MainLoopRunsTheScriptOnItsOwnThread)
 
 TEST_F(Startup, TheEventQueueExistsBeforeTheLibrariesOpen)
 {
+  event_queue_shutdown();  // whatever an earlier test opened
   library_table_override("event", record_open);  // no event library to make it
   char prog[] = "pantomime", quiet[] = "-QUIET", script[] = "nowhere.pma";
   char* argv[] = {prog, quiet, script};
