@@ -4,30 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/applet/applet_reader.h"
-#include "core/applet/applet_state.h"
 #include "core/applet/temp_files.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
 #include "core/util/text_util.h"
 #include "fuzz_files.h"
+#include "fuzz_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  startup_state_reset();
-  set_text_mode(TEXTMODE_UTF8);
-  auto* options = static_cast<RunOptions*>(mem_alloc(sizeof(RunOptions), 1));
-  auto* applet = static_cast<AppletRecord*>(mem_alloc(sizeof(AppletRecord), 1));
-  if (!options || !applet) {
-    mem_free(options);
-    mem_free(applet);
-    return 0;
-  }
+  fuzz::RunRecords records;
+  if (!records.ok()) return 0;
   std::string path = fuzz::write_input("applet.pma", data, size);
-  text_copy_bounded(options->script_path, sizeof options->script_path, path.c_str());
-  read_applet_header(options, applet);
+  text_copy_bounded(records.options->script_path, sizeof records.options->script_path, path.c_str());
+  read_applet_header(records.options, records.applet);
   temp_files_delete_all();
-  mem_free(applet);
-  mem_free(options);
   return 0;
 }

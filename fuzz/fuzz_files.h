@@ -1,5 +1,6 @@
 // For fuzz targets whose parser reads a file: a private folder made once per
-// run (the temporary folder too), and the input written into it.
+// run (the temporary folder too, removed at the end), and the input written
+// into it.
 #pragma once
 
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/temp.h"
@@ -15,13 +17,16 @@ namespace fuzz {
 
 inline const std::string& private_folder()
 {
-  static const std::string folder = [] {
-    std::string tmpl = "/tmp/pm_fuzz_XXXXXX";
-    if (!mkdtemp(tmpl.data())) std::abort();
-    temp_folder_set(tmpl.c_str());
-    return tmpl;
+  // Never destroyed: the handler that removes it runs at exit.
+  static const std::string* folder = [] {
+    auto* made = new std::string("/tmp/pm_fuzz_XXXXXX");
+    if (!mkdtemp(made->data())) std::abort();
+    temp_folder_set(made->c_str());
+    return made;
   }();
-  return folder;
+  static const bool removed_at_exit = std::atexit([] { temp_tree_remove(folder->c_str()); }) == 0;
+  (void)removed_at_exit;
+  return *folder;
 }
 
 // Writes the input as the file name in the private folder; its path.

@@ -6,23 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/applet/applet_state.h"
-#include "core/runtime/run_records.h"
 #include "core/startup/options.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "fuzz_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-  startup_state_reset();
-  set_text_mode(TEXTMODE_UTF8);
-  auto* options = static_cast<RunOptions*>(mem_alloc(sizeof(RunOptions), 1));
-  auto* applet = static_cast<AppletRecord*>(mem_alloc(sizeof(AppletRecord), 1));
-  if (!options || !applet) {
-    mem_free(options);
-    mem_free(applet);
-    return 0;
-  }
+  fuzz::RunRecords records;
+  if (!records.ok()) return 0;
+  RunOptions* options = records.options;
+  AppletRecord* applet = records.applet;
   display_request_reset(applet);
   std::string all(reinterpret_cast<const char*>(data), size);
   size_t zero = all.find('\0');
@@ -40,7 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
   mem_free(text);
   user_arguments_free(options);
-  mem_free(applet);
-  mem_free(options);
   return 0;
 }

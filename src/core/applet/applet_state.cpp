@@ -2,29 +2,20 @@
 
 #include <cstring>
 
-LinkState& link_state()
+namespace {
+// One record of each kind for the whole process.
+template <class State>
+State& the()
 {
-  static LinkState state;
+  static State state;
   return state;
 }
+}  // namespace
 
-KeptOptions& kept_options()
-{
-  static KeptOptions state;
-  return state;
-}
-
-AppletSource& applet_source()
-{
-  static AppletSource state;
-  return state;
-}
-
-RunState& run_state()
-{
-  static RunState state;
-  return state;
-}
+LinkState& link_state() { return the<LinkState>(); }
+KeptOptions& kept_options() { return the<KeptOptions>(); }
+AppletSource& applet_source() { return the<AppletSource>(); }
+RunState& run_state() { return the<RunState>(); }
 
 void startup_state_reset()
 {

@@ -46,8 +46,34 @@ protected:
                                              static_cast<std::streamsize>(f.size()));
     return p.string();
   }
+  // Ends the block, appends an applet and unpacks: the applet must start
+  // where the block ended.
+  void unpack(Bytes block)
+  {
+    block.u8(0);
+    size_t applet_at = block.size();
+    block.raw(std::string("PMA\0", 4));
+    uint32_t offset = 0;
+    std::string exe = write_exe(block, &offset);
+    ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
+    EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  }
+  std::string plugin_file(const char* name) const
+  {
+    return slurp(fs::path(link_state().temp_plugin_folder) / name);
+  }
   fs::path dir_;
 };
+
+std::string packed_plugin(const std::string& data)
+{
+  void* packed = nullptr;
+  size_t packed_size = 0;
+  EXPECT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, data.data(), data.size(), &packed, &packed_size), ERR_NONE);
+  std::string s(static_cast<char*>(packed), packed_size);
+  mem_free(packed);
+  return s;
+}
 
 TEST(LinkMarker, BuiltPlayerCarriesNoOffset)
 {
@@ -77,16 +103,10 @@ TEST_F(LinkedPlugins, PlainEntriesAreCopiedOnceAndTheOffsetMoves)
   block.zstr("first").u32(3).raw("abc");
   block.zstr("first").u32(2).raw("xy");  // the same name again: skipped
   block.zstr("second").u32(0);
-  block.u8(0);
-  size_t applet_at = block.size();
-  block.raw(std::string("PMA\0", 4));
-  uint32_t offset = 0;
-  std::string exe = write_exe(block, &offset);
-  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  unpack(block);
   ASSERT_FALSE(link_state().temp_plugin_folder.empty());
-  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "first.pmp"), "abc");
-  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "second.pmp"), "");
+  EXPECT_EQ(plugin_file("first.pmp"), "abc");
+  EXPECT_EQ(plugin_file("second.pmp"), "");
   // The folder is private to the user.
   auto perms = fs::status(link_state().temp_plugin_folder).permissions();
   EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
@@ -94,43 +114,23 @@ TEST_F(LinkedPlugins, PlainEntriesAreCopiedOnceAndTheOffsetMoves)
 
 TEST_F(LinkedPlugins, PackedEntriesAreFollowedBySize)
 {
-  void* packed = nullptr;
-  size_t packed_size = 0;
-  ASSERT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, "plugin-bytes", 12, &packed, &packed_size), ERR_NONE);
+  std::string packed = packed_plugin("plugin-bytes");
   Bytes block = Bytes().raw("PMP!").u32(1);
   // The recorded size is larger than the stream: the reader follows the size.
-  block.zstr("packed").u32(static_cast<uint32_t>(packed_size + 5));
-  block.raw(std::string(static_cast<char*>(packed), packed_size)).raw("pad!!");
-  block.u8(0);
-  mem_free(packed);
-  size_t applet_at = block.size();
-  block.raw(std::string("PMA\0", 4));
-  uint32_t offset = 0;
-  std::string exe = write_exe(block, &offset);
-  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
-  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "packed.pmp"), "plugin-bytes");
+  block.zstr("packed").u32(static_cast<uint32_t>(packed.size() + 5)).raw(packed).raw("pad!!");
+  unpack(block);
+  EXPECT_EQ(plugin_file("packed.pmp"), "plugin-bytes");
 }
 
 TEST_F(LinkedPlugins, ASecondPackedEntryOfANameIsSkipped)
 {
   Bytes block = Bytes().raw("PMP!").u32(1);
   for (const char* data : {"first-bytes", "second-bytes"}) {
-    void* packed = nullptr;
-    size_t packed_size = 0;
-    ASSERT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, data, std::strlen(data), &packed, &packed_size), ERR_NONE);
-    block.zstr("same").u32(static_cast<uint32_t>(packed_size));
-    block.raw(std::string(static_cast<char*>(packed), packed_size));
-    mem_free(packed);
+    std::string packed = packed_plugin(data);
+    block.zstr("same").u32(static_cast<uint32_t>(packed.size())).raw(packed);
   }
-  block.u8(0);
-  size_t applet_at = block.size();
-  block.raw(std::string("PMA\0", 4));
-  uint32_t offset = 0;
-  std::string exe = write_exe(block, &offset);
-  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(link_state().linked_offset, offset + applet_at);
-  EXPECT_EQ(slurp(fs::path(link_state().temp_plugin_folder) / "same.pmp"), "first-bytes");
+  unpack(block);
+  EXPECT_EQ(plugin_file("same.pmp"), "first-bytes");
 }
 
 TEST_F(LinkedPlugins, AppletDirectlyAtTheOffsetCreatesNothing)
