@@ -126,6 +126,14 @@ ErrorCode spool_stream(RunOptions* o)
   return ERR_NONE;
 }
 
+void convert_string(std::string& text)
+{
+  char* l = utf8_to_latin1_dup(text.c_str());
+  if (!l) return;
+  text = l;
+  mem_free(l);
+}
+
 void convert_field(char* field, size_t size)
 {
   char* l = utf8_to_latin1_dup(field);
@@ -333,11 +341,8 @@ void switch_to_latin1(VmState* vm, RunOptions* o, AppletRecord* a)
     }
     vm_registry_set_number(vm, "beginline", 1);
   }
-  char folder[1024];
-  if (temp_folder_get(folder, sizeof folder)) {
-    convert_field(folder, sizeof folder);
-    temp_folder_set(folder);
-  }
+  // The temporary folder stays: the platform keeps it in the system's
+  // encoding and converts the names it hands out.
   if (o) {
     convert_field(o->script_path, sizeof o->script_path);
     convert_field(o->script_argument, sizeof o->script_argument);
@@ -347,18 +352,11 @@ void switch_to_latin1(VmState* vm, RunOptions* o, AppletRecord* a)
     convert_field(a->display_request.backfill.brush_file, sizeof a->display_request.backfill.brush_file);
     for (AppletLinkedFile* f = a->linked_files; f; f = f->next) convert_field(f->name, sizeof f->name);
   }
-  char* tags = utf8_to_latin1_dup(kept_options().require_tags.c_str());
-  if (tags) {
-    kept_options().require_tags = tags;
-    mem_free(tags);
-  }
-  for (std::string& icon : applet_source().icon_names) {
-    char* l = utf8_to_latin1_dup(icon.c_str());
-    if (l) {
-      icon = l;
-      mem_free(l);
-    }
-  }
+  convert_string(kept_options().require_tags);
+  for (std::string& icon : applet_source().icon_names) convert_string(icon);
+  // Paths that files are opened by, or that messages name.
+  convert_string(applet_source().user_path);
+  convert_string(applet_source().packed_origin_path);
 }
 
 namespace {

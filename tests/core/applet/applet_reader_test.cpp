@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/error/error.h"
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
+#include "platform/temp.h"
 
 namespace {
 
@@ -101,6 +103,20 @@ TEST_F(AppletReader, OldVersionAndLatin1EncodingSwitchTheTextMode)
     EXPECT_EQ(text_mode(), TEXTMODE_LATIN1) << which;
     TearDown();
   }
+}
+
+TEST_F(AppletReader, Latin1ConvertsStoredTextsButNotTheTemporaryFolder)
+{
+  std::snprintf(options_->script_path, sizeof options_->script_path, "/x/caf\xC3\xA9.pma");
+  kept_options().require_tags = "plug[name='\xC3\xA9']";
+  temp_folder_set("/tmp/t\xC3\xA9");  // as the file system names it
+  switch_to_latin1(nullptr, options_, applet_);
+  EXPECT_STREQ(options_->script_path, "/x/caf\xE9.pma");
+  EXPECT_EQ(kept_options().require_tags, "plug[name='\xE9']");
+  char folder[64];
+  ASSERT_EQ(temp_folder_get(folder, sizeof folder), 1);
+  EXPECT_STREQ(folder, "/tmp/t\xC3\xA9");
+  temp_folder_set(nullptr);
 }
 
 // Every limit of the format: a crafted applet gives a code, never an overrun.
