@@ -180,8 +180,8 @@ ErrorCode read_applet_header(RunOptions* o, AppletRecord* a)
   if (packed) {
     uint64_t unpacked = 0;
     // A buffer that fills ends the unpacking with success: only the head is needed.
-    code = pak_unpack(PAK_MAGIC_APPLET, o->script_path, nullptr, nullptr, 0, &unpacked,
-                                nullptr, head, sizeof head);
+    code = pak_unpack(PAK_MAGIC_APPLET, o->script_path, nullptr, nullptr, 0, &unpacked, nullptr,
+                      head, sizeof head);
     if (code) return code;
     got = static_cast<size_t>(unpacked);
   } else {
@@ -235,7 +235,8 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
   ErrorCode code;
   if (!link_state().linked && (code = spool_stream(o))) return code;
   char abs[1024];
-  if (absolute_path(o->script_path, abs, sizeof abs)) text_copy_bounded(o->script_path, sizeof o->script_path, abs);
+  if (absolute_path(o->script_path, abs, sizeof abs))
+    text_copy_bounded(o->script_path, sizeof o->script_path, abs);
   {
     Handle probe(vfs_open(o->script_path, VFS_READ, nullptr));
     if (!probe.h) {
@@ -383,7 +384,8 @@ struct BlockReader {
 ErrorCode load_applet_code(VmState* vm, RunOptions* o, AppletRecord* a)
 {
   ErrorCode code;
-  if (kept_options().have_set_constants && (code = define_user_constants(vm, kept_options().set_constants.c_str())))
+  const KeptOptions& kept = kept_options();
+  if (kept.have_set_constants && (code = define_user_constants(vm, kept.set_constants.c_str())))
     return code;
   if (o->encoding_given && o->encoding == 0) switch_to_latin1(vm, o, a);
   runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);

@@ -176,6 +176,9 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
   int major = 0, minor = 0;  // 0.0 until section 10
   DisplayDeclaration* d = nullptr;
   ErrorCode code;
+  auto read_title = [&](char (&field)[256]) {
+    text_copy_bounded(field, sizeof field, in.zstr(kMaxTitle).c_str());
+  };
   auto display = [&]() -> DisplayDeclaration* {
     if ((code = current_display(applet, cur, &d))) {
       in.fail(code);
@@ -260,18 +263,16 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           if (major < 7) switch_to_latin1(nullptr, options, applet);
           break;
-        case 11: text_copy_bounded(applet->title, sizeof applet->title, in.zstr(kMaxTitle).c_str()); break;
+        case 11: read_title(applet->title); break;
         case 12: {
           std::string v = in.zstr(kMaxTitle);
           if (!v.empty() && static_cast<unsigned char>(v[0]) == 0xFF) v[0] = '$';
           text_copy_bounded(applet->version, sizeof applet->version, v.c_str());
           break;
         }
-        case 13: text_copy_bounded(applet->copyright, sizeof applet->copyright, in.zstr(kMaxTitle).c_str()); break;
-        case 14: text_copy_bounded(applet->author, sizeof applet->author, in.zstr(kMaxTitle).c_str()); break;
-        case 15:
-          text_copy_bounded(applet->description, sizeof applet->description, in.zstr(kMaxTitle).c_str());
-          break;
+        case 13: read_title(applet->copyright); break;
+        case 14: read_title(applet->author); break;
+        case 15: read_title(applet->description); break;
         case 16: legacy.display_mode = in.u8(); break;
         case 17: read_backfill(in, legacy.backfill, major, minor); break;
         case 18: case 19: case 20: case 24: case 25: case 30: {
@@ -310,7 +311,7 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           break;
         case 33: read_source_map(in, applet, true, container, false); break;
-        case 34: text_copy_bounded(applet->identifier, sizeof applet->identifier, in.zstr(kMaxTitle).c_str()); break;
+        case 34: read_title(applet->identifier); break;
         case 35: {
           uint8_t enc = in.u8();
           if (in.ok() && enc == 0) switch_to_latin1(nullptr, options, applet);

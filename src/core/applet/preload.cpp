@@ -400,8 +400,8 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     std::string file = o->file_name;
     if (o->data_size) {
       const char* container = o->container_path.empty() ? options->script_path : o->container_path.c_str();
-      file = linked_file_name(o->file_name.c_str(), applet_source().applet_offset + o->data_offset, o->data_size,
-                              container);
+      uint64_t offset = applet_source().applet_offset + o->data_offset;
+      file = linked_file_name(o->file_name.c_str(), offset, o->data_size, container);
     }
     push_command(vm, command);
     vm_push_number(vm, o->id);  // every command takes the object's id first

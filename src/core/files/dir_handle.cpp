@@ -67,7 +67,8 @@ DirHandle* vfs_opendir(const char* name, uint32_t flags, const char* loaders) {
         h->file_adapter = a;
         // Keep our own copies of the record's texts.
         text_copy_bounded(h->stat_name, sizeof h->stat_name, h->stat_info.name ? h->stat_info.name : name);
-        text_copy_bounded(h->stat_comment, sizeof h->stat_comment, h->stat_info.comment ? h->stat_info.comment : "");
+        const char* comment = h->stat_info.comment ? h->stat_info.comment : "";
+        text_copy_bounded(h->stat_comment, sizeof h->stat_comment, comment);
         h->stat_info.name = h->stat_name;
         h->stat_info.comment = h->stat_comment;
         text_copy_bounded(h->name, sizeof h->name, name);

@@ -178,7 +178,8 @@ int portable_main(int count, char** vector)
   runtime_tags_reset();
   runtime_install_error_hooks();
   ErrorCode code = parse_arguments(vm, o, a, count, vector);
-  if (!code && link_state().linked) code = unpack_linked_plugins(o->program_path, o, a, link_state().linked_offset);
+  if (!code && link_state().linked)
+    code = unpack_linked_plugins(o->program_path, o, a, link_state().linked_offset);
   if (!code) code = read_applet_header(o, a);
   if (!code) code = open_applet(vm, o, a);
   if (!code) code = load_applet_code(vm, o, a);
