@@ -133,7 +133,8 @@ ErrorCode event_library_open(VmState* s)
   std::memset(event_loop_state(), 0, sizeof(EventLoopState));
   g_main_vm = s;
   g_time_base = unix_time_seconds();
-  plugin_events_set_shutdown(0);  // start-up has made the event queue
+  // The event queue is start-up's: made before any library opens.
+  plugin_events_set_shutdown(0);
   // Called with the globals table on the top.
   register_commands(s, nullptr, kEventCommands, 0);
   ErrorCode code = register_library(kEventCommands, "event");
