@@ -10,7 +10,6 @@
 
 namespace {
 
-// Libraries whose commands are not built yet open with what they have.
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
 const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
 const CommandTable kSystemCommands[] = {
@@ -32,6 +31,7 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
   return register_library(table, name);
 }
 
+// A library not built yet opens with what it has of its commands.
 #define PLACEHOLDER(lib, table) \
   ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
 PLACEHOLDER(string, kStringCommands)
@@ -39,7 +39,6 @@ PLACEHOLDER(math, kEmpty)
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(system, kSystemCommands)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
@@ -56,6 +55,8 @@ PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
+// The system library's first commands: End, the debug output, the line hook.
+ErrorCode open_system(VmState* vm) { return open_with(vm, kSystemCommands, "system"); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
