@@ -19,8 +19,13 @@ struct PixelChannels;
 template <>
 struct PixelChannels<uint32_t> {
   // 0x00RRGGBB of a word.
-  static uint32_t native(int format, uint32_t w) { return pixel32_to_native(format, w) & 0xFFFFFF; }
-  static uint32_t from_native(int format, uint32_t n) { return pixel32_from_native(format, n & 0xFFFFFF); }
+  // Code 10 is native already (its alpha byte is dropped).
+  static uint32_t native(int format, uint32_t w) {
+    return (format == PIXFMT_ARGB32 ? w : pixel32_to_native(format, w)) & 0xFFFFFF;
+  }
+  static uint32_t from_native(int format, uint32_t n) {
+    return format == PIXFMT_ARGB32 ? n & 0xFFFFFF : pixel32_from_native(format, n & 0xFFFFFF);
+  }
   static Rgb8 split(uint32_t n) { return {(n >> 16) & 255, (n >> 8) & 255, n & 255}; }
   static uint32_t join(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
   static Rgb8 read(int format, uint32_t w) { return split(native(format, w)); }
@@ -30,8 +35,10 @@ struct PixelChannels<uint32_t> {
 template <>
 struct PixelChannels<uint16_t> {
   // RGB565 of a word.
-  static uint32_t native(int format, uint16_t w) { return pixel16_to_native(format, w); }
-  static uint16_t from_native(int format, uint32_t n) { return pixel16_from_native(format, static_cast<uint16_t>(n)); }
+  static uint32_t native(int format, uint16_t w) { return format == PIXFMT_RGB565 ? w : pixel16_to_native(format, w); }
+  static uint16_t from_native(int format, uint32_t n) {
+    return format == PIXFMT_RGB565 ? static_cast<uint16_t>(n) : pixel16_from_native(format, static_cast<uint16_t>(n));
+  }
   static Rgb8 split(uint32_t n) { return {rgb565_red8(n), rgb565_green8(n), rgb565_blue8(n)}; }
   static uint32_t join(uint32_t r, uint32_t g, uint32_t b) { return rgb565_pack(r, g, b); }
   static Rgb8 read(int format, uint16_t w) { return split(native(format, w)); }

@@ -243,7 +243,175 @@ def gradient(args):
     write_ppm('out.ppm', w, h, out)
 
 
-OPS = {'gradient': gradient}
+# ---- convolution filters -------------------------------------------------------
+SQRT_2PI = 2.5066282746310002
+PI = 3.141592653589793
+
+
+def tiny(s):
+    return abs(s) <= 1e-10
+
+
+def radius_width(r):
+    return 2 * math.ceil(min(r, float(1 << 20))) + 1
+
+
+def gauss_width_1d(radius, sigma):
+    if radius > 0:
+        return radius_width(radius)
+    if tiny(sigma) or not math.isfinite(sigma):
+        return 1
+    w = 5
+    while w <= 1023:
+        total = 0.0
+        for u in range(-(w // 2), w // 2 + 1):
+            total += math.exp(-float(u * u) / (2 * sigma * sigma)) / (sigma * SQRT_2PI)
+        h = float(w // 2)
+        if math.trunc(255 * math.exp(-(h * h) / (2 * sigma * sigma)) / (sigma * SQRT_2PI) / total) <= 0:
+            return w - 2
+        w += 2
+    return 1023
+
+
+def gauss_width_2d(radius, sigma):
+    if radius > 0:
+        return radius_width(radius)
+    if tiny(sigma) or not math.isfinite(sigma):
+        return 1
+    w = 5
+    while w <= 1023:
+        total = 0.0
+        for v in range(-(w // 2), w // 2 + 1):
+            for u in range(-(w // 2), w // 2 + 1):
+                total += math.exp(-float(u * u + v * v) / (2 * sigma * sigma)) / (2 * PI * sigma * sigma)
+        h = float(w // 2)
+        if math.exp(-(h * h) / (2 * sigma * sigma)) / (sigma * SQRT_2PI) / total < 0.00392156862745098:
+            return w - 2
+        w += 2
+    return 1023
+
+
+def gauss_kernel_1d(k, sigma):
+    s = 1.0 if tiny(sigma) else sigma
+    kern = [0.0] * k
+    half = (3 * k) // 2
+    for n, i in enumerate(range(-half, half + 1)):
+        kern[n // 3] += math.exp(-(float(i) * i) / (18 * s * s)) / (sigma * SQRT_2PI)
+    total = 0.0
+    for e in kern:
+        total += e
+    return [e / total for e in kern]
+
+
+def square_kernel(k, letter, sigma):
+    s = 1.0 if tiny(sigma) else sigma
+    half = k // 2
+    kern = []
+    for v in range(-half, half + 1):
+        for u in range(-half, half + 1):
+            g = math.exp(-float(u * u + v * v) / (2 * s * s))
+            if letter == 'e':
+                kern.append((-8 if (u < 0 or v < 0) else 8) * g / (2 * PI * s * s) if u == -v else 0.0)
+            elif letter == 'g':
+                kern.append(float(k) * k - 1 if u == 0 and v == 0 else -1.0)
+            else:
+                kern.append(-g / (2 * PI * s * s))
+    if letter == 's':
+        total = 0.0
+        for e in kern:
+            total += e
+        kern[half * k + half] = -2 * total
+    total = 0.0
+    for e in kern:
+        total += e
+    factor = 1.0 if abs(total) <= 1e-10 else 1 / total
+    return [e * factor for e in kern]
+
+
+def padded(img, w, h, k):
+    """A function (x, y) -> value of the edge-padded copy."""
+    half = k // 2
+    return lambda x, y: img[min(max(y - half, 0), h - 1) * w + min(max(x - half, 0), w - 1)]
+
+
+def conv_square(img, w, h, kern, k, nch, q):
+    at = padded(img, w, h, k)
+    out = []
+    for y in range(h):
+        for x in range(w):
+            s = [0.0] * nch
+            for v in range(k):
+                for u in range(k):
+                    p = at(x + u, y + v)
+                    kv = kern[v * k + u]
+                    for c in range(nch):
+                        s[c] += p[c] * kv
+            out.append(q(tuple(clamp_trunc(x_) for x_ in s)))
+    return out
+
+
+def conv_sep(img, w, h, kern, k, nch, q):
+    half = k // 2
+    at = padded(img, w, h, k)
+    mid = []
+    for y in range(h):
+        for x in range(w):
+            s = [0.0] * nch
+            for j in range(k):
+                p = at(x + j, y + half)
+                for c in range(nch):
+                    s[c] += p[c] * kern[j]
+            mid.append(q(tuple(clamp_trunc(x_) for x_ in s)))
+    at = padded(mid, w, h, k)
+    out = []
+    for y in range(h):
+        for x in range(w):
+            s = [0.0] * nch
+            for j in range(k):
+                p = at(x + half, y + j)
+                for c in range(nch):
+                    s[c] += p[c] * kern[j]
+            out.append(q(tuple(clamp_trunc(x_) for x_ in s)))
+    return out
+
+
+def filter_(args):
+    """filter LETTER radius sigma bits with-alpha: in.ppm (in.pgm) -> out.ppm (out.pgm)"""
+    letter, radius, sigma, bits, with_alpha = args[0], float(args[1]), float(args[2]), int(args[3]), int(args[4])
+    w, h, img = read_pnm('in.ppm')
+    q = lambda p: quantise(bits, p)
+    img = [q(p) for p in img]
+    plane = None
+    if with_alpha:
+        _, _, bytes_ = read_pnm('in.pgm')
+        plane = [(b,) for b in bytes_]
+    ident = lambda p: p
+    if letter == 'b':
+        if not tiny(sigma):
+            k = gauss_width_1d(radius, sigma)
+            kern = gauss_kernel_1d(k, sigma)
+            img = conv_sep(img, w, h, kern, k, 3, q)
+            if plane:
+                plane = conv_sep(plane, w, h, kern, k, 1, ident)
+    else:
+        k = gauss_width_1d(radius, 0.5) if letter == 'g' else gauss_width_2d(radius, sigma)
+        if k % 2 == 1 and k <= w and k <= h:
+            kern = square_kernel(k, letter, sigma)
+            img = conv_square(img, w, h, kern, k, 3, q)
+            if plane:
+                plane = conv_square(plane, w, h, kern, k, 1, ident)
+    write_ppm('out.ppm', w, h, img)
+    if plane:
+        write_pgm('out.pgm', w, h, [p[0] for p in plane])
+
+
+def widths(args):
+    """widths radius sigma: prints the two kernel widths"""
+    r, s = float(args[0]), float(args[1])
+    print(gauss_width_1d(r, s), gauss_width_2d(r, s))
+
+
+OPS = {'gradient': gradient, 'filter': filter_, 'widths': widths}
 
 
 def main():
