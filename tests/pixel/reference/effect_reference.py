@@ -411,7 +411,178 @@ def widths(args):
     print(gauss_width_1d(r, s), gauss_width_2d(r, s))
 
 
-OPS = {'gradient': gradient, 'filter': filter_, 'widths': widths}
+# ---- per-pixel effects ------------------------------------------------------------
+INV255 = 0.00392156862745098
+
+
+def contrast_rgb(sign, r, g, b):
+    mx, mn = max(r, g, b), min(r, g, b)
+    hue = sat = bri = 0.0
+    if mx != 0:
+        bri = mx * INV255
+        sat = float(mx - mn) / mx
+        if mx != mn:
+            d = float(mx - mn)
+            if r == mx:
+                hue = (g - b) / d
+            elif g == mx:
+                hue = 2 + (b - r) / d
+            else:
+                hue = 4 + (r - g) / d
+            hue /= 6
+            if hue < 0:
+                hue += 1
+    bri += 0.5 * sign * (0.5 * (math.sin(PI * (bri - 0.5)) + 1) - bri)
+    bri = min(max(bri, 0.0), 1.0)
+    return hsb_to_rgb(hue, sat, bri)
+
+
+def hsb_to_rgb(hue, sat, bri):
+    if sat == 0:
+        v = clamp_trunc(bri * 255)
+        return (v, v, v)
+    h = 6 * (hue - math.floor(hue))
+    f = h - math.floor(h)
+    V = bri * 255
+    v, p, q, t = clamp_trunc(V), clamp_trunc(V * (1 - sat)), clamp_trunc(V * (1 - sat * f)), \
+        clamp_trunc(V * (1 - sat * (1 - f)))
+    return [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][int(h) if 0 <= h < 6 else 0]
+
+
+def rgb_to_hsl(R, G, B):
+    r, g, b = R * INV255, G * INV255, B * INV255
+    mx, mn = max(r, g, b), min(r, g, b)
+    L = (mx + mn) / 2
+    d = mx - mn
+    if d == 0:
+        return 0.0, 0.0, L
+    S = d / (mx + mn) if L < 0.5 else d / (2 - mx - mn)
+    dr, dg, db = (mx - r) / 6 + d / 2, (mx - g) / 6 + d / 2, (mx - b) / 6 + d / 2
+    if r == mx:
+        H = (db - dg) / d
+    elif g == mx:
+        H = 1.0 / 3 + (dr - db) / d
+    else:
+        H = 2.0 / 3 + (dg - dr) / d
+    if H < 0:
+        H += 1
+    if H > 1:
+        H -= 1
+    return H, S, L
+
+
+def hue_to_channel(lo, hi, h):
+    if h < 0:
+        h += 1
+    if h > 1:
+        h -= 1
+    if 6 * h < 1:
+        return lo + (hi - lo) * 6 * h
+    if 2 * h < 1:
+        return hi
+    if 3 * h < 2:
+        return lo + (hi - lo) * (2.0 / 3 - h) * 6
+    return lo
+
+
+def hsl_to_rgb(H, S, L):
+    if S == 0:
+        v = clamp_trunc(L * 255)
+        return (v, v, v)
+    hi = L * (1 + S) if L <= 0.5 else L + S - S * L
+    lo = 2 * L - hi
+    return (clamp_trunc(hue_to_channel(lo, hi, H + 1.0 / 3) * 255), clamp_trunc(hue_to_channel(lo, hi, H) * 255),
+            clamp_trunc(hue_to_channel(lo, hi, H - 1.0 / 3) * 255))
+
+
+def modulate(p, hue, sat, light):
+    H, S, L = rgb_to_hsl(*p)
+    H += (hue * 0.01 - 1) * 0.5
+    while H < 0:
+        H += 1
+    while H > 1:
+        H -= 1
+    S *= sat * 0.01
+    L *= light * 0.01
+    return hsl_to_rgb(H, S, L)
+
+
+def sepia(p, T):
+    i = intensity(p)
+    r = 255 if i > T else clamp_trunc(i + 255 - T)
+    g = 255 if i > 7 * T / 6 else clamp_trunc(i + 255 - 7 * T / 6)
+    b = 0 if i < T / 6 else clamp_trunc(i - T / 6)
+    t7 = T / 7
+    if t7 > g:
+        g = clamp_trunc(t7)
+    if t7 > b:
+        b = clamp_trunc(t7)
+    return (r, g, b)
+
+
+def stretch(img, w, h, black, white):
+    hist = [0] * 256
+    for p in img:
+        hist[clamp_trunc(intensity(p))] += 1
+    b, wp, s = 255, 0, 0
+    for i in range(256):
+        s += hist[i]
+        if s > black:
+            b = i
+            break
+    s = 0
+    for i in range(255, -1, -1):
+        s += hist[i]
+        if s > float(w) * h - white:
+            wp = i
+            break
+    if b == wp:
+        return img
+    m = [0 if v < b else 255 if v > wp else (v - b) * 255 // (wp - b) for v in range(256)]
+    return [(m[p[0]], m[p[1]], m[p[2]]) for p in img]
+
+
+def oil(img, w, h, radius):
+    k = gauss_width_2d(radius, 0.5)
+    at = padded(img, w, h, k)
+    out = []
+    for y in range(h):
+        for x in range(w):
+            hist, most, best = {}, 0, None
+            for v in range(k):
+                for u in range(k):
+                    p = at(x + u, y + v)
+                    i = clamp_trunc(intensity(p))
+                    hist[i] = hist.get(i, 0) + 1
+                    if hist[i] > most:
+                        most, best = hist[i], p
+            out.append(best)
+    return out
+
+
+def effect(args):
+    """effect NAME bits params...: in.ppm -> out.ppm"""
+    name, bits, v = args[0], int(args[1]), [float(x) for x in args[2:]]
+    w, h, img = read_pnm('in.ppm')
+    q = lambda p: quantise(bits, p)
+    img = [q(p) for p in img]
+    if name == 'solarize':
+        img = [tuple(255 - c if c > v[0] else c for c in p) for p in img]
+    elif name == 'contrast':
+        for _ in range(int(v[1])):
+            img = [q(contrast_rgb(int(v[0]), *p)) for p in img]
+    elif name == 'modulate':
+        img = [modulate(p, v[0], v[1], v[2]) for p in img]
+    elif name == 'sepia':
+        img = [sepia(p, v[0]) for p in img]
+    elif name == 'stretch':
+        img = stretch(img, w, h, v[0], v[1])
+    elif name == 'oil':
+        img = oil(img, w, h, v[0])
+    write_ppm('out.ppm', w, h, [q(p) for p in img])
+
+
+OPS = {'gradient': gradient, 'filter': filter_, 'widths': widths, 'effect': effect}
 
 
 def main():
