@@ -582,7 +582,154 @@ def effect(args):
     write_ppm('out.ppm', w, h, [q(p) for p in img])
 
 
-OPS = {'gradient': gradient, 'filter': filter_, 'widths': widths, 'effect': effect}
+# ---- water ripple and swirl ------------------------------------------------------------
+WATER_CIRCLE = 6.28318530717959
+
+
+def table(f):
+    out, a = [], 0.0
+    for _ in range(6300):
+        out.append(f(a))
+        a += 0.001
+    return out
+
+
+def table_index(angle):
+    i = math.trunc(angle / 0.001)
+    return min(max(i, 0), 6299)
+
+
+def coordinate(v, limit):
+    if v != v:
+        return 0
+    v = math.trunc(v) if abs(v) < 1e300 else v
+    if not v > 0:
+        return 0
+    return limit - 1 if v >= limit - 1 else int(v)
+
+
+def frame_level(frame, frames):
+    if frames <= 0:
+        return 0
+    return min(max(tdiv(frame * 255, frames), 0), 255)
+
+
+def water_turn(t):
+    if not math.isfinite(t):
+        return 0.0
+    if abs(t) > 1e4 * WATER_CIRCLE:
+        t = math.fmod(t, WATER_CIRCLE)
+    while t > WATER_CIRCLE:
+        t -= WATER_CIRCLE
+    while t < 0:
+        t += WATER_CIRCLE
+    return t
+
+
+def channel_mix(a, b, w):
+    return (a * (256 - w) + b * w) >> 8
+
+
+def remap(bits, planes, fade, level, coord):
+    """Draws the destination (in.ppm) from the source at coord(x, y); writes the outputs."""
+    q = lambda p: quantise(bits, p)
+    w, h, dst = read_pnm('in.ppm')
+    dst = [q(p) for p in dst]
+    src = [q(p) for p in read_pnm('src.ppm')[2]] if 'p' in planes else list(dst)
+    second = [q(p) for p in read_pnm('in2.ppm')[2]] if 's' in planes else None
+    dalpha = read_pnm('in.pgm')[2] if 'a' in planes else None
+    dmask = [1 if b else 0 for b in read_pnm('in_mask.pgm')[2]] if 'm' in planes else None
+    salpha = read_pnm('src.pgm')[2] if 'f' in planes else None
+    acopy = list(dalpha) if dalpha else None
+    smask = list(dmask) if dmask else None
+    out, oalpha, omask = list(dst), list(dalpha) if dalpha else None, list(dmask) if dmask else None
+    for y in range(h):
+        for x in range(w):
+            sx, sy = coord(x, y)
+            i, si = y * w + x, sy * w + sx
+            if salpha:
+                a = salpha[si]
+                if a:
+                    out[i] = src[si]
+                if oalpha is not None:
+                    oalpha[i] = ((255 - level) if fade else level) * a // 255 if a else 0
+                continue
+            if second:
+                out[i] = q(tuple(channel_mix(t, n, level) for t, n in zip(second[si], src[si])))
+                continue
+            out[i] = src[si]
+            if omask is not None:
+                omask[i] = smask[si]
+            if oalpha is not None:
+                oalpha[i] = acopy[si]
+    write_ppm('out.ppm', w, h, out)
+    if oalpha is not None:
+        write_pgm('out.pgm', w, h, oalpha)
+    if omask is not None:
+        write_pgm('out_mask.pgm', w, h, [255 if b else 0 for b in omask])
+
+
+def water(args):
+    """water bits lambda amplitude factor N cx cy radius frame stored fade planes"""
+    bits = int(args[0])
+    lam, amp, factor = float(args[1]), float(args[2]), float(args[3])
+    n, cx, cy, radius, frame, stored, fade = [int(x) for x in args[4:11]]
+    planes = args[11] if len(args) > 11 else ''
+    w, h, _ = read_pnm('in.ppm')
+    sines = table(math.sin)
+    if frame != -1:
+        amp = factor * (frame if frame < n else 2.0 * n - frame)
+        stored = frame
+    phase = float(stored)
+    level = frame_level(stored, 2 * n)
+    dist = [[math.isqrt(min((y - cy) ** 2 + (x - cx) ** 2, 2147483647)) for x in range(w)] for y in range(h)]
+    most = max(max(r) for r in dist)
+    offsets = []
+    for d in range(most + 1):
+        o = 0.0
+        if radius != 0:
+            o = sines[table_index(water_turn(d / lam * WATER_CIRCLE - phase if lam != 0 else
+                                             (math.inf if d else math.nan)))] * amp * (radius - d) / radius
+            if d != 0:
+                o = lam / d * o
+        offsets.append(o)
+    remap(bits, planes, fade, level,
+          lambda x, y: (coordinate((x - cx) * offsets[dist[y][x]] + x, w),
+                        coordinate((y - cy) * offsets[dist[y][x]] + y, h)))
+
+
+def swirl(args):
+    """swirl bits frame fade planes"""
+    bits, f, fade = int(args[0]), int(args[1]), int(args[2])
+    planes = args[3] if len(args) > 3 else ''
+    w, h, _ = read_pnm('in.ppm')
+    sines, cosines = table(math.sin), table(math.cos)
+    cx, cy = w * 0.5, h * 0.5
+    R = max(cx, cy)
+    kx = ky = 1.0
+    if h < w:
+        ky = float(w) / h
+    else:
+        kx = float(h) / w
+    turn = f if f < 360 else 720 - f
+    m = turn * 0.017453292519943295
+
+    def coord(x, y):
+        u, v = (y - cy) * ky, (x - cx) * kx
+        if not R * R > v * v + u * u:
+            return x, y
+        D = math.isqrt(int(min(v * v + u * u, 2147483647.0)))
+        theta = (1 - D / R) * m * (1 - D / R)
+        if turn < 0:
+            sn, cs = math.sin(theta), math.cos(theta)
+        else:
+            i = table_index(theta)
+            sn, cs = sines[i], cosines[i]
+        return coordinate((cs * v - sn * u) / kx + cx, w), coordinate((sn * v + cs * u) / ky + cy, h)
+    remap(bits, planes, fade, frame_level(f, 720), coord)
+
+
+OPS = {'gradient': gradient, 'filter': filter_, 'widths': widths, 'effect': effect, 'water': water, 'swirl': swirl}
 
 
 def main():
