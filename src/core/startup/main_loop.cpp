@@ -12,6 +12,7 @@
 #include "platform/loop.h"
 #include "platform/ports.h"
 #include "platform/thread.h"
+#include "platform/worker.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ void script_thread_main(void* arg)
   inbox_post(INBOX_SCRIPT_END);
 }
 
-// One pass; true when the loop ends after it. Without pump (adapter mode)
-// no window events are read: the adapter owns its windows.
+}  // namespace
+
 bool main_loop_pass(InboxTake& take, bool pump)
 {
   platform_loop_wait();
@@ -60,23 +61,30 @@ bool main_loop_pass(InboxTake& take, bool pump)
   return end;
 }
 
-void adapter_event_thread(void*)
+namespace {
+
+// Beside a display adapter: serves requests and notifications while the
+// script runs on the main thread. Ready once it serves.
+void adapter_event_thread(WorkerThread* w)
 {
+  worker_thread_make_stop_event(w);
   gui_requests_serve_begin();
+  worker_thread_signal_ready(w);
   InboxTake take;
   while (!main_loop_pass(take, false)) {
   }
   gui_requests_serve_end();
+  worker_thread_exit(w, 0);
 }
 
 ErrorCode run_adapter_loop(VmState* vm)
 {
-  PlatformThread* thread = thread_start(adapter_event_thread, nullptr, nullptr);
+  WorkerThread* thread = worker_thread_start("adapter events", adapter_event_thread, nullptr);
   if (!thread) return ERR_THREAD;
   EventHooks& h = event_hooks();
   ErrorCode result = h.adapter_run_script_main ? h.adapter_run_script_main(vm) : vm_pcall(vm, 0, 0, 0);
   inbox_post(INBOX_ADAPTER_LOOP_END);
-  thread_join(thread);
+  worker_thread_stop(thread);  // it ends at the pass that sees the loop's end
   return result;
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "core/error/error_codes.h"
+#include "platform/inbox.h"
 
 struct VmState;
 
@@ -24,6 +25,10 @@ struct VmState;
 // protected call (0 normal end, ERR_USERABORT after End or a quit), or
 // ERR_THREAD when the script's thread cannot start.
 ErrorCode run_main_loop(VmState* vm);
+
+// One pass (the loop runs them on its serving thread); true when the loop
+// ends after it. Without pump (adapter mode) no window events are read.
+bool main_loop_pass(InboxTake& take, bool pump);
 
 // Fills the event hooks and the platform's hooks that the loop's side
 // serves (the per-line poll, message ports, the quit event). Start-up.

@@ -226,14 +226,14 @@ int bind_listen(const sockaddr_un& addr)
 
 // Claims the socket for name: binds it, or, when its file exists, asks the
 // owner; a socket nobody listens on is stale and is taken over. The claim
-// runs under an exclusive lock on a file beside the socket, so that two
-// programs cannot both find it stale and both take it.
+// runs under an exclusive lock on the folder's one lock file, so that two
+// programs cannot both find a socket stale and both take it.
 ErrorCode claim(const std::string& folder, const char* name, int* out_fd, std::string* out_path)
 {
   sockaddr_un addr;
   std::string path;
   if (!socket_address(folder, name, &addr, &path)) return ERR_CREATEPORT;
-  int lock = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int lock = open((folder + "/claim.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return ERR_CREATEPORT;
   while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
   }
