@@ -204,7 +204,8 @@ TEST_F(Ports, ALongNameWithSlashesStaysInsideTheFolder)
   for (const auto& e : fs::directory_iterator(ports_folder())) entries.insert(e.path().filename().string());
   ASSERT_EQ(entries.size(), 2u);
   for (const std::string& e : entries) {
-    if (e != "claim.lock") EXPECT_EQ(e.find_first_not_of("0123456789abcdef"), std::string::npos) << e;
+    if (e == "claim.lock") continue;
+    EXPECT_EQ(e.find_first_not_of("0123456789abcdef"), std::string::npos) << e;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x")) << "nothing was made where the name points";
   EXPECT_EQ(send(name, "quit"), "");
