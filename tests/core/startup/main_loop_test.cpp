@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -80,8 +79,6 @@ class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
     err_set_stop_flag(0);
     event_hooks_reset();
     ASSERT_EQ(platform_init(), ERR_NONE) << platform_last_error();

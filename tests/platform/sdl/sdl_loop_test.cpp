@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -33,11 +32,6 @@ void on_quit() { g_quits.fetch_add(1); }
 
 class SdlLoop : public ::testing::Test {
  protected:
-  static void SetUpTestSuite()
-  {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-  }
   void SetUp() override
   {
     ASSERT_EQ(platform_init(), ERR_NONE) << platform_last_error();
