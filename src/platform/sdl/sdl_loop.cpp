@@ -20,6 +20,7 @@ constexpr Uint64 kPointerCheckMs = 20;
 std::atomic<bool> g_up{false};
 std::atomic<Uint32> g_wake_type{kNoEvent};
 std::atomic<bool> g_wake_pushed{false};
+std::atomic<bool> g_video{false};  // SDL video runs: waits may be inside SDL
 std::atomic<int> g_windows{0};
 std::atomic<void (*)(const SDL_Event*)> g_procedure{nullptr};
 std::atomic<void (*)()> g_quit{nullptr};
@@ -38,12 +39,13 @@ void keep_error(const char* text)
   g_error = text ? text : "";
 }
 
-// Every post to the inbox pushes one wake-up into SDL's queue, unless one
-// pushed since the last pass began is still there: a wait inside SDL ends.
+// While video runs every post to the inbox pushes one wake-up into SDL's
+// queue, unless one pushed since the last pass began is still there: a wait
+// inside SDL ends.
 void poke()
 {
   Uint32 type = g_wake_type.load();
-  if (type == kNoEvent || g_wake_pushed.exchange(true)) return;
+  if (type == kNoEvent || !g_video.load() || g_wake_pushed.exchange(true)) return;
   SDL_Event e{};
   e.type = type;
   if (SDL_PushEvent(&e) <= 0) g_wake_pushed.store(false);
@@ -65,6 +67,7 @@ int32_t start_subsystems(void* arg)
     keep_error(SDL_GetError());
     return 0;
   }
+  if (flags & SDL_INIT_VIDEO) g_video.store(true);
   return 1;
 }
 
@@ -106,6 +109,7 @@ void platform_shutdown()
   port_close();
   if (!g_up.exchange(false)) return;
   inbox_set_poke(nullptr);
+  g_video.store(false);
   g_wake_type.store(kNoEvent);
   g_windows.store(0);
   g_pointer_known = false;

@@ -1,6 +1,8 @@
 // What the window layer (this folder) needs of the loop's SDL side: the
 // window procedure the pump calls, and the count of open windows that
-// chooses SDL's wait over the inbox's.
+// chooses SDL's wait over the inbox's. Video starts through
+// platform_subsystem_start(PLATFORM_VIDEO) (platform/loop.h), which also
+// lets the inbox's posts wake a wait inside SDL.
 #pragma once
 
 #include <SDL.h>

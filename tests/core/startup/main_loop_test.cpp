@@ -21,6 +21,7 @@
 #include "core/events/window_state.h"
 #include "core/startup/main_loop.h"
 #include "core/vm/vm.h"
+#include "core/vm/vm_debug_access.h"
 #include "platform/display_window.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
@@ -197,6 +198,33 @@ TEST_F(MainLoop, APassThatSeesTheScriptEndAndAnotherFlagStillPumps)
   EXPECT_EQ(seen_count(g_test_event), 1u);
   EXPECT_EQ(event_queue_count(), 1) << "the move event of the per-display step";
   EXPECT_EQ(w->moved, 0);
+}
+
+TEST_F(MainLoop, APassAsksTheLineHookOnlyWhenItChangedSomething)
+{
+  DisplayWindow* w = add_display();
+  InboxTake take;
+  vm_hook_request_done();
+  inbox_post(INBOX_WAKE);
+  main_loop_pass(take, true);
+  EXPECT_FALSE(vm_hook_requested()) << "nothing changed: the script traces no lines";
+  {
+    std::lock_guard<std::mutex> hold(display_state_lock());
+    w->pending = WINDOW_PENDING_KEYS;  // as the window procedure leaves a key
+  }
+  inbox_post(INBOX_WAKE);
+  main_loop_pass(take, true);
+  EXPECT_TRUE(vm_hook_requested());
+  vm_hook_request_done();
+  push_user_event();  // a window event that the procedure handled
+  inbox_post(INBOX_WAKE);
+  {
+    std::lock_guard<std::mutex> hold(display_state_lock());
+    w->pending = 0;
+  }
+  main_loop_pass(take, true);
+  EXPECT_TRUE(vm_hook_requested());
+  vm_hook_request_done();
 }
 
 TEST_F(MainLoop, TheEndingScriptsLastEventsArePumped)
