@@ -79,16 +79,18 @@ bool wait_fd(int fd, short events, Clock::time_point deadline)
   }
 }
 
-bool write_all(int fd, const char* data, size_t size, Clock::time_point deadline)
+// Moves size bytes to (sending) or from the socket before the deadline.
+bool transfer(int fd, char* p, size_t size, Clock::time_point deadline, bool sending)
 {
   while (size) {
-    if (!wait_fd(fd, POLLOUT, deadline)) return false;
-    ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (!wait_fd(fd, sending ? POLLOUT : POLLIN, deadline)) return false;
+    ssize_t n = sending ? send(fd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT) : recv(fd, p, size, MSG_DONTWAIT);
+    if (n == 0 && !sending) return false;  // the peer closed
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return false;
     }
-    data += n;
+    p += n;
     size -= static_cast<size_t>(n);
   }
   return true;
@@ -102,19 +104,7 @@ struct TimedReader {
 bool read_exact(void* ctx, void* buffer, size_t size)
 {
   auto* r = static_cast<TimedReader*>(ctx);
-  char* p = static_cast<char*>(buffer);
-  while (size) {
-    if (!wait_fd(r->fd, POLLIN, r->deadline)) return false;
-    ssize_t n = recv(r->fd, p, size, MSG_DONTWAIT);
-    if (n == 0) return false;
-    if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
+  return transfer(r->fd, static_cast<char*>(buffer), size, r->deadline, false);
 }
 
 // Connects and delivers one frame; the owner's answer byte, or -1 when
@@ -131,7 +121,9 @@ int deliver(const sockaddr_un& addr, const std::string& frame)
   int answer = -2;
   unsigned char byte = 0;
   TimedReader reader{fd, deadline};
-  if (write_all(fd, frame.data(), frame.size(), deadline) && read_exact(&reader, &byte, 1)) answer = byte;
+  // send() only reads the bytes.
+  char* bytes = const_cast<char*>(frame.data());
+  if (transfer(fd, bytes, frame.size(), deadline, true) && read_exact(&reader, &byte, 1)) answer = byte;
   close(fd);
   return answer;
 }
