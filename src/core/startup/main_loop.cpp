@@ -47,17 +47,21 @@ bool main_loop_pass(InboxTake& take, bool pump)
     }
   }
   inbox_run_handlers(take);
+  bool changed = false;
+  int events = 0;
   if (pump) {
-    bool changed = false;
     {
       std::lock_guard<std::mutex> hold(display_state_lock());
       if (platform_pointer_check()) pointer_moved = true;
-      changed = platform_pump_window_events() > 0;
-      changed = display_window_steps(pointer_moved) || changed;
+      events = platform_pump_window_events();
+      changed = display_window_steps(pointer_moved) != 0;
     }
-    if (changed) line_hook_mark_pending();
+    if (changed || events) line_hook_mark_pending();
   }
-  signal_loop_iteration_done();
+  // A pass that only ran out its 20 ms found nothing: the script's waits
+  // sleep on instead of waking 50 times a second.
+  bool empty = !take.slots && !take.flags && !take.channel_total && !events && !changed && !pointer_moved;
+  if (!empty) signal_loop_iteration_done();
   return end;
 }
 

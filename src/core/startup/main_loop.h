@@ -9,7 +9,8 @@
 // display-state lock, the 20 ms pointer check, the window events into the
 // window procedure and the per-display step; the line hook is asked to poll
 // when the pass changed something; last the pass is signalled done, which
-// is what the script's waits wait for.
+// is what the script's waits wait for (unless the pass found nothing at all:
+// a wait that only ran out its 20 ms wakes nobody).
 //
 // With a display adapter installed the script runs on the main thread
 // inside the adapter's main loop, and a second thread serves the inbox

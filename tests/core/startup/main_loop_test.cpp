@@ -239,6 +239,49 @@ TEST_F(MainLoop, TheEndingScriptsLastEventsArePumped)
   EXPECT_EQ(seen_count(g_test_event), 1u);
 }
 
+SDL_Window* g_window = nullptr;
+int32_t open_window_on_main(void*)
+{
+  if (!platform_subsystem_start(PLATFORM_VIDEO)) return 0;
+  g_window = SDL_CreateWindow("loop", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+  if (g_window) sdl_window_count_add(1);
+  return g_window != nullptr;
+}
+int32_t close_window_on_main(void*)
+{
+  SDL_DestroyWindow(g_window);
+  sdl_window_count_add(-1);
+  g_window = nullptr;
+  return 0;
+}
+
+TEST_F(MainLoop, WithAWindowAnIdleLoopWakesNobody)
+{
+  struct Times {
+    int opened = 0;
+    double idle_ms = 0, woken_ms = 0;
+  } t;
+  ASSERT_EQ(run([](VmState* s) {
+              auto* t = data_of<Times>(s);
+              t->opened = gui_call(open_window_on_main, nullptr);
+              wait_event_loop_iteration(1000);  // the pass that served the request
+              using Clock = std::chrono::steady_clock;
+              auto start = Clock::now();
+              wait_event_loop_iteration(150);  // passes run every 20 ms, yet none wakes this
+              t->idle_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+              start = Clock::now();
+              wake_event_loop();
+              wait_event_loop_iteration(1000);
+              t->woken_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+              gui_call(close_window_on_main, nullptr);
+              return 0;
+            }, &t),
+            ERR_NONE);
+  ASSERT_EQ(t.opened, 1) << platform_last_error();
+  EXPECT_GE(t.idle_ms, 140.0);
+  EXPECT_LT(t.woken_ms, 100.0);
+}
+
 struct Placements {
   std::atomic<int> on_main{0}, elsewhere{0};
 };
