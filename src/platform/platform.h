@@ -13,4 +13,5 @@
 #include "platform/signals.h"
 #include "platform/text_utf16.h"
 #include "platform/tray.h"
+#include "platform/wide_format.h"
 #include "platform/worker.h"

@@ -24,13 +24,6 @@ char16_t* to_wide_new_forced(const char* text, int utf8);
 char16_t* to_wide_new(const char* text);
 char* to_narrow_new(const char16_t* wide);
 
-// Formats a narrow text (printf rules, the result in the current TextMode)
-// into a UTF-16 buffer of units, always terminated when units > 0; a cut
-// never splits a surrogate pair. Returns the units written without the
-// terminator, or, when the text did not fit or units is 0, the units the
-// whole text needs; -1 when the formatted text is not valid UTF-8.
-int wide_sprintf(char16_t* buffer, size_t units, const char* format, ...) __attribute__((format(printf, 3, 4)));
-
 // Compares two UTF-8 texts: -1, 0 or 1, by code point after simple case
 // folding unless case_sensitive; 0 when either is not valid UTF-8. The order
 // is the same for every user, since the process locale is never consulted.

@@ -1,9 +1,6 @@
 #include "platform/text_utf16.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
@@ -147,29 +144,6 @@ char* to_narrow_new(const char16_t* wide) {
   char* out = static_cast<char*>(mem_alloc(bytes, 0));
   if (out) to_narrow_buf(wide, out, bytes);
   return out;
-}
-
-int wide_sprintf(char16_t* buffer, size_t units, const char* format, ...)
-{
-  if (units) buffer[0] = 0;
-  va_list args, again;
-  va_start(args, format);
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (length >= 0) {
-    text.resize(static_cast<size_t>(length));
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-  }
-  va_end(again);
-  if (length < 0) return -1;
-  size_t needed = wide_units_needed(text.c_str(), use_utf8(0));
-  if (needed == 0) return -1;
-  size_t written = 0;
-  to_wide_buf(text.c_str(), buffer, units, &written);
-  if (units == 0 || needed > units) return static_cast<int>(needed - 1);
-  return static_cast<int>(written - 1);
 }
 
 int compare_text_locale(const char* a, const char* b, int case_sensitive) {
