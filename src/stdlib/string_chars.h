@@ -1,0 +1,89 @@
+// Characters of the string library: the encoding argument, stepping through
+// a text by bytes or by UTF-8 characters, case mapping and character classes
+// in both encodings. Shared by the string commands and the pattern matcher.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/util/text_encoding.h"
+
+struct VmState;
+
+constexpr int ENCODING_BYTES = 0;
+constexpr int ENCODING_UTF8 = 1;
+
+// The encoding an absent encoding argument selects (set by the text library).
+int string_default_encoding();
+void string_set_default_encoding(int encoding);
+
+// The encoding argument at index: absent gives the default, 1 UTF-8, any other
+// value bytes.
+int arg_encoding(VmState* s, int index);
+
+// A string argument read for characters. In UTF-8 mode it was checked to be
+// valid UTF-8 (else ERR_INVALIDUTF8ARG naming the argument was raised), so
+// every lead byte is followed by its continuation bytes.
+struct CharText {
+  const char* p;
+  size_t bytes;
+  size_t chars;
+  int utf8;
+  const char* end() const { return p + bytes; }
+};
+CharText arg_char_text(VmState* s, int index, int encoding);
+
+// A flag argument: absent gives def, else the number read is tested for 0.
+bool arg_flag(VmState* s, int index, bool def);
+
+inline bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Decodes the character at p (p < end) into *code; returns its byte length.
+inline int char_decode(const char* p, const char* end, int utf8, uint32_t* code)
+{
+  unsigned char c = static_cast<unsigned char>(*p);
+  if (!utf8 || c < 0x80) {
+    *code = c;
+    return 1;
+  }
+  return utf8_decode(p, end, code);
+}
+
+// The byte length of the character at p (p < end).
+inline size_t char_length(const char* p, const char* end, int utf8)
+{
+  if (!utf8) return 1;
+  const char* q = p + 1;
+  while (q < end && is_continuation(static_cast<unsigned char>(*q))) q++;
+  return static_cast<size_t>(q - p);
+}
+
+// The start of the character before p (p > start).
+inline const char* char_before(const char* start, const char* p, int utf8)
+{
+  --p;
+  if (utf8)
+    while (p > start && is_continuation(static_cast<unsigned char>(*p))) --p;
+  return p;
+}
+
+// Characters in [p, end).
+size_t char_count(const char* p, const char* end, int utf8);
+// The byte offset of character n of t, clamped to its length.
+size_t char_offset(const CharText& t, size_t n);
+
+// Case mapping by the rules of the encoding: Unicode tables in UTF-8, the
+// ISO 8859-1 tables for bytes.
+uint32_t char_lower(uint32_t code, int utf8);
+uint32_t char_upper(uint32_t code, int utf8);
+
+// The pattern classes: letter is one of a c d g l p s u w x z (lower case);
+// returns -1 for any other letter. In UTF-8 the Unicode tables decide; for
+// bytes a g l u w follow the ISO 8859-1 tables and c d p s x the ASCII ones.
+int char_in_class(int letter, uint32_t code, int utf8);
+// The blank or a visible character.
+int char_is_print(uint32_t code, int utf8);
+
+// Appends the encoding of code (UTF-8) or its low byte to out (5 bytes);
+// returns the bytes written; 0 when UTF-8 cannot encode it.
+int char_put(char* out, uint32_t code, int utf8);
