@@ -4,7 +4,7 @@
 
 namespace {
 
-int g_default_encoding = ENCODING_UTF8;
+int g_default_encoding = ENCODING_FOLLOW_TEXTMODE;
 
 // One bit per pattern class for every byte, so that the matcher's byte mode
 // tests a class with one load.
@@ -90,12 +90,20 @@ int unicode_class(int letter, uint32_t c)
 
 }  // namespace
 
-int string_default_encoding() { return g_default_encoding; }
-void string_set_default_encoding(int encoding) { g_default_encoding = encoding == ENCODING_UTF8 ? 1 : 0; }
+int string_default_encoding()
+{
+  if (g_default_encoding != ENCODING_FOLLOW_TEXTMODE) return g_default_encoding;
+  return text_mode() == TEXTMODE_UTF8 ? ENCODING_UTF8 : ENCODING_BYTES;
+}
+
+void string_set_default_encoding(int encoding)
+{
+  g_default_encoding = encoding == ENCODING_FOLLOW_TEXTMODE ? encoding : encoding == ENCODING_UTF8 ? 1 : 0;
+}
 
 int arg_encoding(VmState* s, int index)
 {
-  if (arg_is_absent(s, index)) return g_default_encoding;
+  if (arg_is_absent(s, index)) return string_default_encoding();
   return arg_check_int(s, index) == ENCODING_UTF8 ? ENCODING_UTF8 : ENCODING_BYTES;
 }
 

@@ -13,7 +13,11 @@ struct VmState;
 constexpr int ENCODING_BYTES = 0;
 constexpr int ENCODING_UTF8 = 1;
 
-// The encoding an absent encoding argument selects (set by the text library).
+// The encoding an absent encoding argument selects. Until the text library
+// sets one (SetDefaultEncoding) it follows TextMode, so that an applet the
+// reader switches to ISO 8859-1 after the libraries opened counts bytes.
+// ENCODING_FOLLOW_TEXTMODE restores that.
+constexpr int ENCODING_FOLLOW_TEXTMODE = -1;
 int string_default_encoding();
 void string_set_default_encoding(int encoding);
 

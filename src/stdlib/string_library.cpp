@@ -81,9 +81,7 @@ const CommandTable kStringCommands[] = {
 
 ErrorCode string_library_open(VmState* s)
 {
-  // The text library sets the default again when it opens; until then it
-  // follows the run's text mode.
-  string_set_default_encoding(text_mode() == TEXTMODE_UTF8 ? ENCODING_UTF8 : ENCODING_BYTES);
+  string_set_default_encoding(ENCODING_FOLLOW_TEXTMODE);
   // Called with the globals table on the top.
   register_commands(s, nullptr, kStringCommands, 0);
   return register_library(kStringCommands, "string");
