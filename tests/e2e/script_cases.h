@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/error/error.h"
@@ -20,15 +21,21 @@ struct OutputCase {
 };
 
 struct ErrorCase {
+  ErrorCase(std::string source_, ErrorCode code_, int index_ = 0, std::string text_ = "")
+      : source(std::move(source_)), code(code_), index(index_), text(std::move(text_))
+  {
+  }
   std::string source;
   ErrorCode code;
-  int index = 0;  // the argument number the message names, where it names one
+  int index;         // the argument number the message names, where it names one
+  std::string text;  // the field name it names, where it names one
 };
 
-// The message text of code with the argument number index put in for "%d".
-inline std::string error_message_at(ErrorCode code, int index)
+// The message text of code with index put in for "%d" and text for "%s".
+inline std::string error_message_at(ErrorCode code, int index, const std::string& text = "")
 {
   set_error_arg_index(index);
+  set_error_arg_string(text.c_str());
   return error_message(code);
 }
 
@@ -62,7 +69,7 @@ class ScriptCases : public AppletTest {
   void expect_errors(const std::vector<ErrorCase>& cases, const std::string& options = "")
   {
     for (const ErrorCase& c : cases) {
-      std::string message = error_message_at(c.code, c.index);
+      std::string message = error_message_at(c.code, c.index, c.text);
       EXPECT_EQ(error_of(c.source, options), message.substr(0, message.find('\n'))) << c.source;
     }
   }
