@@ -1,6 +1,7 @@
 // The pattern commands: an iterator over the matches, the first match with
 // its indexes or its captures, and replacement by a string or a function.
 #include <cstring>
+#include <string_view>
 
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
@@ -16,6 +17,14 @@ bool strip_anchor(CharText* pattern)
   if (pattern->bytes == 0 || pattern->p[0] != '^') return false;
   pattern->p++;
   pattern->bytes--;
+  return true;
+}
+
+// No character of the pattern has a meaning of its own: a plain search.
+bool is_plain(const CharText& pattern)
+{
+  for (size_t i = 0; i < pattern.bytes; i++)
+    if (pattern_is_special(pattern.p[i])) return false;
   return true;
 }
 
@@ -45,14 +54,27 @@ int find_first(VmState* s, bool indexes)
   CharText pat = arg_char_text(s, 2, enc);
   int init = arg_opt_int(s, 3, 0);
   if (init < 0 || static_cast<size_t>(init) > t.chars) return ERR_WRONGUSAGE;
+  const char* start = t.p + char_offset(t, static_cast<size_t>(init));
+  const char* end = t.end();
+  bool plain = is_plain(pat);
   bool anchor = strip_anchor(&pat);
   MatchState ms;
   match_state_init(&ms, s, t.p, t.bytes, pat.p, pat.bytes, t.utf8);
-  const char* end = t.end();
-  for (const char* from = t.p + char_offset(t, static_cast<size_t>(init));;
+  PatternStart first = anchor ? PatternStart{} : pattern_start(&ms, pat.p);
+  for (const char* from = start; (from = pattern_next_start(&ms, first, from));
        from += char_length(from, end, t.utf8)) {
-    ms.level = 0;
-    if (const char* e = pattern_match(&ms, from, pat.p)) {
+    const char* e = nullptr;
+    if (plain) {
+      // Valid UTF-8 begins with a lead byte, so a byte hit starts a character.
+      size_t at = std::string_view(from, static_cast<size_t>(end - from)).find(std::string_view(pat.p, pat.bytes));
+      if (at == std::string_view::npos) break;
+      from += at;
+      e = from + pat.bytes;
+    } else {
+      ms.level = 0;
+      e = pattern_match(&ms, from, pat.p);
+    }
+    if (e) {
       if (!indexes) return pattern_push_captures(&ms, from, e);
       vm_push_number(s, static_cast<double>(pattern_char_index(&ms, from)));
       vm_push_number(s, static_cast<double>(pattern_char_index(&ms, e)) - 1);
@@ -78,7 +100,9 @@ int find_next(VmState* s)
   MatchState ms;
   match_state_init(&ms, s, subject, length, pattern, pattern_length, Utf8);
   const char* end = subject + length;
-  for (const char* from = subject + offset;; from += char_length(from, end, Utf8)) {
+  PatternStart first = pattern_start(&ms, pattern);
+  for (const char* from = subject + offset; (from = pattern_next_start(&ms, first, from));
+       from += char_length(from, end, Utf8)) {
     ms.level = 0;
     if (const char* e = pattern_match(&ms, from, pattern)) {
       // An empty match moves on by one character, so the next call cannot
@@ -197,8 +221,14 @@ int cmd_pattern_replace_str(VmState* s)
   vm_buffer_init(s, &b);
   const char* src = t.p;
   const char* end = t.end();
+  PatternStart first = anchor ? PatternStart{} : pattern_start(&ms, pat.p);
   int n = 0;
   while (n < max) {
+    // Where no match can start the subject is copied as it is.
+    const char* next = pattern_next_start(&ms, first, src);
+    if (!next) break;
+    vm_buffer_add_bytes(&b, src, static_cast<size_t>(next - src));
+    src = next;
     ms.level = 0;
     const char* e = pattern_match(&ms, src, pat.p);
     if (e) {

@@ -37,6 +37,13 @@ struct Matcher {
   // no class stands for itself.
   static bool match_class(uint32_t c, uint32_t given)
   {
+    if constexpr (!Utf8) {
+      uint32_t letter = given >= 'A' && given <= 'Z' ? given + 32 : given;
+      uint16_t bit = byte_class_bit(letter);
+      if (!bit) return given == c;
+      bool in = (byte_class_bits[c] & bit) != 0;  // c is a byte
+      return letter == given ? in : !in;
+    }
     uint32_t letter = given < 128 ? (given >= 'A' && given <= 'Z' ? given + 32 : given) : char_lower(given, Utf8);
     int in = letter < 128 ? char_in_class(static_cast<int>(letter), c, Utf8) : -1;
     if (in < 0) return given == c;
@@ -114,6 +121,30 @@ struct Matcher {
     }
   }
 
+  // single_match for one item, with the byte-mode classes decided once.
+  struct ItemTest {
+    const char* p;
+    const char* ep;
+    uint16_t bit = 0;  // a byte-mode class: its bit, and whether it is wanted
+    bool wanted = true;
+
+    ItemTest(const char* item, const char* item_end) : p(item), ep(item_end)
+    {
+      if constexpr (!Utf8) {
+        if (*p != ESC) return;
+        auto given = static_cast<unsigned char>(p[1]);
+        uint32_t letter = given >= 'A' && given <= 'Z' ? given + 32u : given;
+        bit = byte_class_bit(letter);
+        wanted = letter == given;
+      }
+    }
+    bool operator()(uint32_t c) const
+    {
+      if (bit) return ((byte_class_bits[c] & bit) != 0) == wanted;
+      return single_match(c, p, ep);
+    }
+  };
+
   static const char* match(MatchState* ms, const char* s, const char* p)
   {
     if (ms->depth == 0) fail(ms, ERR_COMPLEXPATTERN);
@@ -183,11 +214,12 @@ struct Matcher {
   // one character at a time down to s.
   static const char* max_expand(MatchState* ms, const char* s, const char* p, const char* ep)
   {
+    const ItemTest test(p, ep);
     const char* e = s;
     while (e < ms->src_end) {
       uint32_t c;
       int n = decode(e, ms->src_end, &c);
-      if (!single_match(c, p, ep)) break;
+      if (!test(c)) break;
       e += n;
     }
     for (;;) {
@@ -199,12 +231,13 @@ struct Matcher {
 
   static const char* min_expand(MatchState* ms, const char* s, const char* p, const char* ep)
   {
+    const ItemTest test(p, ep);
     for (;;) {
       if (const char* r = match(ms, s, ep + 1)) return r;
       if (s >= ms->src_end) return nullptr;
       uint32_t c;
       int n = decode(s, ms->src_end, &c);
-      if (!single_match(c, p, ep)) return nullptr;
+      if (!test(c)) return nullptr;
       s += n;
     }
   }
@@ -281,9 +314,49 @@ struct Matcher {
     }
     return s;
   }
+
+  // The next place at or after s where the first item can match.
+  static const char* next_start(const MatchState* ms, const PatternStart& start, const char* s)
+  {
+    const char* end = ms->src_end;
+    if (start.kind == PatternStart::BYTE)
+      return static_cast<const char*>(std::memchr(s, start.byte, static_cast<size_t>(end - s)));
+    const ItemTest test(start.item, start.item_end);
+    while (s < end) {
+      uint32_t c;
+      int n = decode(s, end, &c);
+      if (test(c)) return s;
+      s += n;
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace
+
+PatternStart pattern_start(MatchState* ms, const char* p)
+{
+  PatternStart start{};
+  const char* end = ms->pat_end;
+  if (p >= end) return start;
+  auto c = static_cast<unsigned char>(*p);
+  bool item = c == '[' || (c == ESC && p + 1 < end && p[1] != 'b' && p[1] != 'f' && !(p[1] >= '0' && p[1] <= '9'));
+  if (!item && pattern_is_special(static_cast<char>(c))) return start;
+  // Raises the error the first attempt would raise for a malformed item.
+  const char* ep = ms->utf8 ? Matcher<true>::item_end(ms, p) : Matcher<false>::item_end(ms, p);
+  if (ep < end && (*ep == '*' || *ep == '?' || *ep == '-')) return start;  // may match nothing
+  start.kind = item ? PatternStart::ITEM : PatternStart::BYTE;
+  start.byte = c;
+  start.item = p;
+  start.item_end = ep;
+  return start;
+}
+
+const char* pattern_next_start(const MatchState* ms, const PatternStart& start, const char* s)
+{
+  if (start.kind == PatternStart::ANYWHERE) return s;
+  return ms->utf8 ? Matcher<true>::next_start(ms, start, s) : Matcher<false>::next_start(ms, start, s);
+}
 
 void match_state_init(MatchState* ms, VmState* vm, const char* subject, size_t subject_length,
                       const char* pattern, size_t pattern_length, int utf8)

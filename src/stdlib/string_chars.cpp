@@ -6,22 +6,6 @@ namespace {
 
 int g_default_encoding = ENCODING_FOLLOW_TEXTMODE;
 
-// One bit per pattern class for every byte, so that the matcher's byte mode
-// tests a class with one load.
-enum : uint16_t {
-  B_ALPHA = 1 << 0,
-  B_CNTRL = 1 << 1,
-  B_DIGIT = 1 << 2,
-  B_GRAPH = 1 << 3,
-  B_LOWER = 1 << 4,
-  B_PUNCT = 1 << 5,
-  B_SPACE = 1 << 6,
-  B_UPPER = 1 << 7,
-  B_ALNUM = 1 << 8,
-  B_XDIGIT = 1 << 9,
-  B_ZERO = 1 << 10,
-};
-
 struct ByteClasses {
   uint16_t bits[256];
   ByteClasses() : bits()
@@ -30,45 +14,23 @@ struct ByteClasses {
       auto b = static_cast<unsigned char>(c);
       uint16_t m = 0;
       bool digit = c >= '0' && c <= '9';
-      if (latin1_isalpha(b)) m |= B_ALPHA | B_ALNUM;
-      if (digit) m |= B_DIGIT | B_ALNUM | B_XDIGIT;
-      if (latin1_isgraph(b)) m |= B_GRAPH;
-      if (latin1_islower(b)) m |= B_LOWER;
-      if (latin1_isupper(b)) m |= B_UPPER;
-      if (c < 32 || c == 127) m |= B_CNTRL;
+      if (latin1_isalpha(b)) m |= BYTE_ALPHA | BYTE_ALNUM;
+      if (digit) m |= BYTE_DIGIT | BYTE_ALNUM | BYTE_XDIGIT;
+      if (latin1_isgraph(b)) m |= BYTE_GRAPH;
+      if (latin1_islower(b)) m |= BYTE_LOWER;
+      if (latin1_isupper(b)) m |= BYTE_UPPER;
+      if (c < 32 || c == 127) m |= BYTE_CNTRL;
       if ((c >= 33 && c <= 47) || (c >= 58 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 126))
-        m |= B_PUNCT;
-      if ((c >= 9 && c <= 13) || c == ' ') m |= B_SPACE;
-      if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) m |= B_XDIGIT;
-      if (c == 0) m |= B_ZERO;
+        m |= BYTE_PUNCT;
+      if ((c >= 9 && c <= 13) || c == ' ') m |= BYTE_SPACE;
+      if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) m |= BYTE_XDIGIT;
+      if (c == 0) m |= BYTE_ZERO;
       bits[c] = m;
     }
   }
 };
 
-const ByteClasses& byte_classes()
-{
-  static const ByteClasses classes;
-  return classes;
-}
-
-uint16_t class_bit(int letter)
-{
-  switch (letter) {
-    case 'a': return B_ALPHA;
-    case 'c': return B_CNTRL;
-    case 'd': return B_DIGIT;
-    case 'g': return B_GRAPH;
-    case 'l': return B_LOWER;
-    case 'p': return B_PUNCT;
-    case 's': return B_SPACE;
-    case 'u': return B_UPPER;
-    case 'w': return B_ALNUM;
-    case 'x': return B_XDIGIT;
-    case 'z': return B_ZERO;
-    default: return 0;
-  }
-}
+const ByteClasses g_byte_classes;
 
 int unicode_class(int letter, uint32_t c)
 {
@@ -89,6 +51,8 @@ int unicode_class(int letter, uint32_t c)
 }
 
 }  // namespace
+
+const uint16_t* const byte_class_bits = g_byte_classes.bits;
 
 int string_default_encoding()
 {
@@ -155,9 +119,9 @@ uint32_t char_upper(uint32_t code, int utf8)
 int char_in_class(int letter, uint32_t code, int utf8)
 {
   if (utf8) return unicode_class(letter, code);
-  uint16_t bit = class_bit(letter);
+  uint16_t bit = byte_class_bit(static_cast<uint32_t>(letter));
   if (!bit) return -1;
-  return code < 256 && (byte_classes().bits[code] & bit) != 0;
+  return code < 256 && (byte_class_bits[code] & bit) != 0;
 }
 
 int char_is_print(uint32_t code, int utf8)

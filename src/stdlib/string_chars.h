@@ -85,6 +85,41 @@ uint32_t char_upper(uint32_t code, int utf8);
 // returns -1 for any other letter. In UTF-8 the Unicode tables decide; for
 // bytes a g l u w follow the ISO 8859-1 tables and c d p s x the ASCII ones.
 int char_in_class(int letter, uint32_t code, int utf8);
+// The byte-mode classes as one bit per class for every byte, so that the
+// matcher tests a class with one load: byte_class_bit gives the bit of a
+// class letter (0 for a letter that names no class).
+enum : uint16_t {
+  BYTE_ALPHA = 1 << 0,
+  BYTE_CNTRL = 1 << 1,
+  BYTE_DIGIT = 1 << 2,
+  BYTE_GRAPH = 1 << 3,
+  BYTE_LOWER = 1 << 4,
+  BYTE_PUNCT = 1 << 5,
+  BYTE_SPACE = 1 << 6,
+  BYTE_UPPER = 1 << 7,
+  BYTE_ALNUM = 1 << 8,
+  BYTE_XDIGIT = 1 << 9,
+  BYTE_ZERO = 1 << 10,
+};
+extern const uint16_t* const byte_class_bits;
+inline uint16_t byte_class_bit(uint32_t letter)
+{
+  switch (letter) {
+    case 'a': return BYTE_ALPHA;
+    case 'c': return BYTE_CNTRL;
+    case 'd': return BYTE_DIGIT;
+    case 'g': return BYTE_GRAPH;
+    case 'l': return BYTE_LOWER;
+    case 'p': return BYTE_PUNCT;
+    case 's': return BYTE_SPACE;
+    case 'u': return BYTE_UPPER;
+    case 'w': return BYTE_ALNUM;
+    case 'x': return BYTE_XDIGIT;
+    case 'z': return BYTE_ZERO;
+    default: return 0;
+  }
+}
+
 // The blank or a visible character.
 int char_is_print(uint32_t code, int utf8);
 

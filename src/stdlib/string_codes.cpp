@@ -185,7 +185,7 @@ int cmd_array_to_str(VmState* s)
   VmBuffer b;
   vm_buffer_init(s, &b);
   char out[8];
-  for (int i = 0; i >= 0; i++) {
+  for (int i = 0; i < 0x7FFFFFFF; i++) {
     vm_raw_get_index(s, 1, i);
     bool number = vm_type(s, -1) == VM_TNUMBER;
     double value = number ? vm_to_number(s, -1) : 0;

@@ -161,7 +161,8 @@ int cmd_pad_num(VmState* s)
   int n = std::snprintf(digits, sizeof digits, "%d", number);
   VmBuffer b;
   vm_buffer_init(s, &b);
-  for (int i = n; i < width; i++) vm_buffer_add_bytes(&b, "0", 1);
+  static const char kZeros[] = "0000000000000000000000000000000000000000000000000000000000000000";
+  for (int left = width - n; left > 0; left -= 64) vm_buffer_add_bytes(&b, kZeros, left < 64 ? left : 64);
   vm_buffer_add_bytes(&b, digits, static_cast<size_t>(n));
   vm_buffer_push_result(&b);
   return 1;
