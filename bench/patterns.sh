@@ -39,23 +39,9 @@ chunk="$out/patterns.pmc"
 ours=("$build/bench/pmpatbench" "$chunk" "$text")
 lua=(lua5.1 "$here/patterns/patterns.lua" "$text")
 
-now_ns() { date +%s%N; }
-wall_ms() {
-  local times=() i s e
-  for ((i = 0; i < runs; i++)); do
-    s=$(now_ns)
-    "$@" >/dev/null
-    e=$(now_ns)
-    times+=($(( (e - s) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2; printf "%.1f", m / 1000}'
-}
-instr_m() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    awk '/Collected :/ {printf "%.1f", $NF / 1e6}'
-}
+# shellcheck source=bench/measure.sh
+source "$here/measure.sh"
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
 patterns=("%a+" "%d+" "(%w+)=(%w+)" "%s+" "[aeiou]" "%f[%w]%w+" "needle" '"[^"]*"')
 base_ours=$(wall_ms "${ours[@]}" none 0)
