@@ -7,11 +7,12 @@
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
 #include "stdlib/dos_library.h"
+#include "stdlib/math_library.h"
+#include "stdlib/string_library.h"
 
 namespace {
 
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
-const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
 const CommandTable kSystemCommands[] = {
     {"End", cmd_end},
     {"DebugStr", cmd_debug_print},
@@ -34,8 +35,8 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
 // A library not built yet opens with what it has of its commands.
 #define PLACEHOLDER(lib, table) \
   ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
-PLACEHOLDER(string, kStringCommands)
-PLACEHOLDER(math, kEmpty)
+ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
+ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
