@@ -6,6 +6,7 @@
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
+#include "stdlib/network_library.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(memblock, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
-PLACEHOLDER(network, kEmpty)
+ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
@@ -103,7 +104,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
