@@ -258,6 +258,31 @@ TEST_F(UrlClient, ProxyGetsTheWholeUrlAndItsOwnHost)
             "Host: origin.invalid:8080\r\n" + kAgent + "\r\n");
 }
 
+TEST_F(UrlClient, CredentialsGoToTheirOwnHeaders)
+{
+  // Base64 of RFC 7617's example; the proxy's pair never reaches the origin.
+  std::vector<std::string> requests;
+  Played direct = http({"HTTP/1.1 401 Unauthorized\r\nContent-Length: 2\r\n\r\nno"},
+                       "local d, n = DownloadFile('http://Aladdin:open sesame@127.0.0.1:$PORT/x')\n"
+                       "DebugPrint(d, n)\n",
+                       &requests);
+  EXPECT_EQ(direct.out, "no 2\n") << direct.error;  // with credentials a 401 is a body
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0], "GET /x" + kHead + kAgent + "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n\r\n");
+
+  requests.clear();
+  Played proxied = http({kOk},
+                        "local d, n = DownloadFile('http://Aladdin:open sesame@origin.invalid/x', "
+                        "{proxy = 'http://pu:pp@127.0.0.1:$PORT'})\nDebugPrint(d, n)\n",
+                        &requests);
+  EXPECT_EQ(proxied.out, "ok 2\n") << proxied.error;
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0],
+            "GET http://origin.invalid/x HTTP/1.1\r\nTE: trailers\r\nConnection: close, TE\r\n"
+            "Host: origin.invalid\r\n" + kAgent +
+            "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n");
+}
+
 TEST_F(UrlClient, BadUrlsAndOptionsAreRefusedBeforeAnyConnection)
 {
   struct Case {
