@@ -173,7 +173,7 @@ TEST_F(Network, ConnectFailures)
 
   // A listener whose queue is full lets the connect hang until the time-out;
   // a time-out of 0 ends it after the first 10 ms.
-  NetPeer backlog(dir_ / "backlog", "backlog", "{\"limit\": 6}");
+  NetPeer backlog(dir_ / "backlog", "backlog", "{\"limit\": 2.5}");
   for (const char* timeout : {"300", "0"}) {
     auto start = std::chrono::steady_clock::now();
     Played hung = play_source(kGuard + "SetNetworkTimeout(" + timeout + ")\nOpenConnection(nil, '127.0.0.1', $PORT)\n",

@@ -82,11 +82,13 @@ int ftp_parse_size(const std::string& text, uint64_t* size)
 
 int ftp_parse_bytes_note(const std::string& text, uint64_t* size)
 {
+  // The reply's own code is no size.
+  const size_t first = 4;
   size_t end = text.size();
-  while (end > 0 && !is_digit(text[end - 1])) end--;
-  if (end == 0) return 0;
+  while (end > first && !is_digit(text[end - 1])) end--;
+  if (end <= first) return 0;
   size_t start = end;
-  while (start > 0 && is_digit(text[start - 1])) start--;
+  while (start > first && is_digit(text[start - 1])) start--;
   if (text.compare(end, 6, " bytes") != 0) return 0;
   size_t p = start;
   return read_u64(text, &p, size) ? 1 : 0;

@@ -21,5 +21,5 @@ ErrorCode ftp_read_reply(PeerReader& peer, int* code, std::string* text);
 int ftp_parse_pasv(const std::string& text, uint8_t numbers[6]);
 // The number after the code of a "213" reply; 0 when there is none.
 int ftp_parse_size(const std::string& text, uint64_t* size);
-// The last number of the text when " bytes" follows it.
+// The last number of the text after its code when " bytes" follows it.
 int ftp_parse_bytes_note(const std::string& text, uint64_t* size);
