@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/args/command_args.h"
 #include "core/error/error.h"
@@ -16,6 +17,9 @@ namespace {
 
 // How long an engine waits for the peer between two polls of the events.
 constexpr double kIdleSlice = 0.001;
+// Bytes for a file or a growing text skip the receive buffer while it is
+// empty: one call then moves this many.
+constexpr size_t kBulkSize = 65536;
 
 // Whether the network time-out has passed since the given time.
 bool idle_too_long(double since)
@@ -40,7 +44,7 @@ ErrorCode deliver(VmState* vm, ReceiveTarget& t, int mode, const char* bytes, si
   }
   if (t.buffer) {
     size_t room = t.capacity - (mode == RECEIVE_LINE ? 1 : 0);
-    if (total - n + n > room || total > room) return ERR_MEM;
+    if (total > room) return ERR_MEM;
     std::memcpy(t.buffer + (total - n), bytes, n);
     return ERR_NONE;
   }
@@ -129,10 +133,31 @@ ReceiveResult net_receive(VmState* vm, NetClient* c, int mode, uint64_t count, b
   }
   r->timeout.start = unix_time_seconds();
   double last_data = r->timeout.start;
+  bool bulk = mode != RECEIVE_LINE && (target.file || (target.text && !target.buffer));
+  std::vector<char> scratch(bulk && target.file ? kBulkSize : 0);
   bool done = false;
   while (!done) {
     if ((res.code = poll_events(vm)) != ERR_NONE) break;
-    if (b.first >= b.last) {
+    if (b.first >= b.last && bulk) {
+      size_t want = mode == RECEIVE_BYTES ? static_cast<size_t>(std::min<uint64_t>(kBulkSize, count - res.count))
+                                          : kBulkSize;
+      size_t old = target.text ? target.text->size() : 0;
+      if (!target.file) target.text->resize(old + want);
+      char* into = target.file ? scratch.data() : target.text->data() + old;
+      double got = 0;
+      res.status = b.io->recv(r, into, want, &got, b.timeout);
+      size_t n = res.status == SOCK_DONE ? static_cast<size_t>(got) : 0;
+      if (!target.file) target.text->resize(old + n);
+      if (n > 0) {
+        last_data = unix_time_seconds();
+        res.count += n;
+        if (target.file && vfs_write(target.file, into, n) != n) res.code = ERR_WRITE;
+        done = mode == RECEIVE_BYTES && res.count >= count;
+        if (!res.code) res.code = progress(vm, c, n);
+        if (res.code) break;
+        continue;
+      }
+    } else if (b.first >= b.last) {
       b.first = b.last = 0;
       double got = 0;
       res.status = b.io->recv(r, b.data, sizeof b.data, &got, b.timeout);
