@@ -124,6 +124,30 @@ void free_object(VmState* vm, ObjectHeader* o)
   mem_free(o);
 }
 
+// A new object around a socket record, whose own calls return at once;
+// without memory the record goes too.
+template <typename T, typename Record>
+T* attach(ObjectHeader** list, int type, const NetId& id, Record* r, void (*free_record)(Record*))
+{
+  T* o = make<T>(list, type, id);
+  if (!o) {
+    free_record(r);
+    return nullptr;
+  }
+  o->socket = r;
+  r->timeout.block = r->timeout.total = 0;
+  return o;
+}
+
+template <typename T, ErrorCode (*Find)(ObjectRef, T**), void (*Free)(VmState*, T*)>
+ErrorCode free_ref(VmState* vm, ObjectRef ref)
+{
+  T* o = nullptr;
+  ErrorCode code = Find(ref, &o);
+  if (!code) Free(vm, o);
+  return code;
+}
+
 }  // namespace
 
 ObjectHeader** net_client_list() { return &g_clients; }
@@ -192,38 +216,17 @@ ErrorCode net_client_connect(VmState* vm, const NetId& id, const char* host, int
 
 NetClient* net_client_register(const NetId& id, SocketRecord* r)
 {
-  auto* c = make<NetClient>(&g_clients, OBJ_CLIENT, id);
-  if (!c) {
-    socket_record_free(r);
-    return nullptr;
-  }
-  c->socket = r;
-  r->timeout.block = r->timeout.total = 0;
-  return c;
+  return attach<NetClient>(&g_clients, OBJ_CLIENT, id, r, socket_record_free);
 }
 
 NetServer* net_server_register(const NetId& id, SocketRecord* r)
 {
-  auto* s = make<NetServer>(&g_servers, OBJ_SERVER, id);
-  if (!s) {
-    socket_record_free(r);
-    return nullptr;
-  }
-  s->socket = r;
-  r->timeout.block = r->timeout.total = 0;
-  return s;
+  return attach<NetServer>(&g_servers, OBJ_SERVER, id, r, socket_record_free);
 }
 
 NetUdp* net_udp_register(const NetId& id, UdpSocketRecord* r)
 {
-  auto* u = make<NetUdp>(&g_udps, OBJ_UDPOBJECT, id);
-  if (!u) {
-    udp_record_free(r);
-    return nullptr;
-  }
-  u->socket = r;
-  r->timeout.block = r->timeout.total = 0;
-  return u;
+  return attach<NetUdp>(&g_udps, OBJ_UDPOBJECT, id, r, udp_record_free);
 }
 
 void net_client_free(VmState* vm, NetClient* c)
@@ -253,26 +256,17 @@ void net_udp_free(VmState* vm, NetUdp* u)
 
 ErrorCode net_client_free_ref(VmState* vm, ObjectRef ref)
 {
-  NetClient* c = nullptr;
-  ErrorCode code = net_client_find(ref, &c);
-  if (!code) net_client_free(vm, c);
-  return code;
+  return free_ref<NetClient, net_client_find, net_client_free>(vm, ref);
 }
 
 ErrorCode net_server_free_ref(VmState* vm, ObjectRef ref)
 {
-  NetServer* s = nullptr;
-  ErrorCode code = net_server_find(ref, &s);
-  if (!code) net_server_free(vm, s);
-  return code;
+  return free_ref<NetServer, net_server_find, net_server_free>(vm, ref);
 }
 
 ErrorCode net_udp_free_ref(VmState* vm, ObjectRef ref)
 {
-  NetUdp* u = nullptr;
-  ErrorCode code = net_udp_find(ref, &u);
-  if (!code) net_udp_free(vm, u);
-  return code;
+  return free_ref<NetUdp, net_udp_find, net_udp_free>(vm, ref);
 }
 
 int net_server_accept(NetServer* server, ObjectRef* new_handle_out)
