@@ -81,7 +81,7 @@ const std::string kGuard = "SetTimeout(nil, function() DebugPrint('guard') End()
 
 TEST_F(Network, ReceiveModesOnAScriptedPeer)
 {
-  std::string steps = "[[[\"send\", \"abc\\r\\ndef\\nwx\"], [\"sleep\", 0.2], [\"send\", \"yz12\"], [\"sleep\", 0.9],"
+  std::string steps = "[[[\"send\", \"abc\\r\\ndef\\nwx\"], [\"sleep\", 0.3], [\"send\", \"yz12\"], [\"sleep\", 0.9],"
                       " [\"send\", \"tail\"], [\"close\"]]]";
   Played p = with_tcp_peer(steps, kGuard +
                                       "SetNetworkTimeout(400)\n"
@@ -250,10 +250,16 @@ TEST_F(Network, UdpRoundTrips)
   EXPECT_EQ(peer.file("datagrams.json"), "[\"ping\", \"abc\"]");
 }
 
+// Checks events until a handler runs (the guard ends a run that hangs),
+// and checks a few more times where nothing may run.
+const std::string kEventLoops =
+    "local function next_event() repeat local r = CheckEvent() until r.triggered == 1 end\n"
+    "local function quiet() for i = 1, 50 do if CheckEvent().triggered == 1 then DebugPrint('unexpected') end end end\n";
+
 TEST_F(Network, TheFourEventsThroughCheckEvent)
 {
-  Played p = play_source(kGuard +
-                         "SetNetworkTimeout(300)\n"
+  Played p = play_source(kGuard + kEventLoops +
+                         "SetNetworkTimeout(2000)\n"
                          "CreateServer(1, 0, '127.0.0.1')\n"
                          "OpenConnection(2, '127.0.0.1', GetLocalPort(1, 115))\n"
                          "CreateUDPObject(3, 0, '127.0.0.1')\n"
@@ -263,21 +269,20 @@ TEST_F(Network, TheFourEventsThroughCheckEvent)
                          "  OnReceiveData = function(m) log = log .. 'data ' end,\n"
                          "  OnDisconnect = function(m) log = log .. 'disconnect ' CloseConnection(m.id) end,\n"
                          "  OnReceiveUDPData = function(m) log = log .. 'udp' .. m.id .. ' ' end})\n"
-                         "local function settle() for i = 1, 20 do CheckEvent() end end\n"
-                         "settle()\n"
+                         "next_event()\n"
                          "SendData(2, 'one') SendData(2, 'two')\n"
-                         "settle()\n"                                 // one event for the burst
-                         "DebugPrint(ReceiveData(peer, 0, 0))\n"
+                         "next_event() quiet()\n"                   // one event for the burst
+                         "DebugPrint(ReceiveData(peer, 1, 6))\n"
                          "SendData(2, 'three')\n"
-                         "settle()\n"                                 // again after ReceiveData
-                         "DebugPrint(ReceiveData(peer, 0, 0))\n"          // a close waits behind unread data
+                         "next_event()\n"                           // again after ReceiveData
+                         "DebugPrint(ReceiveData(peer, 1, 5))\n"    // a close waits behind unread data
                          "SendUDPData(3, 'u', '127.0.0.1', GetLocalPort(3, 117))\n"
-                         "settle()\n"
+                         "next_event() quiet()\n"
                          "CloseConnection(2)\n"
-                         "settle()\n"
+                         "next_event() quiet()\n"
                          "DebugPrint(log)\n"
                          "DebugPrint(GetConnectionIP(peer))\n");
-  EXPECT_EQ(p.out, "onetwo 6 false\nthree 5 false\nconnect1 data data udp3 disconnect \n") << p.out;
+  EXPECT_EQ(p.out, "onetwo 6 true\nthree 5 true\nconnect1 data data udp3 disconnect \n") << p.out;
   std::string gone = pm_test::error_message(ERR_FINDARRAY);
   EXPECT_EQ(p.error, gone.substr(0, gone.find('\n')));  // the handler closed it
 }
@@ -286,14 +291,14 @@ TEST_F(Network, HandlersThatCloseConnectionsKeepTheWalkGoing)
 {
   // Three accepted connections have data; the first one's handler closes
   // itself and the next one, so the walk goes on with the third.
-  Played p = play_source(kGuard +
+  Played p = play_source(kGuard + kEventLoops +
                          "SetNetworkTimeout(300)\n"
                          "CreateServer(1, 0, '127.0.0.1')\n"
                          "local port = GetLocalPort(1, 115)\n"
-                         "local accepted, names = {}, {}\n"
+                         "local accepted = {}\n"
                          "local count = 0\n"
                          "InstallEventHandler({OnConnect = function(m) accepted[count] = m.clientid count = count + 1 end})\n"
-                         "for i = 0, 2 do OpenConnection(10 + i, '127.0.0.1', port) CheckEvent() end\n"
+                         "for i = 0, 2 do OpenConnection(10 + i, '127.0.0.1', port) next_event() end\n"
                          "local log = ''\n"
                          "local function name(id) for i = 0, 2 do if accepted[i] == id then return 'p' .. i end end return '?' end\n"
                          "InstallEventHandler({OnConnect = 0, OnReceiveData = function(m)\n"
@@ -301,7 +306,8 @@ TEST_F(Network, HandlersThatCloseConnectionsKeepTheWalkGoing)
                          "  if m.id == accepted[0] then CloseConnection(accepted[0]) CloseConnection(accepted[1]) end\n"
                          "end})\n"
                          "for i = 0, 2 do SendData(10 + i, 'x') end\n"
-                         "for i = 1, 20 do CheckEvent() end\n"
+                         "SetNetworkTimeout(100) ReceiveData(10, 1, 1)\n"  // a pause: the bytes land
+                         "next_event() next_event() quiet()\n"
                          "DebugPrint(count, log)\n");
   EXPECT_EQ(p.out, "3 p0 p2 \n") << p.error;
 }

@@ -235,7 +235,7 @@ SendResult net_send(VmState* vm, NetClient* c, const char* data, size_t length)
     size_t piece = std::min(length - static_cast<size_t>(res.sent), NET_PIECE_SIZE);
     double n = 0;
     r->timeout.start = unix_time_seconds();
-    res.status = socket_send(r, data + res.sent, piece, &n, &r->timeout);
+    res.status = r->io.send(r, data + res.sent, piece, &n, &r->timeout);
     if (res.status == SOCK_DONE) {
       res.sent += static_cast<uint64_t>(n);
       last_progress = unix_time_seconds();
