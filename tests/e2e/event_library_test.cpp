@@ -1,0 +1,35 @@
+// Commands of the event library through the real player, without any
+// display: handler tables are checked whole, ports are named in their errors.
+#include "support/applet_run.h"
+
+namespace {
+
+class EventLibrary : public pm_test::AppletTest {
+ protected:
+  EventLibrary() : AppletTest("pm_events") {}
+};
+
+TEST_F(EventLibrary, EveryHandlerValueIsCheckedWhileNoDisplayExists)
+{
+  set_error_arg_index(1);
+  const std::string expected = pm_test::error_message(ERR_FUNCEXPECTED);
+  struct Case {
+    const char* source;
+    std::string error;
+  } cases[] = {
+      {"InstallEventHandler({OnMouseDown = 'f'})", expected},        // a display key
+      {"InstallEventHandler({onkeydown = {}})", expected},           // a display key, a table
+      {"InstallEventHandler({OnSampleEnd = 'f'})", expected},        // a global key
+      {"InstallEventHandler({OnMouseDown = 0, OnKeyUp = function() end})", ""},
+      {"InstallEventHandler({})", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.source), c.error) << c.source;
+}
+
+TEST_F(EventLibrary, CreatePortNamesThePortItCouldNotCreate)
+{
+  set_error_arg_string("myport");
+  EXPECT_EQ(error_of("CreatePort('myport')"), pm_test::error_message(ERR_CREATEPORT));
+}
+
+}  // namespace
