@@ -2,8 +2,11 @@
 // Python peers, servers that curl talks to, UDP round trips, the failures of
 // connects, and the four network events through CheckEvent.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -184,6 +187,76 @@ TEST_F(Network, ConnectFailures)
     if (std::string(timeout) == "300") {
       EXPECT_GT(seconds, 0.25);
     }
+  }
+}
+
+// Runs the player on source in the background, waits until its debug text
+// says "ready", sends SIGINT (a quit request) and returns how long the
+// player took from then to end, with its exit status and debug text.
+struct Interrupted {
+  double seconds = -1;
+  int status = -1;
+  std::string debug;
+};
+
+Interrupted interrupt_when_ready(const std::filesystem::path& dir, const std::string& applet)
+{
+  Interrupted r;
+  std::string player = pm_test::player_path(), device = "::file" + (dir / "debug.txt").string();
+  std::string a0 = player, a1 = "-QUIET", a2 = "-DEBUGDEVICE", a3 = device, a4 = (dir / applet).string();
+  char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), a4.data(), nullptr};
+  int null = open("/dev/null", O_RDWR | O_CLOEXEC);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);
+    dup2(null, 0);
+    dup2(null, 1);
+    setenv("CI", "1", 1);
+    execv(player.c_str(), argv);
+    _exit(127);
+  }
+  close(null);
+  for (int i = 0; i < 1000 && pm_test::slurp(dir / "debug.txt").find("ready") == std::string::npos; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGINT);
+  auto start = std::chrono::steady_clock::now();
+  int raw = 0;
+  for (int i = 0; i < 1000 && waitpid(pid, &raw, WNOHANG) != pid; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (kill(pid, 0) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &raw, 0);
+  }
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.debug = pm_test::slurp(dir / "debug.txt");
+  return r;
+}
+
+TEST_F(Network, AQuitEndsNetworkWaits)
+{
+  NetPeer silent(dir_ / "silent", "tcp", "{\"limit\": 2.5, \"connections\": [[[\"sleep\", 2]]]}");
+  NetPeer backlog(dir_ / "backlog", "backlog", "{\"limit\": 2.5}");
+  struct Case {
+    const char* what;
+    int port;
+    std::string source;
+  } cases[] = {
+      {"receive", silent.port(),
+       "SetNetworkTimeout(0)\nOpenConnection(1, '127.0.0.1', $PORT)\nDebugPrint('ready')\n"
+       "ReceiveData(1, 1, 10)\nDebugPrint('not reached')\n"},
+      {"connect", backlog.port(),
+       "SetNetworkTimeout(60000)\nDebugPrint('ready')\nOpenConnection(1, '127.0.0.1', $PORT)\n"
+       "DebugPrint('not reached')\n"},
+  };
+  for (const Case& c : cases) {
+    compile_tl(replace_all(c.source, "$PORT", std::to_string(c.port)), c.what);
+    std::filesystem::remove(dir_ / "debug.txt");
+    Interrupted r = interrupt_when_ready(dir_, std::string(c.what) + ".pma");
+    EXPECT_LT(r.seconds, 1.0) << c.what;  // long before the peer would end the wait
+    EXPECT_EQ(r.status, 0) << c.what;
+    EXPECT_EQ(r.debug, "ready\n") << c.what;  // no error report for a quit
   }
 }
 

@@ -32,7 +32,7 @@ bool idle_too_long(double since)
 ErrorCode poll_events(VmState* vm)
 {
   ErrorCode code = ERR_NONE;
-  if (vm && poll_system_events(vm, 2, &code)) return code ? code : ERR_USERABORT;
+  if (vm && poll_system_events_long(vm, &code)) return code ? code : ERR_USERABORT;
   return ERR_NONE;
 }
 

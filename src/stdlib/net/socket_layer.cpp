@@ -126,7 +126,7 @@ int socket_connect_pumped(VmState* vm, SocketRecord* r, const SockAddr& address,
   current_time_sec_usec(&start);
   for (;;) {
     ErrorCode code = ERR_NONE;
-    if (vm && poll_system_events(vm, 2, &code)) {
+    if (vm && poll_system_events_long(vm, &code)) {
       *code_out = code ? code : ERR_USERABORT;
       return SOCK_TIMEOUT;
     }
