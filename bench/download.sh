@@ -24,8 +24,8 @@ work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/root" "$work/peer"
 head -c $((megabytes * 1048576)) /dev/urandom > "$work/root/big.bin"
-printf '{"root": "%s", "requests": %d, "limit": 600}' "$work/root" $((2 * runs)) > "$work/spec.json"
-/usr/bin/python3 "$root/tests/e2e/net/peer.py" httpserver "$work/peer" "$work/spec.json" &
+printf '{"root": "%s", "requests": %d, "limit": 600}' "$work/root" $((2 * runs)) > "$work/scenario.json"
+/usr/bin/python3 "$root/tests/e2e/net/peer.py" httpserver "$work/peer" "$work/scenario.json" &
 server=$!
 for _ in $(seq 200); do [ -f "$work/peer/port" ] && break; sleep 0.02; done
 url="http://127.0.0.1:$(cat "$work/peer/port")/big.bin"

@@ -65,6 +65,7 @@ class Network : public pm_test::AppletTest {
   Played play_source(const std::string& source, int port = 0)
   {
     pm_test::RunResult r = run_tl(replace_all(source, "$PORT", std::to_string(port)));
+    EXPECT_NE(r.status, 99) << "a sanitizer finding:\n" << r.err;
     return {r.out, r.err.substr(0, r.err.find('\n'))};
   }
 
@@ -303,7 +304,8 @@ TEST_F(Network, UdpRoundTrips)
   NetPeer peer(dir_ / "udp", "udp", "{\"replies\": [[\"\", \"pong\"], [\"ABC\"]]}");
   Played p = play_source(kGuard +
                              "CreateUDPObject(1, 0, '127.0.0.1')\n"
-                             "DebugPrint('[' .. ReceiveUDPData(1) .. ']')\n"  // nothing waits
+                             "local none, from, at = ReceiveUDPData(1)\n"  // nothing waits
+                             "DebugPrint('[' .. none .. ']', '[' .. from .. ']', at)\n"
                              "InstallEventHandler({OnReceiveUDPData = function(m) DebugPrint('event', m.id) end})\n"
                              "DebugPrint(SendUDPData(1, 'ping', '127.0.0.1', $PORT))\n"
                              "WaitEvent()\n"
@@ -317,7 +319,7 @@ TEST_F(Network, UdpRoundTrips)
                              "DebugPrint(d, GetLocalIP(1, 117), GetLocalPort(1, 117) > 0)\n",
                          peer.port());
   peer.finish();
-  EXPECT_EQ(p.out, "[]\n4\nevent 1\n[] 127.0.0.1 1\nevent 1\npo 127.0.0.1 " + peer.port_text() +
+  EXPECT_EQ(p.out, "[] [] 0\n4\nevent 1\n[] 127.0.0.1 1\nevent 1\npo 127.0.0.1 " + peer.port_text() +
                        "\nevent 1\nABC 127.0.0.1 1\n")
       << p.error;
   EXPECT_EQ(peer.file("datagrams.json"), "[\"ping\", \"abc\"]");

@@ -20,11 +20,11 @@ std::string replace_all(std::string text, const std::string& from, const std::st
   return text;
 }
 
-std::string replies_spec(const std::vector<std::string>& replies)
+std::string replies_scenario(const std::vector<std::string>& replies)
 {
-  std::string spec = "{\"replies\": [";
-  for (size_t i = 0; i < replies.size(); i++) spec += (i ? ", " : "") + json_bytes(replies[i]);
-  return spec + "]}";
+  std::string scenario = "{\"replies\": [";
+  for (size_t i = 0; i < replies.size(); i++) scenario += (i ? ", " : "") + json_bytes(replies[i]);
+  return scenario + "]}";
 }
 
 class UrlClient : public pm_test::AppletTest {
@@ -38,6 +38,7 @@ class UrlClient : public pm_test::AppletTest {
   Played play_source(const std::string& source, int port)
   {
     pm_test::RunResult r = run_tl(replace_all(source, "$PORT", std::to_string(port)));
+    EXPECT_NE(r.status, 99) << "a sanitizer finding:\n" << r.err;
     return {r.out, r.err.substr(0, r.err.find('\n'))};
   }
 
@@ -45,7 +46,7 @@ class UrlClient : public pm_test::AppletTest {
   Played http(const std::vector<std::string>& replies, const std::string& source,
               std::vector<std::string>* requests = nullptr)
   {
-    NetPeer peer(dir_ / "peer", "http", replies_spec(replies));
+    NetPeer peer(dir_ / "peer", "http", replies_scenario(replies));
     Played p = play_source(source, peer.port());
     peer.finish();
     if (requests)
@@ -342,9 +343,9 @@ class FtpScripted : public UrlClient {
 
   Session ftp(const std::string& replies_json, const std::string& source, const std::string& extra = "")
   {
-    std::string spec = "{\"greeting\": " + json_bytes(greeting_) + ", \"data\": " + json_bytes(data_) +
+    std::string scenario = "{\"greeting\": " + json_bytes(greeting_) + ", \"data\": " + json_bytes(data_) +
                        extra + ", \"replies\": " + replies_json + "}";
-    NetPeer peer(dir_ / "ftp", "ftp", spec);
+    NetPeer peer(dir_ / "ftp", "ftp", scenario);
     Session s{play_source(source, peer.port()), {}, {}};
     peer.finish();
     s.control = peer.file("control.txt");
@@ -444,7 +445,7 @@ class RealServers : public UrlClient {
     png_ = pm_test::slurp(dir_ / "root" / "pic.png");
     ASSERT_GT(png_.size(), 100u);
   }
-  std::string root_spec(int count, const char* key) const
+  std::string root_scenario(int count, const char* key) const
   {
     return "{\"root\": " + json_bytes((dir_ / "root").string()) + ", \"" + key + "\": " + std::to_string(count) + "}";
   }
@@ -453,7 +454,7 @@ class RealServers : public UrlClient {
 
 TEST_F(RealServers, PythonHttpServerDeliversTheFileByteForByte)
 {
-  NetPeer server(dir_ / "http", "httpserver", root_spec(3, "requests"));
+  NetPeer server(dir_ / "http", "httpserver", root_scenario(3, "requests"));
   Played p = play_source(
       "local d, n = DownloadFile('http://127.0.0.1:$PORT/pic.png', {file = 'got.png'})\n"
       "DebugPrint(n)\n"
@@ -487,7 +488,7 @@ TEST_F(RealServers, PyftpdlibDownloadsAndUploads)
        "sent\n", ""},
   };
   for (const Case& c : cases) {
-    NetPeer server(dir_ / "ftpd", "ftpserver", root_spec(1, "sessions"));
+    NetPeer server(dir_ / "ftpd", "ftpserver", root_scenario(1, "sessions"));
     Played p = play_source(c.source, server.port());
     server.finish();
     EXPECT_EQ(p.out, c.out) << c.source;

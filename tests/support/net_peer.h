@@ -47,18 +47,18 @@ inline std::string json_bytes(const std::string& bytes)
 
 class NetPeer {
  public:
-  // Starts `peer.py mode folder spec.json` and waits until it tells its port.
-  NetPeer(const std::filesystem::path& folder, const std::string& mode, const std::string& spec_json = "{}")
+  // Starts `peer.py mode folder scenario.json` and waits until it tells its port.
+  NetPeer(const std::filesystem::path& folder, const std::string& mode, const std::string& scenario_json = "{}")
       : folder_(folder)
   {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);  // a folder may serve one peer after another
     std::filesystem::create_directories(folder_);
-    spit(folder_ / "spec.json", spec_json);
+    spit(folder_ / "scenario.json", scenario_json);
     std::string script = std::string(PM_SOURCE_DIR) + "/tests/e2e/net/peer.py";
     std::string log = (folder_ / "peer.log").string();
     std::vector<std::string> args = {"/usr/bin/python3", script, mode, folder_.string(),
-                                     (folder_ / "spec.json").string()};
+                                     (folder_ / "scenario.json").string()};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

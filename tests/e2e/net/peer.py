@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Network peers of the end-to-end tests.
 
-    peer.py MODE OUTDIR [SPEC.json]
+    peer.py MODE OUTDIR [SCENARIO.json]
 
 Every peer binds 127.0.0.1 on port 0, writes its port to OUTDIR/port (made
 whole by a rename), records what it receives in OUTDIR, serves a bounded
-number of connections and exits by itself at the latest after the spec's
-"limit" seconds (default 10). Texts in a spec are byte strings written as
+number of connections and exits by itself at the latest after the scenario's
+"limit" seconds (default 10). Texts in a scenario are byte strings written as
 Latin-1 JSON strings.
 """
 import json
@@ -22,10 +22,10 @@ def b(text):
 
 
 class Peer:
-    def __init__(self, outdir, spec):
+    def __init__(self, outdir, scenario):
         self.outdir = outdir
-        self.spec = spec
-        self.deadline = time.monotonic() + spec.get("limit", 10)
+        self.scenario = scenario
+        self.deadline = time.monotonic() + scenario.get("limit", 10)
 
     def left(self):
         return max(self.deadline - time.monotonic(), 0.01)
@@ -105,7 +105,7 @@ def run_http(peer):
     server = peer.listener()
     port = server.getsockname()[1]
     peer.tell_port(port)
-    for i, reply in enumerate(peer.spec["replies"]):
+    for i, reply in enumerate(peer.scenario["replies"]):
         conn = peer.accept(server)
         head = peer.recv_until(conn, b"", b"\r\n\r\n")
         length = 0
@@ -115,7 +115,7 @@ def run_http(peer):
                 length = int(value.strip())
         end = head.find(b"\r\n\r\n") + 4 if b"\r\n\r\n" in head else len(head)
         data = peer.recv_exactly(conn, head, end + length)
-        data = peer.recv_idle(conn, data, peer.spec.get("idle", 0.1))
+        data = peer.recv_idle(conn, data, peer.scenario.get("idle", 0.1))
         peer.save("req%d.bin" % i, data)
         if isinstance(reply, str):
             reply = {"send": reply}
@@ -131,13 +131,13 @@ def run_http(peer):
 
 def run_ftp(peer):
     """A scripted FTP server: a reply per command, data for RETR, STOR kept."""
-    spec = peer.spec
+    scenario = peer.scenario
     server = peer.listener()
     data_server = peer.listener()
     data_port = data_server.getsockname()[1]
     peer.tell_port(server.getsockname()[1])
     conn = peer.accept(server)
-    conn.sendall(b(spec["greeting"]))
+    conn.sendall(b(scenario["greeting"]))
     commands = []
     buffer = b""
     while True:
@@ -150,19 +150,19 @@ def run_ftp(peer):
         verb = line.split(b" ")[0].decode("latin-1").lower()
         if verb == "quit":
             break
-        reply = spec["replies"].get(verb, "502 not here\r\n")
-        reply = reply.replace("{h}", spec.get("pasv_host", "127,0,0,1"))
+        reply = scenario["replies"].get(verb, "502 not here\r\n")
+        reply = reply.replace("{h}", scenario.get("pasv_host", "127,0,0,1"))
         reply = reply.replace("{p1}", str(data_port // 256)).replace("{p2}", str(data_port % 256))
         conn.sendall(b(reply))
         if verb in ("retr", "stor") and reply.startswith("1"):
             data = peer.accept(data_server)
             if verb == "retr":
-                data.sendall(b(spec.get("data", "")))
+                data.sendall(b(scenario.get("data", "")))
                 data.close()
             else:
                 peer.save("stor.bin", peer.recv_all(data))
                 data.close()
-            conn.sendall(b(spec.get("done", "226 done\r\n")))
+            conn.sendall(b(scenario.get("done", "226 done\r\n")))
     conn.close()
 
 
@@ -170,7 +170,7 @@ def run_tcp(peer):
     """A scripted stream peer: accepts connections and runs their steps."""
     server = peer.listener()
     peer.tell_port(server.getsockname()[1])
-    for n, steps in enumerate(peer.spec["connections"]):
+    for n, steps in enumerate(peer.scenario["connections"]):
         conn = peer.accept(server)
         received = b""
         for step in steps:
@@ -197,7 +197,7 @@ def run_udp(peer):
     s.bind(("127.0.0.1", 0))
     peer.tell_port(s.getsockname()[1])
     got = []
-    for replies in peer.spec["replies"]:
+    for replies in peer.scenario["replies"]:
         s.settimeout(peer.left())
         data, sender = s.recvfrom(65536)
         got.append(data)
@@ -230,11 +230,11 @@ def run_httpserver(peer):
     """Python's own HTTP server on a folder, for a bounded number of requests."""
     import functools
     import http.server
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=peer.spec["root"])
+    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=peer.scenario["root"])
     http.server.SimpleHTTPRequestHandler.log_message = lambda *args: None
     server = http.server.HTTPServer(("127.0.0.1", 0), handler)
     peer.tell_port(server.server_address[1])
-    for _ in range(peer.spec.get("requests", 1)):
+    for _ in range(peer.scenario.get("requests", 1)):
         server.timeout = peer.left()
         if time.monotonic() >= peer.deadline:
             break
@@ -250,7 +250,7 @@ def run_ftpserver(peer):
     from pyftpdlib.servers import FTPServer
     import logging
     logging.disable(logging.CRITICAL)
-    root = peer.spec["root"]
+    root = peer.scenario["root"]
     authorizer = DummyAuthorizer()
     authorizer.add_user("user", "12345", root, perm="elradfmw")
     if os.path.isdir(os.path.join(root, "ro")):
@@ -266,18 +266,18 @@ def run_ftpserver(peer):
     Handler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), Handler)
     peer.tell_port(server.address[1])
-    while time.monotonic() < peer.deadline and sessions["ended"] < peer.spec.get("sessions", 1):
+    while time.monotonic() < peer.deadline and sessions["ended"] < peer.scenario.get("sessions", 1):
         server.serve_forever(timeout=0.05, blocking=False)
     server.close_all()
 
 
 def main():
     mode, outdir = sys.argv[1], sys.argv[2]
-    spec = {}
+    scenario = {}
     if len(sys.argv) > 3:
         with open(sys.argv[3], encoding="utf-8") as f:
-            spec = json.load(f)
-    peer = Peer(outdir, spec)
+            scenario = json.load(f)
+    peer = Peer(outdir, scenario)
     runners = {"http": run_http, "ftp": run_ftp, "tcp": run_tcp, "udp": run_udp,
                "backlog": run_backlog, "httpserver": run_httpserver, "ftpserver": run_ftpserver}
     try:
