@@ -21,13 +21,7 @@ namespace {
 
 using pm_test::json_bytes;
 using pm_test::NetPeer;
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to)
-{
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
+using pm_test::replace_all;
 
 // A port on 127.0.0.1 where nothing listens (bound once, then released).
 int free_port()
@@ -55,20 +49,8 @@ bool listening(int port)
   return ok;
 }
 
-class Network : public pm_test::AppletTest {
+class Network : public pm_test::NetAppletTest {
  protected:
-  struct Played {
-    std::string out;
-    std::string error;  // first line of the error report
-  };
-
-  Played play_source(const std::string& source, int port = 0)
-  {
-    pm_test::RunResult r = run_tl(replace_all(source, "$PORT", std::to_string(port)));
-    EXPECT_NE(r.status, 99) << "a sanitizer finding:\n" << r.err;
-    return {r.out, r.err.substr(0, r.err.find('\n'))};
-  }
-
   // A scripted stream peer: one list of steps per connection.
   Played with_tcp_peer(const std::string& connections_json, const std::string& source, std::string* received = nullptr)
   {

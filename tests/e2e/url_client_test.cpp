@@ -11,14 +11,8 @@ namespace {
 
 using pm_test::json_bytes;
 using pm_test::NetPeer;
+using pm_test::replace_all;
 using pm_test::spit;
-
-std::string replace_all(std::string text, const std::string& from, const std::string& to)
-{
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 std::string replies_scenario(const std::vector<std::string>& replies)
 {
@@ -27,21 +21,8 @@ std::string replies_scenario(const std::vector<std::string>& replies)
   return scenario + "]}";
 }
 
-class UrlClient : public pm_test::AppletTest {
+class UrlClient : public pm_test::NetAppletTest {
  protected:
-  struct Played {
-    std::string out;    // what the applet printed
-    std::string error;  // the first line of the error report, "" without one
-  };
-
-  // Plays source with $PORT standing for the peer's port.
-  Played play_source(const std::string& source, int port)
-  {
-    pm_test::RunResult r = run_tl(replace_all(source, "$PORT", std::to_string(port)));
-    EXPECT_NE(r.status, 99) << "a sanitizer finding:\n" << r.err;
-    return {r.out, r.err.substr(0, r.err.find('\n'))};
-  }
-
   // One HTTP exchange per reply; the requests the peer received.
   Played http(const std::vector<std::string>& replies, const std::string& source,
               std::vector<std::string>* requests = nullptr)

@@ -2,6 +2,7 @@
 // background, each in a folder of its own. A peer binds 127.0.0.1 on port 0,
 // tells its port through a file, records what it receives and exits by
 // itself; the destructor waits for it and kills it only as a last resort.
+// NetAppletTest plays applets whose source names the peer's port "$PORT".
 // Header-only.
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/applet_run.h"
 #include "support/run_in_folder.h"
 
 extern char** environ;
@@ -44,6 +46,29 @@ inline std::string json_bytes(const std::string& bytes)
   }
   return out + "\"";
 }
+
+inline std::string replace_all(std::string text, const std::string& from, const std::string& to)
+{
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Applet tests that talk to peers: a source names the peer's port "$PORT".
+class NetAppletTest : public AppletTest {
+ protected:
+  struct Played {
+    std::string out;    // what the applet printed
+    std::string error;  // the first line of the error report, "" without one
+  };
+
+  Played play_source(const std::string& source, int port = 0)
+  {
+    RunResult r = run_tl(replace_all(source, "$PORT", std::to_string(port)));
+    EXPECT_NE(r.status, 99) << "a sanitizer finding:\n" << r.err;
+    return {r.out, r.err.substr(0, r.err.find('\n'))};
+  }
+};
 
 class NetPeer {
  public:
