@@ -163,6 +163,26 @@ TEST_F(UrlClient, BodiesGoToAFileAndGzipBytesStayAsSent)
   EXPECT_EQ(python("-c 'import gzip,sys; sys.stdout.write(gzip.open(\"got.gz\").read().decode())'"), text);
 }
 
+TEST_F(UrlClient, AFileThatCannotTakeTheBodyIsAFailure)
+{
+  // /dev/full takes a small body into its buffer and fails when it is
+  // closed; a large one fails at once.
+  std::string write = pm_test::error_message(ERR_WRITE);
+  struct Case {
+    std::string reply;
+    std::string error;
+  } cases[] = {
+      {kOk, "Error closing file handle!"},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'b'),
+       write.substr(0, write.find('\n'))},
+  };
+  for (const Case& c : cases) {
+    Played p = http({c.reply}, "DownloadFile('http://127.0.0.1:$PORT/', {file = '/dev/full'})\nDebugPrint('no')\n");
+    EXPECT_EQ(p.out, "");
+    EXPECT_EQ(p.error, c.error);
+  }
+}
+
 TEST_F(UrlClient, ProgressCallbackSeesEveryBlockAndMayStop)
 {
   std::string body(20000, 'x');
