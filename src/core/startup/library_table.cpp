@@ -9,6 +9,7 @@
 #include "stdlib/dos_library.h"
 #include "stdlib/math_library.h"
 #include "stdlib/string_library.h"
+#include "stdlib/network_library.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(memblock, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
-PLACEHOLDER(network, kEmpty)
+ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
@@ -106,7 +107,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
