@@ -1,0 +1,210 @@
+// JPEG decoding through libjpeg with a source manager over the file layer or
+// a memory block, and an error manager that jumps back to the reader.
+//
+// The recovery point is set in a function whose state lives in a record of
+// its caller and that holds no object with a destructor, so that the jump
+// out of libjpeg never skips one.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "core/files/file_handle.h"
+#include "core/util/mem.h"
+#include "pixel/jpeg_codec.h"
+
+namespace {
+
+constexpr size_t kInputBufferSize = 4096;
+
+struct JpegSource {
+  jpeg_source_mgr pub;
+  FileHandle* file;  // NULL when reading memory
+  const uint8_t* memory;
+  size_t memory_pos;
+  size_t memory_size;
+  JOCTET* buffer;
+  boolean start_of_file;
+};
+
+struct JpegErrorManager {
+  jpeg_error_mgr pub;
+  jmp_buf recovery;
+};
+
+const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
+
+void jpeg_error_exit(j_common_ptr cinfo) {
+  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recovery, 1);
+}
+void jpeg_emit_message(j_common_ptr, int) {}
+void jpeg_output_message(j_common_ptr) {}
+void jpeg_format_message(j_common_ptr, char* buffer) { buffer[0] = 0; }
+
+void jpeg_source_init(j_decompress_ptr cinfo) {
+  reinterpret_cast<JpegSource*>(cinfo->src)->start_of_file = TRUE;
+}
+
+boolean jpeg_source_fill(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+  size_t n;
+  if (src->file) {
+    n = vfs_read(src->file, src->buffer, kInputBufferSize);
+  } else {
+    n = src->memory_size - src->memory_pos;
+    if (n > kInputBufferSize) n = kInputBufferSize;
+    std::memcpy(src->buffer, src->memory + src->memory_pos, n);
+    src->memory_pos += n;
+  }
+  if (n == 0) {
+    if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    // A picture cut short decodes as far as its data goes.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    src->pub.next_input_byte = kFakeEoi;
+    src->pub.bytes_in_buffer = 2;
+  } else {
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+  }
+  src->start_of_file = FALSE;
+  return TRUE;
+}
+
+void jpeg_source_skip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  while (static_cast<size_t>(count) > src->bytes_in_buffer) {
+    count -= static_cast<long>(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void jpeg_source_term(j_decompress_ptr) {}
+
+bool has_adobe_marker(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+    if (m->marker == JPEG_APP0 + 14 && m->data_length > 11 && std::memcmp(m->data, "Adobe", 5) == 0)
+      return true;
+  return false;
+}
+
+struct JpegReadState {
+  jpeg_decompress_struct cinfo;
+  JpegErrorManager err;
+  const void* source;
+  size_t size;
+  uint32_t* pixels;
+};
+
+ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* height_out,
+                 uint32_t** pixels_out) {
+  j_decompress_ptr cinfo = &st->cinfo;
+  cinfo->err = jpeg_std_error(&st->err.pub);
+  st->err.pub.error_exit = jpeg_error_exit;
+  st->err.pub.emit_message = jpeg_emit_message;
+  st->err.pub.output_message = jpeg_output_message;
+  st->err.pub.format_message = jpeg_format_message;
+  if (setjmp(st->err.recovery)) {
+    mem_free(st->pixels);
+    st->pixels = nullptr;
+    jpeg_destroy_decompress(cinfo);
+    return ERR_LOADPICTURE2;
+  }
+  jpeg_create_decompress(cinfo);
+  auto* src = static_cast<JpegSource*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
+  std::memset(src, 0, sizeof *src);
+  src->buffer = static_cast<JOCTET*>(
+      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
+  if (st->size == 0) {
+    src->file = static_cast<FileHandle*>(const_cast<void*>(st->source));
+  } else {
+    src->memory = static_cast<const uint8_t*>(st->source);
+    src->memory_size = st->size;
+  }
+  src->pub.init_source = jpeg_source_init;
+  src->pub.fill_input_buffer = jpeg_source_fill;
+  src->pub.skip_input_data = jpeg_source_skip;
+  src->pub.resync_to_restart = jpeg_resync_to_restart;
+  src->pub.term_source = jpeg_source_term;
+  cinfo->src = &src->pub;
+  jpeg_save_markers(cinfo, JPEG_APP0 + 14, 256);
+  jpeg_read_header(cinfo, TRUE);
+
+  if (measure_only) {
+    if (width_out) *width_out = static_cast<int>(cinfo->image_width);
+    if (height_out) *height_out = static_cast<int>(cinfo->image_height);
+    jpeg_destroy_decompress(cinfo);
+    return 0;
+  }
+
+  const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_start_decompress(cinfo);
+  const bool rgb_out = cinfo->out_color_space == JCS_RGB && cinfo->output_components == 3;
+  const bool cmyk_out = cinfo->out_color_space == JCS_CMYK && cinfo->output_components == 4;
+  if (!rgb_out && !cmyk_out) {
+    jpeg_destroy_decompress(cinfo);
+    return ERR_LOADPICTURE2;
+  }
+  const int inverted = cmyk_out && has_adobe_marker(cinfo);
+  const size_t width = cinfo->output_width, height = cinfo->output_height;
+  JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(width * cinfo->output_components), 1);
+  st->pixels = static_cast<uint32_t*>(mem_alloc(width * height * 4, 0));
+  if (!st->pixels) {
+    jpeg_destroy_decompress(cinfo);
+    return ERR_MEM;
+  }
+  while (cinfo->output_scanline < cinfo->output_height) {
+    uint32_t* out = st->pixels + static_cast<size_t>(cinfo->output_scanline) * width;
+    jpeg_read_scanlines(cinfo, row, 1);
+    const JSAMPLE* s = row[0];
+    if (rgb_out) {
+      for (size_t x = 0; x < width; ++x, s += 3)
+        out[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+    } else {
+      for (size_t x = 0; x < width; ++x, s += 4) out[x] = jpeg_cmyk_to_rgb(s[0], s[1], s[2], s[3], inverted);
+    }
+  }
+  if (width_out) *width_out = static_cast<int>(width);
+  if (height_out) *height_out = static_cast<int>(height);
+  jpeg_finish_decompress(cinfo);
+  jpeg_destroy_decompress(cinfo);
+  if (pixels_out) {
+    *pixels_out = st->pixels;
+  } else {
+    mem_free(st->pixels);
+  }
+  st->pixels = nullptr;
+  return 0;
+}
+
+}  // namespace
+
+uint32_t jpeg_cmyk_to_rgb(unsigned c, unsigned m, unsigned y, unsigned k, int inverted) {
+  unsigned r, g, b;
+  if (inverted) {
+    r = c * k / 255;
+    g = m * k / 255;
+    b = y * k / 255;
+  } else {
+    r = (255 - c) * (255 - k) / 255;
+    g = (255 - m) * (255 - k) / 255;
+    b = (255 - y) * (255 - k) / 255;
+  }
+  return (r << 16) | (g << 8) | b;
+}
+
+ErrorCode image_read_jpeg(const void* source, size_t size, int measure_only, int* width_out,
+                          int* height_out, uint32_t** pixels_out) {
+  JpegReadState st;
+  std::memset(&st, 0, sizeof st);
+  st.source = source;
+  st.size = size;
+  return decode(&st, measure_only, width_out, height_out, pixels_out);
+}
