@@ -601,6 +601,14 @@ def make_crafted_gif():
     save('first_code_not_literal.gif', gif_file(2, 1, pal, [lzw_pack([(256, 9), (258, 9), (1, 9), (257, 9)])]))
     # An end code before the last pixel.
     save('short_data.gif', gif_file(2, 2, pal, [lzw_pack([(256, 9), (1, 9), (2, 9), (257, 9)])]))
+    # A frame reaching past the right and bottom edges of a 4x3 screen.
+    inside = lzw_pack(lzw_codes([1] * 12, 8, True))
+    outside = lzw_pack(lzw_codes([2 + (i % 3) for i in range(20)], 8, True))
+    data = (b'GIF89a' + struct.pack('<HHBBB', 4, 3, 0x80 | 7, 0, 0) + b''.join(bytes(c) for c in pal) +
+            b'\x2c' + struct.pack('<HHHHB', 0, 0, 4, 3, 0) + b'\x08' + inside +
+            b'\x2c' + struct.pack('<HHHHB', 2, 1, 5, 4, 0) + b'\x08' + outside + b'\x3b')
+    save('offscreen.gif', data)
+    coalesce_refs('offscreen', data, 2)
     # A header and a global table, no frame.
     save('no_frames.gif', b'GIF89a' + struct.pack('<HHBBB', 3, 2, 0x80, 1, 0) + bytes([9, 8, 7, 60, 50, 40]) + b'\x3b')
 
