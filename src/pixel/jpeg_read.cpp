@@ -4,6 +4,7 @@
 // The recovery point is set in a function whose state lives in a record of
 // its caller and that holds no object with a destructor, so that the jump
 // out of libjpeg never skips one.
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -143,18 +144,27 @@ ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* heigh
   }
 
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-  cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+#ifdef JCS_EXTENSIONS
+  // libjpeg-turbo writes RGB straight into the pixel words; its filler byte
+  // (0xFF) is cleared after each row. CMYK goes through a row buffer.
+  constexpr J_COLOR_SPACE kWords = std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+#else
+  constexpr J_COLOR_SPACE kWords = JCS_RGB;
+#endif
+  cinfo->out_color_space = cmyk ? JCS_CMYK : kWords;
   jpeg_start_decompress(cinfo);
+  const bool direct = kWords != JCS_RGB && cinfo->out_color_space == kWords && cinfo->output_components == 4;
   const bool rgb_out = cinfo->out_color_space == JCS_RGB && cinfo->output_components == 3;
   const bool cmyk_out = cinfo->out_color_space == JCS_CMYK && cinfo->output_components == 4;
-  if (!rgb_out && !cmyk_out) {
+  if (!direct && !rgb_out && !cmyk_out) {
     jpeg_destroy_decompress(cinfo);
     return ERR_LOADPICTURE2;
   }
   const int inverted = cmyk_out && has_adobe_marker(cinfo);
   const size_t width = cinfo->output_width, height = cinfo->output_height;
-  JSAMPARRAY row = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(width * cinfo->output_components), 1);
+  JSAMPARRAY row = direct ? nullptr
+                          : (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                        static_cast<JDIMENSION>(width * cinfo->output_components), 1);
   st->pixels = static_cast<uint32_t*>(mem_alloc(width * height * 4, 0));
   if (!st->pixels) {
     jpeg_destroy_decompress(cinfo);
@@ -162,6 +172,12 @@ ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* heigh
   }
   while (cinfo->output_scanline < cinfo->output_height) {
     uint32_t* out = st->pixels + static_cast<size_t>(cinfo->output_scanline) * width;
+    if (direct) {
+      JSAMPROW target = reinterpret_cast<JSAMPROW>(out);
+      jpeg_read_scanlines(cinfo, &target, 1);
+      for (size_t x = 0; x < width; ++x) out[x] &= 0x00FFFFFF;
+      continue;
+    }
     jpeg_read_scanlines(cinfo, row, 1);
     const JSAMPLE* s = row[0];
     if (rgb_out) {

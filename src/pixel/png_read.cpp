@@ -2,6 +2,7 @@
 // recovery point is set in a function that keeps its state in its caller's
 // record and holds no object with a destructor, so that the jump out of
 // libpng never skips one.
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 
@@ -26,25 +27,14 @@ struct PngReadState {
   png_infop info;
   png_infop end_info;
   uint32_t* pixels;
-  png_bytep row;
-  png_bytep image;
+  png_bytepp rows;  // interlaced pictures: the row pointers into pixels
 };
 
 void release_buffers(PngReadState* st) {
   mem_free(st->pixels);
-  mem_free(st->row);
-  mem_free(st->image);
+  mem_free(st->rows);
   st->pixels = nullptr;
-  st->row = st->image = nullptr;
-}
-
-void convert_row(const png_byte* s, uint32_t* out, size_t width, int colour_type) {
-  if (colour_type == PNG_COLOR_TYPE_RGB) {
-    for (size_t x = 0; x < width; ++x, s += 3) out[x] = (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-  } else {
-    for (size_t x = 0; x < width; ++x, s += 4)
-      out[x] = (uint32_t(s[3]) << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-  }
+  st->rows = nullptr;
 }
 
 ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* width_out, int* height_out,
@@ -70,49 +60,55 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
 
   if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(st->png);
   if (colour_type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(st->png);
-  if (png_get_valid(st->png, st->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(st->png);
+  const bool trns = png_get_valid(st->png, st->info, PNG_INFO_tRNS) != 0;
+  if (trns) png_set_tRNS_to_alpha(st->png);
   if (depth == 16) png_set_strip_16(st->png);
   if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(st->png);
+  // What the transformations above leave: RGB, or RGB with alpha.
+  const bool alpha = (colour_type & PNG_COLOR_MASK_ALPHA) || trns;
+  // libpng also lays the rows out as the pixel words: B, G, R, A (or a 0
+  // filler) in memory on a little-endian machine, A, R, G, B on a big-endian one.
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(st->png);
+    if (!alpha) png_set_filler(st->png, 0, PNG_FILLER_AFTER);
+  } else {
+    if (alpha)
+      png_set_swap_alpha(st->png);
+    else
+      png_set_filler(st->png, 0, PNG_FILLER_BEFORE);
+  }
   const int passes = png_set_interlace_handling(st->png);
   png_read_update_info(st->png, st->info);
-  colour_type = png_get_color_type(st->png, st->info);
-  const size_t row_bytes = png_get_rowbytes(st->png, st->info);
 
   if (measure_only) {
     if (width_out) *width_out = static_cast<int>(width);
     if (height_out) *height_out = static_cast<int>(height);
-    if (alpha_out) *alpha_out = colour_type == PNG_COLOR_TYPE_RGB_ALPHA;
+    if (alpha_out) *alpha_out = alpha;
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return 0;
   }
-  if (colour_type != PNG_COLOR_TYPE_RGB && colour_type != PNG_COLOR_TYPE_RGB_ALPHA) {
+  if (png_get_rowbytes(st->png, st->info) != size_t(width) * 4 || png_get_bit_depth(st->png, st->info) != 8) {
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return ERR_LOADPICTURE2;
   }
 
   st->pixels = static_cast<uint32_t*>(mem_alloc(size_t(width) * height * 4, 0));
-  st->row = static_cast<png_bytep>(mem_alloc(row_bytes, 0));
-  if (passes > 1) st->image = static_cast<png_bytep>(mem_alloc(row_bytes * height, 0));
-  if (!st->pixels || !st->row || (passes > 1 && !st->image)) {
+  if (passes > 1) st->rows = static_cast<png_bytepp>(mem_alloc(size_t(height) * sizeof(png_bytep), 0));
+  if (!st->pixels || (passes > 1 && !st->rows)) {
     release_buffers(st);
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return ERR_MEM;
   }
   if (passes > 1) {
-    // libpng combines the passes in the whole-image buffer.
-    for (int pass = 0; pass < passes; ++pass)
-      for (png_uint_32 y = 0; y < height; ++y) png_read_row(st->png, st->image + row_bytes * y, nullptr);
-    for (png_uint_32 y = 0; y < height; ++y)
-      convert_row(st->image + row_bytes * y, st->pixels + size_t(width) * y, width, colour_type);
+    // libpng combines the passes in the rows themselves.
+    for (png_uint_32 y = 0; y < height; ++y) st->rows[y] = reinterpret_cast<png_bytep>(st->pixels + size_t(width) * y);
+    png_read_image(st->png, st->rows);
   } else {
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(st->png, st->row, nullptr);
-      convert_row(st->row, st->pixels + size_t(width) * y, width, colour_type);
-    }
+    for (png_uint_32 y = 0; y < height; ++y)
+      png_read_row(st->png, reinterpret_cast<png_bytep>(st->pixels + size_t(width) * y), nullptr);
   }
-  mem_free(st->row);
-  mem_free(st->image);
-  st->row = st->image = nullptr;
+  mem_free(st->rows);
+  st->rows = nullptr;
   png_read_end(st->png, st->end_info);
   png_destroy_read_struct(&st->png, &st->info, &st->end_info);
   if (pixels_out) {
@@ -121,7 +117,7 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
     mem_free(st->pixels);
   }
   st->pixels = nullptr;
-  if (alpha_out) *alpha_out = colour_type == PNG_COLOR_TYPE_RGB_ALPHA;
+  if (alpha_out) *alpha_out = alpha;
   if (width_out) *width_out = static_cast<int>(width);
   if (height_out) *height_out = static_cast<int>(height);
   return 0;
