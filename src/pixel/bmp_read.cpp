@@ -5,23 +5,13 @@
 
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
+#include "pixel/image_memory.h"
 #include "pixel/image_input.h"
 
 namespace {
 
 constexpr size_t kFileHeader = 14;
 constexpr uint64_t kMaxPixels = (uint64_t(1) << 62) / 4;
-
-struct BmpBuffers {
-  uint32_t* pixels = nullptr;
-  uint8_t* indices = nullptr;
-  uint8_t* row = nullptr;
-  ~BmpBuffers() {
-    mem_free(pixels);
-    mem_free(indices);
-    mem_free(row);
-  }
-};
 
 // Stores row (bottom-up numbering in the file) at its top-down place.
 void store_row(uint8_t* indices, const uint8_t* row, int width, int height, int file_row) {
@@ -113,14 +103,14 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
   const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
   if (stride > SIZE_MAX / 2) return ERR_LOADPICTURE2;
 
-  BmpBuffers buf;
-  buf.pixels = static_cast<uint32_t*>(mem_alloc(count * 4, 1));
-  if (!buf.pixels) return ERR_MEM;
+  MemBlock<uint32_t> pixels = mem_block<uint32_t>(count, true);
+  if (!pixels) return ERR_MEM;
+  MemBlock<uint8_t> indices, row;
   uint32_t table[256] = {};
   const bool indexed = bits <= 8;
   if (indexed) {
-    buf.indices = static_cast<uint8_t*>(mem_alloc(count, 1));
-    if (!buf.indices) return ERR_MEM;
+    indices = mem_block<uint8_t>(count, true);
+    if (!indices) return ERR_MEM;
     uint32_t entries = colours_used ? colours_used : (bits == 1 ? 2 : bits == 4 ? 16 : 256);
     if (entries > 256) entries = 256;
     // The table follows the information header, whatever its size (40, 108, 124).
@@ -134,20 +124,20 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
 
   const size_t w = static_cast<size_t>(width);
   if (bits == 8 && compression == 1) {
-    if (!bmp_decode_rle8(file, width, height, int64_t(file_size) - int64_t(data_offset), buf.indices))
+    if (!bmp_decode_rle8(file, width, height, int64_t(file_size) - int64_t(data_offset), indices.get()))
       return ERR_MEM;
   } else if (stride > 0) {
-    buf.row = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(stride), 0));
-    if (!buf.row) return ERR_MEM;
+    row = mem_block<uint8_t>(static_cast<size_t>(stride));
+    if (!row) return ERR_MEM;
     ImageInput in;
     image_input_init(&in, file);
     for (int32_t fy = 0; fy < height; ++fy) {
-      const size_t got = image_input_read(&in, buf.row, static_cast<size_t>(stride));
-      if (got < stride) std::memset(buf.row + got, 0, static_cast<size_t>(stride) - got);
+      const size_t got = image_input_read(&in, row.get(), static_cast<size_t>(stride));
+      if (got < stride) std::memset(row.get() + got, 0, static_cast<size_t>(stride) - got);
       const size_t y = static_cast<size_t>(height - 1 - fy);
-      const uint8_t* s = buf.row;
-      uint8_t* idx = indexed ? buf.indices + y * w : nullptr;
-      uint32_t* px = buf.pixels + y * w;
+      const uint8_t* s = row.get();
+      uint8_t* idx = indexed ? indices.get() + y * w : nullptr;
+      uint32_t* px = pixels.get() + y * w;
       switch (bits) {
         case 1:
           for (size_t x = 0; x < w; ++x) idx[x] = (s[x >> 3] >> (7 - (x & 7))) & 1;
@@ -177,12 +167,9 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
     image_input_release(&in);
   }
   if (indexed)
-    for (uint64_t i = 0; i < count; ++i) buf.pixels[i] = table[buf.indices[i]];
+    for (uint64_t i = 0; i < count; ++i) pixels[i] = table[indices[i]];
   if (width_out) *width_out = width;
   if (height_out) *height_out = height;
-  if (pixels_out) {
-    *pixels_out = buf.pixels;
-    buf.pixels = nullptr;
-  }
+  if (pixels_out) *pixels_out = pixels.release();
   return 0;
 }

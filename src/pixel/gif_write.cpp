@@ -8,6 +8,7 @@
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
+#include "pixel/image_memory.h"
 #include "pixel/image_input.h"
 
 namespace {
@@ -55,30 +56,19 @@ struct CodePacker {
   }
 };
 
+// The string table: an open-addressed hash of {code, prefix, suffix}.
 struct LzwTables {
-  uint16_t* codes = nullptr;
-  uint16_t* prefixes = nullptr;
-  uint8_t* suffixes = nullptr;
-  uint8_t* block = nullptr;
-  ~LzwTables() {
-    mem_free(codes);
-    mem_free(prefixes);
-    mem_free(suffixes);
-    mem_free(block);
-  }
-  bool allocate() {
-    codes = static_cast<uint16_t*>(mem_alloc(kHashSize * 2, 1));
-    prefixes = static_cast<uint16_t*>(mem_alloc(kHashSize * 2, 0));
-    suffixes = static_cast<uint8_t*>(mem_alloc(kHashSize, 0));
-    block = static_cast<uint8_t*>(mem_alloc(256, 0));
-    return codes && prefixes && suffixes && block;
-  }
+  MemBlock<uint16_t> codes = mem_block<uint16_t>(kHashSize, true);  // 0: an empty slot
+  MemBlock<uint16_t> prefixes = mem_block<uint16_t>(kHashSize);
+  MemBlock<uint8_t> suffixes = mem_block<uint8_t>(kHashSize);
+  MemBlock<uint8_t> block = mem_block<uint8_t>(256);
+  bool allocated() const { return codes && prefixes && suffixes && block; }
 };
 
 ErrorCode gif_lzw_encode(GifWriter* w, const uint8_t* pixels, int width, int height, int stride, int initial_bits) {
   LzwTables t;
-  if (!t.allocate()) return ERR_MEM;
-  CodePacker out{w, t.block};
+  if (!t.allocated()) return ERR_MEM;
+  CodePacker out{w, t.block.get()};
   const int clear = 1 << (initial_bits - 1), end = clear + 1;
   int next_free = clear + 2, bits = initial_bits, largest = (1 << bits) - 1;
   // Writes a code, then widens the codes when the next free code no longer fits.
@@ -122,7 +112,7 @@ ErrorCode gif_lzw_encode(GifWriter* w, const uint8_t* pixels, int width, int hei
         t.suffixes[slot] = static_cast<uint8_t>(pixel);
       } else {
         out.code(clear, bits);
-        std::memset(t.codes, 0, kHashSize * 2);
+        std::memset(t.codes.get(), 0, kHashSize * 2);
         bits = initial_bits;
         largest = (1 << bits) - 1;
         next_free = clear + 2;

@@ -87,48 +87,50 @@ int ilbm_read_cmap(FileHandle* file, uint32_t* palette) {
   return 1;
 }
 
-int ilbm_read_body_plain(FileHandle* file, uint8_t* planes, uint32_t body_size, int width, int height,
-                         int nplanes, int masking) {
+namespace {
+
+// Reads count bytes of body data into dst, or skips them when dst is NULL.
+using RowReader = bool (*)(ImageInput* in, uint8_t* dst, size_t count);
+
+bool read_plain(ImageInput* in, uint8_t* dst, size_t count) {
+  return dst ? image_input_read(in, dst, count) == count : image_input_skip(in, count);
+}
+
+// Each row: its planes (one stream for the whole row when joined), then the
+// mask plane of masking 1, which is dropped.
+int decode_rows(FileHandle* file, uint8_t* planes, uint32_t body_size, int width, int height, int nplanes,
+                int masking, RowReader read, bool joined) {
   const size_t rb = ilbm_row_bytes(width);
   ImageInput in;
   image_input_init(&in, file, body_size);
   bool ok = true;
   for (int y = 0; ok && y < height; ++y) {
-    for (int p = 0; ok && p < nplanes; ++p)
-      ok = image_input_read(&in, plane_row(planes, nplanes, height, rb, y, p), rb) == rb;
-    if (ok && masking == 1) ok = image_input_skip(&in, rb);
+    if (joined)
+      ok = read(&in, planes + static_cast<size_t>(y) * nplanes * rb, nplanes * rb);
+    else
+      for (int p = 0; ok && p < nplanes; ++p) ok = read(&in, plane_row(planes, nplanes, height, rb, y, p), rb);
+    if (ok && masking == 1) ok = read(&in, nullptr, rb);
   }
   image_input_release(&in);
   return ok ? 1 : 0;
+}
+
+}  // namespace
+
+int ilbm_read_body_plain(FileHandle* file, uint8_t* planes, uint32_t body_size, int width, int height,
+                         int nplanes, int masking) {
+  return decode_rows(file, planes, body_size, width, height, nplanes, masking, read_plain, false);
 }
 
 int ilbm_unpack_rows(FileHandle* file, uint8_t* planes, uint32_t body_size, int width, int height, int nplanes,
                      int masking) {
-  const size_t rb = ilbm_row_bytes(width);
-  ImageInput in;
-  image_input_init(&in, file, body_size);
-  bool ok = true;
-  for (int y = 0; ok && y < height; ++y) {
-    for (int p = 0; ok && p < nplanes; ++p) ok = unpack(&in, plane_row(planes, nplanes, height, rb, y, p), rb);
-    if (ok && masking == 1) ok = unpack(&in, nullptr, rb);
-  }
-  image_input_release(&in);
-  return ok ? 1 : 0;
+  return decode_rows(file, planes, body_size, width, height, nplanes, masking, unpack, false);
 }
 
 int ilbm_unpack_rows24(FileHandle* file, uint8_t* planes, uint32_t body_size, int width, int height,
                        int masking) {
-  const size_t rb = ilbm_row_bytes(width);
-  ImageInput in;
-  image_input_init(&in, file, body_size);
-  bool ok = true;
-  // A mask plane stands behind the 24 planes in the same packed row.
-  for (int y = 0; ok && y < height; ++y) {
-    ok = unpack(&in, planes + static_cast<size_t>(y) * 24 * rb, 24 * rb);
-    if (ok && masking == 1) ok = unpack(&in, nullptr, rb);
-  }
-  image_input_release(&in);
-  return ok ? 1 : 0;
+  // The 24 planes of a row are one packed stream; a mask plane follows it.
+  return decode_rows(file, planes, body_size, width, height, 24, masking, unpack, true);
 }
 
 void ilbm_planar_to_chunky(const uint8_t* planes, int width, int height, int nplanes, size_t row_bytes,

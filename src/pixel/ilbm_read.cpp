@@ -4,6 +4,7 @@
 
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
+#include "pixel/image_memory.h"
 #include "pixel/ilbm_codec.h"
 #include "pixel/image_input.h"
 
@@ -60,17 +61,6 @@ int32_t adjust_palette(uint32_t* pal, const IlbmHeader& h, const uint32_t* calle
   return -1;
 }
 
-struct IlbmBuffers {
-  uint32_t* pixels = nullptr;
-  uint8_t* planes = nullptr;
-  uint8_t* indices = nullptr;
-  ~IlbmBuffers() {
-    mem_free(pixels);
-    mem_free(planes);
-    mem_free(indices);
-  }
-};
-
 bool read_header(FileHandle* file, IlbmHeader* h, bool measure_only) {
   ImageInput in;
   image_input_init(&in, file);
@@ -120,46 +110,45 @@ ErrorCode image_read_ilbm(FileHandle* file, int measure_only, const uint32_t* pa
   const int width = static_cast<int>(h.width), height = h.height;
   const size_t count = static_cast<size_t>(width) * height;
   const size_t rb = ilbm_row_bytes(width);
-  IlbmBuffers buf;
-  buf.pixels = static_cast<uint32_t*>(mem_alloc(count * 4, 0));
-  if (!buf.pixels) return ERR_MEM;
+  MemBlock<uint32_t> pixels = mem_block<uint32_t>(count);
+  if (!pixels) return ERR_MEM;
   if (!ilbm_find_chunk(file, "BODY")) return ERR_LOADPICTURE2;
   uint8_t size_bytes[4];
   if (vfs_read(file, size_bytes, 4) != 4) return ERR_LOADPICTURE2;
   const uint32_t body_size = load_u32be(size_bytes);
-  buf.planes = static_cast<uint8_t*>(mem_alloc(rb * h.planes * height, 1));
-  if (h.planes <= 8) buf.indices = static_cast<uint8_t*>(mem_alloc(count, 1));
-  if (!buf.planes || (h.planes <= 8 && !buf.indices)) return ERR_MEM;
+  MemBlock<uint8_t> planes = mem_block<uint8_t>(rb * h.planes * height, true);
+  MemBlock<uint8_t> indices = h.planes <= 8 ? mem_block<uint8_t>(count, true) : nullptr;
+  if (!planes || (h.planes <= 8 && !indices)) return ERR_MEM;
 
   int ok;
   if (h.compression == 0)
-    ok = ilbm_read_body_plain(file, buf.planes, body_size, width, height, h.planes, h.masking);
+    ok = ilbm_read_body_plain(file, planes.get(), body_size, width, height, h.planes, h.masking);
   else if (h.planes == 24)
-    ok = ilbm_unpack_rows24(file, buf.planes, body_size, width, height, h.masking);
+    ok = ilbm_unpack_rows24(file, planes.get(), body_size, width, height, h.masking);
   else
-    ok = ilbm_unpack_rows(file, buf.planes, body_size, width, height, h.planes, h.masking);
+    ok = ilbm_unpack_rows(file, planes.get(), body_size, width, height, h.planes, h.masking);
   if (!ok) return ERR_LOADPICTURE2;
 
   int32_t transparent = -1;
   if (h.planes == 24) {
-    ilbm_planar_to_chunky(buf.planes, width, height, 24, rb, buf.pixels, static_cast<size_t>(width) * 4);
+    ilbm_planar_to_chunky(planes.get(), width, height, 24, rb, pixels.get(), static_cast<size_t>(width) * 4);
     for (size_t i = 0; i < count; ++i) {
-      const uint32_t v = buf.pixels[i];  // red in bits 0-7, blue in 16-23
-      buf.pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+      const uint32_t v = pixels[i];  // red in bits 0-7, blue in 16-23
+      pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
     }
   } else {
-    ilbm_planar_to_chunky(buf.planes, width, height, h.planes, rb, buf.indices, 0);
+    ilbm_planar_to_chunky(planes.get(), width, height, h.planes, rb, indices.get(), 0);
     uint32_t pal[256] = {};
     if (!ilbm_read_cmap(file, pal)) return ERR_LOADPICTURE2;
     if (ehb)
       for (int i = 0; i < 32; ++i) pal[32 + i] = (pal[i] >> 1) & 0x7F7F7F;
     if (ham6) {
-      ilbm_decode_ham6(buf.indices, buf.pixels, pal, width, height);
+      ilbm_decode_ham6(indices.get(), pixels.get(), pal, width, height);
     } else if (ham8) {
-      ilbm_decode_ham8(buf.indices, buf.pixels, pal, width, height);
+      ilbm_decode_ham8(indices.get(), pixels.get(), pal, width, height);
     } else {
       transparent = adjust_palette(pal, h, palette, pen_colour, key_mode_1, key_mode_2);
-      ilbm_map_indices(buf.indices, buf.pixels, pal, width, height);
+      ilbm_map_indices(indices.get(), pixels.get(), pal, width, height);
       if (palette_out) {
         *palette_out = static_cast<uint32_t*>(mem_alloc(sizeof pal, 0));
         if (!*palette_out) return ERR_MEM;
@@ -170,9 +159,6 @@ ErrorCode image_read_ilbm(FileHandle* file, int measure_only, const uint32_t* pa
   if (transparent_out) *transparent_out = transparent;
   if (width_out) *width_out = width;
   if (height_out) *height_out = height;
-  if (pixels_out) {
-    *pixels_out = buf.pixels;
-    buf.pixels = nullptr;
-  }
+  if (pixels_out) *pixels_out = pixels.release();
   return 0;
 }

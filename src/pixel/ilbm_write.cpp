@@ -4,7 +4,7 @@
 
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
-#include "core/util/mem.h"
+#include "pixel/image_memory.h"
 #include "pixel/ilbm_codec.h"
 #include "pixel/image_input.h"
 
@@ -12,11 +12,7 @@ namespace {
 
 struct IlbmOutput {
   FileHandle* file = nullptr;
-  uint8_t* planes = nullptr;
-  uint8_t* packed = nullptr;
   ~IlbmOutput() {
-    mem_free(planes);
-    mem_free(packed);
     if (file) vfs_close(file);
   }
   bool write(const void* data, size_t n) { return vfs_write(file, data, n) == n; }
@@ -80,9 +76,9 @@ ErrorCode image_write_ilbm(const char* name, const uint32_t* pixels, int width, 
 
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0, h = height > 0 ? static_cast<size_t>(height) : 0;
   const size_t rb = ilbm_row_bytes(width), plane_size = rb * h;
-  out.planes = static_cast<uint8_t*>(mem_alloc(plane_size * 24, 1));
-  out.packed = static_cast<uint8_t*>(mem_alloc(rb + rb / 128 + 1, 0));
-  if ((plane_size && !out.planes) || !out.packed) return ERR_MEM;
+  MemBlock<uint8_t> planes = mem_block<uint8_t>(plane_size * 24, true);
+  MemBlock<uint8_t> packed = mem_block<uint8_t>(rb + rb / 128 + 1);
+  if ((plane_size && !planes) || !packed) return ERR_MEM;
   for (size_t y = 0; y < h; ++y) {
     const uint32_t* src = pixels + y * w;
     for (size_t x = 0; x < w; ++x) {
@@ -91,14 +87,14 @@ ErrorCode image_write_ilbm(const char* name, const uint32_t* pixels, int width, 
       const uint8_t mask = static_cast<uint8_t>(0x80 >> (x & 7));
       for (int c = 0; c < 3; ++c)
         for (int n = 0; n < 8; ++n)
-          if (rgb[c] & (1u << n)) out.planes[(c * 8 + n) * plane_size + y * rb + (x >> 3)] |= mask;
+          if (rgb[c] & (1u << n)) planes[(c * 8 + n) * plane_size + y * rb + (x >> 3)] |= mask;
     }
   }
   uint64_t sum = 0;
   for (size_t y = 0; y < h; ++y) {
     for (int p = 0; p < 24; ++p) {
-      const size_t n = ilbm_pack_row(out.planes + p * plane_size + y * rb, rb, out.packed);
-      if (!out.write(out.packed, n)) return ERR_WRITE;
+      const size_t n = ilbm_pack_row(planes.get() + p * plane_size + y * rb, rb, packed.get());
+      if (!out.write(packed.get(), n)) return ERR_WRITE;
       sum += n;
     }
   }

@@ -15,6 +15,7 @@
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
 #include "pixel/jpeg_codec.h"
+#include "pixel/jpeg_error.h"
 
 namespace {
 
@@ -30,19 +31,8 @@ struct JpegSource {
   boolean start_of_file;
 };
 
-struct JpegErrorManager {
-  jpeg_error_mgr pub;
-  jmp_buf recovery;
-};
-
 const JOCTET kFakeEoi[2] = {0xFF, JPEG_EOI};
 
-void jpeg_error_exit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recovery, 1);
-}
-void jpeg_emit_message(j_common_ptr, int) {}
-void jpeg_output_message(j_common_ptr) {}
-void jpeg_format_message(j_common_ptr, char* buffer) { buffer[0] = 0; }
 
 void jpeg_source_init(j_decompress_ptr cinfo) {
   reinterpret_cast<JpegSource*>(cinfo->src)->start_of_file = TRUE;
@@ -104,11 +94,7 @@ struct JpegReadState {
 ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* height_out,
                  uint32_t** pixels_out) {
   j_decompress_ptr cinfo = &st->cinfo;
-  cinfo->err = jpeg_std_error(&st->err.pub);
-  st->err.pub.error_exit = jpeg_error_exit;
-  st->err.pub.emit_message = jpeg_emit_message;
-  st->err.pub.output_message = jpeg_output_message;
-  st->err.pub.format_message = jpeg_format_message;
+  cinfo->err = jpeg_error_manager_init(&st->err);
   if (setjmp(st->err.recovery)) {
     mem_free(st->pixels);
     st->pixels = nullptr;

@@ -11,6 +11,7 @@
 
 #include "core/util/mem.h"
 #include "pixel/jpeg_codec.h"
+#include "pixel/jpeg_error.h"
 
 namespace {
 
@@ -28,17 +29,6 @@ struct JpegDestination {
   JOCTET* work;
 };
 
-struct JpegErrorManager {
-  jpeg_error_mgr pub;
-  jmp_buf recovery;
-};
-
-void jpeg_error_exit(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->recovery, 1);
-}
-void jpeg_emit_message(j_common_ptr, int) {}
-void jpeg_output_message(j_common_ptr) {}
-void jpeg_format_message(j_common_ptr, char* buffer) { buffer[0] = 0; }
 
 // Appends count bytes, doubling the buffer when they do not fit; an
 // allocation failure is a libjpeg error (out of memory).
@@ -100,11 +90,7 @@ void release(JpegWriteState* st) {
 
 int encode(JpegWriteState* st, JpegEncodeJob* job) {
   j_compress_ptr cinfo = &st->cinfo;
-  cinfo->err = jpeg_std_error(&st->err.pub);
-  st->err.pub.error_exit = jpeg_error_exit;
-  st->err.pub.emit_message = jpeg_emit_message;
-  st->err.pub.output_message = jpeg_output_message;
-  st->err.pub.format_message = jpeg_format_message;
+  cinfo->err = jpeg_error_manager_init(&st->err);
   if (setjmp(st->err.recovery)) {
     jpeg_destroy_compress(cinfo);
     release(st);

@@ -25,16 +25,11 @@ class BmpFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BmpFixture, LoadsWhatTheReferenceDecodes) {
   const std::string name = GetParam();
-  Loaded p;
-  load_picture(fixture(name + ".bmp"), &p);
-  ASSERT_EQ(p.rc, 0);
-  EXPECT_EQ(p.image->kind, IMAGE_KIND_BMP);
-  EXPECT_EQ(p.alpha, 0);
-  EXPECT_TRUE(pixels_match(p.pixels(), p.width, p.height, read_pnm(fixture(name + ".ref.pnm")), false));
+  expect_loads_as_reference(name + ".bmp", name + ".ref.pnm", IMAGE_KIND_BMP);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bmp, BmpFixture, ::testing::ValuesIn(kBmpFixtures),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         fixture_test_name);
 
 std::vector<uint32_t> load_words(const std::string& data, int* w, int* h) {
   MemoryFile f(data);

@@ -22,17 +22,12 @@ class GifStill : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GifStill, LoadsWhatGiftopnmDecodes) {
   const std::string name = GetParam();
-  Loaded p;
-  load_picture(fixture(name + ".gif"), &p);
-  ASSERT_EQ(p.rc, 0);
-  EXPECT_EQ(p.image->kind, IMAGE_KIND_GIF);
-  EXPECT_EQ(p.transparent, IMAGE_NO_KEY);
   // Every pixel is drawn: its alpha byte is 0xFF.
-  EXPECT_TRUE(pixels_match(p.pixels(), p.width, p.height, read_pnm(fixture(name + ".ref.pnm")), false, 0xFF));
+  expect_loads_as_reference(name + ".gif", name + ".ref.pnm", IMAGE_KIND_GIF, 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Gif, GifStill, ::testing::ValuesIn(kGifStills),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         fixture_test_name);
 
 TEST(GifRead, TransparencyModeTwoKeepsTheTransparentPixelsInAlpha) {
   const RefPicture colours = read_pnm(fixture("still_transparent.ref.pnm"));

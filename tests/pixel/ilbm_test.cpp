@@ -29,16 +29,11 @@ class IlbmFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(IlbmFixture, LoadsWhatTheReferenceDecodes) {
   const std::string name = GetParam();
-  Loaded p;
-  load_picture(fixture(name + ".iff"), &p);
-  ASSERT_EQ(p.rc, 0);
-  EXPECT_EQ(p.image->kind, IMAGE_KIND_ILBM);
-  EXPECT_EQ(p.transparent, IMAGE_NO_KEY);
-  EXPECT_TRUE(pixels_match(p.pixels(), p.width, p.height, read_pnm(fixture(name + ".ref.ppm")), false));
+  expect_loads_as_reference(name + ".iff", name + ".ref.ppm", IMAGE_KIND_ILBM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ilbm, IlbmFixture, ::testing::ValuesIn(kIlbmFixtures),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         fixture_test_name);
 
 TEST(IlbmRead, PaletteCopyOnlyForIndexedPictures) {
   for (const char* name : {"planes4.iff", "ham6.iff", "deep24.iff"}) {

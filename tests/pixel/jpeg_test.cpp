@@ -24,16 +24,11 @@ class JpegFixture : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(JpegFixture, LoadsWhatTheReferenceDecodes) {
   const std::string name = GetParam();
-  Loaded p;
-  load_picture(fixture(name + ".jpg"), &p);
-  ASSERT_EQ(p.rc, 0);
-  EXPECT_EQ(p.image->kind, IMAGE_KIND_JPEG);
-  EXPECT_EQ(p.alpha, 0);
-  EXPECT_TRUE(pixels_match(p.pixels(), p.width, p.height, read_pnm(fixture(name + ".ref.pnm")), false));
+  expect_loads_as_reference(name + ".jpg", name + ".ref.pnm", IMAGE_KIND_JPEG);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegFixture, ::testing::ValuesIn(kJpegFixtures),
-                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+                         fixture_test_name);
 
 TEST(JpegRead, MemorySourceDecodesAsTheFile) {
   const std::string data = read_bytes(fixture("progressive.jpg"));

@@ -160,6 +160,23 @@ inline void load_picture(const std::string& name, Loaded* out, const LoadOptions
                             &out->height, &out->alpha, &out->native);
 }
 
+// Loads a fixture through the image loader and compares it with the
+// reference an independent decoder made (no alpha: every alpha byte is
+// no_alpha_value).
+inline void expect_loads_as_reference(const std::string& file, const std::string& reference, uint32_t kind,
+                                      uint32_t no_alpha_value = 0) {
+  Loaded p;
+  load_picture(fixture(file), &p);
+  ASSERT_EQ(p.rc, 0) << file;
+  EXPECT_EQ(p.image->kind, kind);
+  EXPECT_EQ(p.alpha, 0);
+  EXPECT_EQ(p.transparent, IMAGE_NO_KEY);
+  EXPECT_TRUE(pixels_match(p.pixels(), p.width, p.height, read_pnm(fixture(reference)), false, no_alpha_value));
+}
+
+// Test names of suites over fixture names.
+inline std::string fixture_test_name(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
 // A byte string opened as a memory file for the time of the object.
 struct MemoryFile {
   std::string data;
