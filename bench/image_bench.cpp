@@ -3,7 +3,11 @@
 // to RGB(A) in memory, measured in the same run. Prints the median time of
 // each and the ratio ours / bare (below 1.00 ours is faster).
 //
-//   build-bench/bench/pmimagebench [RUNS]
+//   build-bench/bench/pmimagebench [RUNS [CASE]]     CASE: jpeg, png or pnga (default all)
+//
+// Wall times are noisy on a shared machine; instruction counts are not:
+//   valgrind --tool=callgrind --toggle-collect='*image_read_jpeg*' pmimagebench 1 jpeg
+//   valgrind --tool=callgrind --toggle-collect='*bare_jpeg*' pmimagebench 1 jpeg
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -57,7 +61,7 @@ double median_ms(int runs, const std::function<void()>& body) {
 // The output is allocated as the readers allocate theirs: uninitialised.
 using Buffer = std::unique_ptr<uint8_t, decltype(&std::free)>;
 
-void bare_jpeg(const std::string& data, Buffer* rgb) {
+[[gnu::noinline]] void bare_jpeg(const std::string& data, Buffer* rgb) {
   jpeg_decompress_struct c;
   jpeg_error_mgr e;
   c.err = jpeg_std_error(&e);
@@ -80,7 +84,7 @@ struct PngSource {
   size_t pos;
 };
 
-void bare_png(const std::string& data, Buffer* rgba) {
+[[gnu::noinline]] void bare_png(const std::string& data, Buffer* rgba) {
   png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(p);
   PngSource src{&data, 0};
@@ -127,41 +131,55 @@ void report(const char* name, double ours, double bare) {
   std::printf("%-22s ours %8.2f ms   bare %8.2f ms   ratio %.3f\n", name, ours, bare, ours / bare);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+void run_jpeg(int runs) {
   const std::string jpeg = encode_jpeg(test_picture(false));
   // Both sides decode into memory they allocate for the picture.
   const double jpeg_bare = median_ms(runs, [&] {
     Buffer rgb(nullptr, std::free);
     bare_jpeg(jpeg, &rgb);
   });
+  // Ours reads through the file layer, as the image loader does.
+  MemoryFileSpec spec;
+  vfs_memory_file_spec(&spec, jpeg.data(), jpeg.size());
   const double jpeg_ours = median_ms(runs, [&] {
+    FileHandle* f = vfs_open(spec.name, VFS_READ, nullptr);
     uint32_t* px = nullptr;
-    image_read_jpeg(jpeg.data(), jpeg.size(), 0, nullptr, nullptr, &px);
+    image_read_jpeg(f, 0, 0, nullptr, nullptr, &px);
     mem_free(px);
+    vfs_close(f);
   });
-  std::printf("%dx%d, median of %d runs\n", kWidth, kHeight, runs);
+  vfs_memory_file_spec_release(&spec);
   report("jpeg (q90, 4:2:0)", jpeg_ours, jpeg_bare);
-  for (bool alpha : {false, true}) {
-    const std::string png = encode_png(test_picture(alpha), alpha);
-    const double bare = median_ms(runs, [&] {
-      Buffer rgba(nullptr, std::free);
-      bare_png(png, &rgba);
-    });
-    MemoryFileSpec spec;
-    vfs_memory_file_spec(&spec, png.data(), png.size());
-    const double ours = median_ms(runs, [&] {
-      FileHandle* f = vfs_open(spec.name, VFS_READ, nullptr);
-      uint32_t* px = nullptr;
-      ErrorCode rc;
-      image_read_png(f, 0, nullptr, nullptr, &px, nullptr, &rc);
-      mem_free(px);
-      vfs_close(f);
-    });
-    vfs_memory_file_spec_release(&spec);
-    report(alpha ? "png (RGBA 8)" : "png (RGB 8)", ours, bare);
-  }
+}
+
+void run_png(int runs, bool alpha) {
+  const std::string png = encode_png(test_picture(alpha), alpha);
+  const double bare = median_ms(runs, [&] {
+    Buffer rgba(nullptr, std::free);
+    bare_png(png, &rgba);
+  });
+  MemoryFileSpec spec;
+  vfs_memory_file_spec(&spec, png.data(), png.size());
+  const double ours = median_ms(runs, [&] {
+    FileHandle* f = vfs_open(spec.name, VFS_READ, nullptr);
+    uint32_t* px = nullptr;
+    ErrorCode rc;
+    image_read_png(f, 0, nullptr, nullptr, &px, nullptr, &rc);
+    mem_free(px);
+    vfs_close(f);
+  });
+  vfs_memory_file_spec_release(&spec);
+  report(alpha ? "png (RGBA 8)" : "png (RGB 8)", ours, bare);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+  const std::string only = argc > 2 ? argv[2] : "";
+  std::printf("%dx%d, median of %d runs\n", kWidth, kHeight, runs);
+  if (only.empty() || only == "jpeg") run_jpeg(runs);
+  for (bool alpha : {false, true})
+    if (only.empty() || only == (alpha ? "pnga" : "png")) run_png(runs, alpha);
   return 0;
 }

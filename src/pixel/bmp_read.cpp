@@ -126,13 +126,15 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
   if (bits == 8 && compression == 1) {
     if (!bmp_decode_rle8(file, width, height, int64_t(file_size) - int64_t(data_offset), indices.get()))
       return ERR_MEM;
-  } else if (stride > 0) {
+  } else if (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) {
+    // Other depths have no conversion: their pixels stay black, their data unread.
     row = mem_block<uint8_t>(static_cast<size_t>(stride));
     if (!row) return ERR_MEM;
     ImageInput in;
     image_input_init(&in, file);
     for (int32_t fy = 0; fy < height; ++fy) {
       const size_t got = image_input_read(&in, row.get(), static_cast<size_t>(stride));
+      if (got == 0) break;  // the rows above stay as cleared
       if (got < stride) std::memset(row.get() + got, 0, static_cast<size_t>(stride) - got);
       const size_t y = static_cast<size_t>(height - 1 - fy);
       const uint8_t* s = row.get();
@@ -159,8 +161,6 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
           break;
         case 32:  // B, G, R and a byte that is not read
           for (size_t x = 0; x < w; ++x, s += 4) px[x] = (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
-          break;
-        default:  // other depths have no conversion: black
           break;
       }
     }

@@ -19,7 +19,10 @@
 
 namespace {
 
-constexpr size_t kInputBufferSize = 4096;
+// libjpeg-turbo takes its fast Huffman path only while a few kilobytes of
+// input are buffered: files are read in large blocks, memory is handed over
+// whole.
+constexpr size_t kInputBufferSize = 65536;
 
 struct JpegSource {
   jpeg_source_mgr pub;
@@ -27,7 +30,7 @@ struct JpegSource {
   const uint8_t* memory;
   size_t memory_pos;
   size_t memory_size;
-  JOCTET* buffer;
+  JOCTET* buffer;  // files only
   boolean start_of_file;
 };
 
@@ -40,13 +43,13 @@ void jpeg_source_init(j_decompress_ptr cinfo) {
 
 boolean jpeg_source_fill(j_decompress_ptr cinfo) {
   auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+  const JOCTET* data = src->buffer;
   size_t n;
   if (src->file) {
     n = vfs_read(src->file, src->buffer, kInputBufferSize);
   } else {
+    data = src->memory + src->memory_pos;
     n = src->memory_size - src->memory_pos;
-    if (n > kInputBufferSize) n = kInputBufferSize;
-    std::memcpy(src->buffer, src->memory + src->memory_pos, n);
     src->memory_pos += n;
   }
   if (n == 0) {
@@ -56,7 +59,7 @@ boolean jpeg_source_fill(j_decompress_ptr cinfo) {
     src->pub.next_input_byte = kFakeEoi;
     src->pub.bytes_in_buffer = 2;
   } else {
-    src->pub.next_input_byte = src->buffer;
+    src->pub.next_input_byte = data;
     src->pub.bytes_in_buffer = n;
   }
   src->start_of_file = FALSE;
@@ -75,6 +78,19 @@ void jpeg_source_skip(j_decompress_ptr cinfo, long count) {
 }
 
 void jpeg_source_term(j_decompress_ptr) {}
+
+// Clears the filler bytes of a row of pixel words, four words an operation.
+void clear_filler(uint32_t* p, size_t n) {
+  using Words = uint32_t __attribute__((vector_size(16)));
+  size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    Words v;
+    std::memcpy(&v, p + x, sizeof v);
+    v &= 0x00FFFFFF;
+    std::memcpy(p + x, &v, sizeof v);
+  }
+  for (; x < n; ++x) p[x] &= 0x00FFFFFF;
+}
 
 bool has_adobe_marker(j_decompress_ptr cinfo) {
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
@@ -105,10 +121,10 @@ ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* heigh
   auto* src = static_cast<JpegSource*>(
       (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
   std::memset(src, 0, sizeof *src);
-  src->buffer = static_cast<JOCTET*>(
-      (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
   if (st->size == 0) {
     src->file = static_cast<FileHandle*>(const_cast<void*>(st->source));
+    src->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, kInputBufferSize));
   } else {
     src->memory = static_cast<const uint8_t*>(st->source);
     src->memory_size = st->size;
@@ -161,7 +177,7 @@ ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* heigh
     if (direct) {
       JSAMPROW target = reinterpret_cast<JSAMPROW>(out);
       jpeg_read_scanlines(cinfo, &target, 1);
-      for (size_t x = 0; x < width; ++x) out[x] &= 0x00FFFFFF;
+      clear_filler(out, width);
       continue;
     }
     jpeg_read_scanlines(cinfo, row, 1);

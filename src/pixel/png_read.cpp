@@ -27,14 +27,38 @@ struct PngReadState {
   png_infop info;
   png_infop end_info;
   uint32_t* pixels;
-  png_bytepp rows;  // interlaced pictures: the row pointers into pixels
+  png_bytep image;  // the row buffer, or the whole image of an interlaced picture
+  png_bytepp rows;  // interlaced pictures: the row pointers into image
 };
 
 void release_buffers(PngReadState* st) {
   mem_free(st->pixels);
+  mem_free(st->image);
   mem_free(st->rows);
   st->pixels = nullptr;
+  st->image = nullptr;
   st->rows = nullptr;
+}
+
+// The four bytes at p as a number whose top byte is p[0].
+inline uint32_t load_bytes_high_first(const png_byte* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap32(v);
+  return v;
+}
+
+// R, G, B (and A) bytes to 0x00RRGGBB (0xAARRGGBB) words, one word load per
+// pixel: an RGB row needs one byte to spare behind it.
+void convert_row(const png_byte* s, uint32_t* out, size_t width, bool alpha) {
+  if (alpha) {
+    for (size_t x = 0; x < width; ++x) {
+      const uint32_t v = load_bytes_high_first(s + 4 * x);
+      out[x] = (v >> 8) | (v << 24);
+    }
+  } else {
+    for (size_t x = 0; x < width; ++x) out[x] = load_bytes_high_first(s + 3 * x) >> 8;
+  }
 }
 
 ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* width_out, int* height_out,
@@ -66,17 +90,6 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
   if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(st->png);
   // What the transformations above leave: RGB, or RGB with alpha.
   const bool alpha = (colour_type & PNG_COLOR_MASK_ALPHA) || trns;
-  // libpng also lays the rows out as the pixel words: B, G, R, A (or a 0
-  // filler) in memory on a little-endian machine, A, R, G, B on a big-endian one.
-  if constexpr (std::endian::native == std::endian::little) {
-    png_set_bgr(st->png);
-    if (!alpha) png_set_filler(st->png, 0, PNG_FILLER_AFTER);
-  } else {
-    if (alpha)
-      png_set_swap_alpha(st->png);
-    else
-      png_set_filler(st->png, 0, PNG_FILLER_BEFORE);
-  }
   const int passes = png_set_interlace_handling(st->png);
   png_read_update_info(st->png, st->info);
 
@@ -87,26 +100,36 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return 0;
   }
-  if (png_get_rowbytes(st->png, st->info) != size_t(width) * 4 || png_get_bit_depth(st->png, st->info) != 8) {
+  const size_t row_bytes = png_get_rowbytes(st->png, st->info);
+  if (row_bytes != size_t(width) * (alpha ? 4 : 3) || png_get_bit_depth(st->png, st->info) != 8) {
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return ERR_LOADPICTURE2;
   }
 
+  // Rows are read into a row buffer (interlaced pictures: an image buffer,
+  // in which libpng combines the passes) with a byte to spare for the
+  // converter's word loads.
+  const size_t rows = passes > 1 ? height : 1;
   st->pixels = static_cast<uint32_t*>(mem_alloc(size_t(width) * height * 4, 0));
+  st->image = static_cast<png_bytep>(mem_alloc(row_bytes * rows + 1, 0));
   if (passes > 1) st->rows = static_cast<png_bytepp>(mem_alloc(size_t(height) * sizeof(png_bytep), 0));
-  if (!st->pixels || (passes > 1 && !st->rows)) {
+  if (!st->pixels || !st->image || (passes > 1 && !st->rows)) {
     release_buffers(st);
     png_destroy_read_struct(&st->png, &st->info, &st->end_info);
     return ERR_MEM;
   }
   if (passes > 1) {
-    // libpng combines the passes in the rows themselves.
-    for (png_uint_32 y = 0; y < height; ++y) st->rows[y] = reinterpret_cast<png_bytep>(st->pixels + size_t(width) * y);
+    for (png_uint_32 y = 0; y < height; ++y) st->rows[y] = st->image + row_bytes * y;
     png_read_image(st->png, st->rows);
+    for (png_uint_32 y = 0; y < height; ++y) convert_row(st->rows[y], st->pixels + size_t(width) * y, width, alpha);
   } else {
-    for (png_uint_32 y = 0; y < height; ++y)
-      png_read_row(st->png, reinterpret_cast<png_bytep>(st->pixels + size_t(width) * y), nullptr);
+    for (png_uint_32 y = 0; y < height; ++y) {
+      png_read_row(st->png, st->image, nullptr);
+      convert_row(st->image, st->pixels + size_t(width) * y, width, alpha);
+    }
   }
+  mem_free(st->image);
+  st->image = nullptr;
   mem_free(st->rows);
   st->rows = nullptr;
   png_read_end(st->png, st->end_info);
