@@ -4,11 +4,16 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -189,17 +194,6 @@ struct MemoryFile {
   MemoryFile& operator=(const MemoryFile&) = delete;
   std::string name() const { return spec.name; }
 };
-
-}  // namespace pm_test
-
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
-
-namespace pm_test {
 
 // Runs body in a child process whose files may not grow past limit bytes
 // (writes beyond fail as on a full disk); returns body's result, -1 when the
