@@ -130,6 +130,20 @@ TEST(BmpRead, BadHeadersFail) {
   }
 }
 
+// A depth without a conversion reads no pixel data: a row of a million
+// pixels at 65535 bits would be 8 GB.
+TEST(BmpRead, DepthWithoutConversionIsBlack) {
+  std::string d = bmp16({0x1234});
+  const uint32_t width = 1000000;
+  std::memcpy(&d[18], &width, 4);
+  d[28] = char(0xFF);
+  d[29] = char(0xFF);
+  int w, h;
+  const auto px = load_words(d, &w, &h);
+  ASSERT_EQ(px.size(), width);
+  EXPECT_EQ(px, std::vector<uint32_t>(width, 0));
+}
+
 // Pixel data that ends early leaves the rest of the picture black.
 TEST(BmpRead, ShortPixelDataReadsAsZero) {
   const std::string good = read_bytes(fixture("ppm24.bmp"));
