@@ -112,7 +112,7 @@ size_t decode_ring_read(DecodeRing* r, void* out, size_t bytes, int* end)
 int decode_ring_wait_data(DecodeRing* r, int timeout_ms)
 {
   std::unique_lock<std::mutex> hold(r->lock);
-  auto ready = [r] { return r->stop || r->fill > 0 || r->end_pending; };
+  auto ready = [r] { return r->stop || r->fill > 0 || r->ended; };
   if (timeout_ms < 0) {
     r->changed.wait(hold, ready);
   } else {
@@ -128,6 +128,12 @@ void decode_ring_reset(DecodeRing* r)
   r->full = r->ended = r->end_pending = false;
   r->generation++;
   r->changed.notify_all();
+}
+
+int decode_ring_drained(DecodeRing* r)
+{
+  std::lock_guard<std::mutex> hold(r->lock);
+  return r->ended && !r->end_pending && r->fill == 0;
 }
 
 size_t decode_ring_fill(DecodeRing* r)

@@ -40,6 +40,9 @@ size_t decode_ring_read(DecodeRing* ring, void* out, size_t bytes, int* end);
 // Blocks until there is data, an end to report or a stop, or timeout_ms
 // passed; 1 when there is something to take.
 int decode_ring_wait_data(DecodeRing* ring, int timeout_ms);
+// 1 when the producer's end has been reported and nothing is left: later
+// reads give nothing without waiting.
+int decode_ring_drained(DecodeRing* ring);
 // Empties the ring and lets the producer run again (after a seek).
 void decode_ring_reset(DecodeRing* ring);
 size_t decode_ring_fill(DecodeRing* ring);

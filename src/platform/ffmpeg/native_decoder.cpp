@@ -51,6 +51,7 @@ struct NativeDecoder {
   int stream = -1;
   AVRational time_base{1, 1};
   int64_t start_pts = 0;
+  int64_t preroll_frames = 0;
   NativeSoundFormat format{};
   AVSampleFormat out_format = AV_SAMPLE_FMT_S16;
   int streamed = 0;
@@ -247,11 +248,14 @@ bool decode_next(NativeDecoder* d)
 void seek_locked(NativeDecoder* d, int64_t frame)
 {
   frame = std::max<int64_t>(frame, 0);
-  int64_t ts = d->start_pts + av_rescale_q(frame, AVRational{1, d->format.frequency}, d->time_base);
-  if (avformat_seek_file(d->format_ctx, d->stream, INT64_MIN, ts, ts, 0) < 0)
-    avformat_seek_file(d->format_ctx, d->stream, INT64_MIN, d->start_pts, d->start_pts, 0);
+  // Lossy decoders need the frames before the target to rebuild it exactly
+  // (MP3's bit reservoir, overlapping transforms): seek earlier, decode up.
+  int64_t preroll = d->preroll_frames;
+  int64_t ts = d->start_pts + av_rescale_q(std::max<int64_t>(frame - preroll, 0), AVRational{1, d->format.frequency},
+                                           d->time_base);
+  if (frame == 0 || avformat_seek_file(d->format_ctx, d->stream, INT64_MIN, ts, ts, 0) < 0)
+    avformat_seek_file(d->format_ctx, d->stream, INT64_MIN, INT64_MIN, INT64_MIN, 0);
   avcodec_flush_buffers(d->codec);
-  if (d->swr) swr_init(d->swr);
   d->skip_to = frame;
   d->synced = false;
   d->drained = d->sent_flush = false;
@@ -324,7 +328,13 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
   d->format_ctx->pb = d->avio;
   d->format_ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
   d->format_ctx->io_open = refuse_nested_open;
-  if (avformat_open_input(&d->format_ctx, nullptr, nullptr, nullptr) < 0) {
+  // MP3's table of contents only approximates a position: seek by the index
+  // the demuxer builds from the frames it has read instead, which is exact.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "usetoc", "0", 0);
+  int opened = avformat_open_input(&d->format_ctx, nullptr, nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
     d->format_ctx = nullptr;  // freed by the failed open
     return unknown_format(d, name);
   }
@@ -356,6 +366,9 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
   if (!d->packet || !d->frame) return setup_failure(d, STEP_PACKET);
 
   d->time_base = st->time_base;
+  // Sixteen MP3 frames rebuild its bit reservoir (a simple signal coded at a
+  // low rate leans on it for many frames); PCM needs nothing before the target.
+  if (av_get_exact_bits_per_sample(codec->id) == 0) d->preroll_frames = 18432 + st->codecpar->seek_preroll;
   d->start_pts = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
   if (hints.frames > 0) {
     f.length = hints.frames;
@@ -396,7 +409,7 @@ int64_t native_sound_read(NativeDecoder* d, void* destination, int64_t frames, i
       if (end) *end = 1;
       break;
     }
-    if (got < want) decode_ring_wait_data(d->ring, 100);
+    if (got < want && !decode_ring_wait_data(d->ring, 100) && decode_ring_drained(d->ring)) break;
   }
   int64_t delivered = static_cast<int64_t>(got / static_cast<size_t>(d->format.bytes_per_frame));
   std::lock_guard<std::mutex> hold(d->lock);
