@@ -379,6 +379,15 @@ uint32_t soft_buffer_position(SoftBuffer* b)
   return static_cast<uint32_t>(b->cursor >> 32);
 }
 
+void soft_buffer_cursor(SoftBuffer* b, uint32_t* frame, uint64_t* cycles)
+{
+  std::lock_guard<std::mutex> hold(b->mixer->lock);
+  *frame = static_cast<uint32_t>(b->cursor >> 32);
+  *cycles = b->cycle;
+}
+
+uint32_t soft_buffer_frames(const SoftBuffer* b) { return b->frames; }
+
 int soft_buffer_set_frequency(SoftBuffer* b, uint32_t hz)
 {
   if (hz == 0) hz = b->own_rate;

@@ -66,6 +66,10 @@ int soft_buffer_playing(SoftBuffer* buffer);
 // The play cursor in frames.
 void soft_buffer_set_position(SoftBuffer* buffer, uint32_t frame);
 uint32_t soft_buffer_position(SoftBuffer* buffer);
+// The cursor and the number of wraps since the buffer was made, read
+// together: the frames played are cycles x length + frame.
+void soft_buffer_cursor(SoftBuffer* buffer, uint32_t* frame, uint64_t* cycles);
+uint32_t soft_buffer_frames(const SoftBuffer* buffer);
 
 // 0 on success; -1 (nothing changed) for a frequency outside
 // SOFT_MIN_FREQUENCY..SOFT_MAX_FREQUENCY (0 is the buffer's own rate), a

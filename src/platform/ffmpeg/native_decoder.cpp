@@ -23,6 +23,7 @@ extern "C" {
 namespace {
 
 constexpr int kIoBuffer = 32768;
+constexpr int kMaxRate = 384000;
 // Corrupt packets in a row after which the data counts as ended.
 constexpr int kMaxBadPackets = 64;
 
@@ -350,7 +351,9 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
   if (avcodec_open2(d->codec, codec, nullptr) < 0) return setup_failure(d, STEP_CODEC_OPEN);
   int rate = d->codec->sample_rate;
   int channels = d->codec->ch_layout.nb_channels;
-  if (rate <= 0 || channels <= 0) return unknown_format(d, name);
+  // A rate no sound card plays marks a damaged header (and would size the
+  // ring at gigabytes).
+  if (rate <= 0 || rate > kMaxRate || channels <= 0) return unknown_format(d, name);
 
   AVSampleFormat in_format = d->codec->sample_fmt;
   d->out_format = in_format == AV_SAMPLE_FMT_U8 || in_format == AV_SAMPLE_FMT_U8P ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;

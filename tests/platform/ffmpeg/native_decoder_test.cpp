@@ -365,6 +365,12 @@ TEST_F(NativeDecoderTest, FilesWithoutSoundAreUnknownFormats) {
     EXPECT_EQ(pm_test::error_message(ERR_OPENSOUND2),
               std::string("Sound file \"") + name + "\" is in an unknown/unsupported format!");
   }
+  // A WAV header that claims a rate of about half a billion frames a second.
+  {
+    NativeSoundFormat f{};
+    DecoderPtr d;
+    EXPECT_EQ(open(PM_SOURCE_DIR "/tests/platform/ffmpeg/fixtures/huge_rate.bin", 1, &f, &d), ERR_OPENSOUND2);
+  }
   pm_test::spit(dir_ / "empty.wav", "");
   NativeSoundFormat f{};
   DecoderPtr d;
