@@ -47,6 +47,8 @@ struct NativeDecoder {
   AVFormatContext* format_ctx = nullptr;
   AVCodecContext* codec = nullptr;
   SwrContext* swr = nullptr;
+  int swr_format = -1, swr_rate = 0;  // the input the converter was made for
+  AVChannelLayout swr_layout{};
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   int stream = -1;
@@ -124,6 +126,7 @@ void free_decoder(NativeDecoder* d)
   av_frame_free(&d->frame);
   av_packet_free(&d->packet);
   swr_free(&d->swr);
+  av_channel_layout_uninit(&d->swr_layout);
   avcodec_free_context(&d->codec);
   if (d->format_ctx) avformat_close_input(&d->format_ctx);
   if (d->avio) {
@@ -152,6 +155,7 @@ ErrorCode unknown_format(NativeDecoder* d, const char* name)
 bool make_converter(NativeDecoder* d, const AVChannelLayout* in_layout, AVSampleFormat in_format, int in_rate)
 {
   swr_free(&d->swr);
+  if (in_rate <= 0 || in_rate > kMaxRate || in_layout->nb_channels <= 0) return false;
   AVChannelLayout in{};
   if (in_layout->order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(in_layout)) {
     av_channel_layout_default(&in, in_layout->nb_channels);
@@ -163,7 +167,14 @@ bool make_converter(NativeDecoder* d, const AVChannelLayout* in_layout, AVSample
   int r = swr_alloc_set_opts2(&d->swr, &out, d->out_format, d->format.frequency, &in, in_format, in_rate, 0, nullptr);
   av_channel_layout_uninit(&in);
   av_channel_layout_uninit(&out);
-  return r >= 0 && swr_init(d->swr) >= 0;
+  av_channel_layout_uninit(&d->swr_layout);
+  if (r < 0 || swr_init(d->swr) < 0 || av_channel_layout_copy(&d->swr_layout, in_layout) < 0) {
+    swr_free(&d->swr);
+    return false;
+  }
+  d->swr_format = in_format;
+  d->swr_rate = in_rate;
+  return true;
 }
 
 int64_t pts_to_frame(const NativeDecoder* d, int64_t pts)
@@ -178,8 +189,10 @@ bool convert_frame(NativeDecoder* d)
 {
   AVFrame* f = d->frame;
   const int bpf = d->format.bytes_per_frame;
-  if (f->format != d->codec->sample_fmt || f->sample_rate != d->codec->sample_rate ||
-      f->ch_layout.nb_channels != d->codec->ch_layout.nb_channels || !d->swr) {
+  // Frames may change their format midway (a chained or damaged file): the
+  // converter follows what it was made for, not the decoder's latest state.
+  if (!d->swr || f->format != d->swr_format || f->sample_rate != d->swr_rate ||
+      av_channel_layout_compare(&f->ch_layout, &d->swr_layout) != 0) {
     if (!make_converter(d, &f->ch_layout, static_cast<AVSampleFormat>(f->format), f->sample_rate)) return false;
   }
   int room = swr_get_out_samples(d->swr, f->nb_samples);

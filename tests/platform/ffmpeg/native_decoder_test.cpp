@@ -354,7 +354,7 @@ TEST_F(NativeDecoderTest, WholeDecodingThroughAWindow) {
   EXPECT_EQ(differences(ours, reference(path("s16.wav")), 16, 0), 0u);
 }
 
-TEST_F(NativeDecoderTest, FilesWithoutSoundAreUnknownFormats) {
+TEST_F(NativeDecoderTest, ForeignAndDamagedFiles) {
   for (const char* name : {"noise.bin", "picture.png"}) {
     SCOPED_TRACE(name);
     std::string file = make(name);
@@ -372,6 +372,13 @@ TEST_F(NativeDecoderTest, FilesWithoutSoundAreUnknownFormats) {
     EXPECT_EQ(open(PM_SOURCE_DIR "/tests/platform/ffmpeg/fixtures/huge_rate.bin", 1, &f, &d), ERR_OPENSOUND2);
   }
   pm_test::spit(dir_ / "empty.wav", "");
+  // Frames whose rate and layout change midway decode without harm.
+  {
+    NativeSoundFormat f{};
+    DecoderPtr d;
+    ASSERT_EQ(open(PM_SOURCE_DIR "/tests/platform/ffmpeg/fixtures/format_change.mp3", 0, &f, &d), ERR_NONE);
+    std::vector<uint8_t> whole = read_whole(d.get(), f);
+  }
   NativeSoundFormat f{};
   DecoderPtr d;
   EXPECT_EQ(open(path("empty.wav"), 0, &f, &d), ERR_OPENSOUND2);
