@@ -52,7 +52,7 @@ struct AudioChannel {
   int32_t first_fill, end_reached, end_scheduled;
   int64_t start_position;      // the stream position where playing began
   int64_t highest_position;    // the highest position reported
-  int64_t end_position;        // frames from the start position to the end of the data, once reached
+  std::atomic<int64_t> end_position;  // frames from the start position to the end of the data; -1 before
   int32_t rate, bytes_per_frame, channels, bits;
   int64_t play_position;
   int64_t end_frame;           // where the data ends inside the buffer

@@ -271,6 +271,7 @@ void mixer_mix(Mixer* m, int16_t* out, int frames)
 
 SoftBuffer* soft_buffer_create(Mixer* mixer, int bits, int channels, int rate, uint32_t bytes)
 {
+  if (!mixer) return nullptr;
   if ((bits != 8 && bits != 16) || (channels != 1 && channels != 2)) return nullptr;
   if (rate < static_cast<int>(SOFT_MIN_FREQUENCY) || rate > static_cast<int>(SOFT_MAX_FREQUENCY)) return nullptr;
   int bpf = bits / 8 * channels;
@@ -356,6 +357,7 @@ int soft_buffer_play(SoftBuffer* b, int looping)
 
 void soft_buffer_stop(SoftBuffer* b)
 {
+  if (!b) return;
   std::lock_guard<std::mutex> hold(b->mixer->lock);
   if (b->playing) remove_active(b->mixer, b);
   b->playing = false;
