@@ -11,6 +11,7 @@ packages=(
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
   sox ffmpeg lua5.1 curl python3-pyftpdlib
   xvfb xauth x11-utils xdotool yad
+  locales  # the locale sources localedef builds the collation tests' locale from
 )
 # Benchmarks only (run by hand): bash scripts/deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then

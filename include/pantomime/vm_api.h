@@ -65,6 +65,42 @@ typedef struct VmBuffer {
 
 #define VM_API_SLOT_COUNT 78
 
+/* Errors. A slot that raises does not return: the error unwinds through the
+ * calling plug-in's frames, up to the innermost protected call (vm_pcall, or
+ * the player's own call of the command), as a C++ exception of the machine's
+ * private type. Plug-in code must therefore be built to let an exception pass
+ * through it: C code compiled with -fexceptions (or as C++), no frame between
+ * the call of a slot and the command's return that swallows it (catch (...)
+ * without a rethrow) or that cannot be unwound (noexcept). Resources the
+ * plug-in holds across a raising slot belong in RAII objects or in values the
+ * machine owns (userdata, registry references), so that nothing leaks.
+ *
+ * Slots that may raise, with what:
+ *   - misuse while the interface checks are on (an index outside the frame,
+ *     too many values pushed, a raw operation on a value that is no table):
+ *     ERR_STACK from every slot that takes an index or pushes a value;
+ *   - out of memory (ERR_MEM): every slot that creates an object or makes a
+ *     table grow: 15 vm_to_string and 16 vm_strlen (a number becomes a
+ *     string), 22, 23, 25, 29, 31-33, 37, 41, 54, 55, 57, 58, 60-65, 72 (also
+ *     ERR_TABLEOVERFLOW for a hash size exponent above 24); each may run a
+ *     collector step, and a __gc metamethod it calls may raise;
+ *   - the machine's value operations and their metamethods, which raise
+ *     what they raise: 11 vm_equal, 13 vm_less_than (values that do not
+ *     order), 26 vm_get_table and 31 vm_set_table (values that cannot be
+ *     indexed), 37 vm_concat;
+ *   - 32 vm_raw_set: ERR_TABLEINDEX for a NaN key; 36 vm_next: ERR_INVNEXTKEY
+ *     for a key that is not in the table;
+ *   - 44 api_vm_error always raises its code;
+ *   - the argument readers 45-53, 56, 59, 68 and 69 raise the typed argument
+ *     errors (ERR_NUMEXPECTED, ERR_STREXPECTED, ERR_TABEXPECTED,
+ *     ERR_FUNCEXPECTED, ...) with the argument's index;
+ *   - 74 vm_call raises whatever the called function raises; 35 vm_pcall
+ *     never raises and returns the code instead;
+ *   - 77 vm_set_gc_threshold collects at once, which may run __gc
+ *     metamethods.
+ * The other slots (0-10, 12, 14, 17-21, 24, 27, 28, 30, 34, 38-40, 42, 43, 66,
+ * 67, 70, 71, 73, 75, 76) raise nothing but the interface checks' ERR_STACK. */
+
 typedef struct VmApiTable {
   /*  0 */ int (*vm_get_top)(struct VmState *s);
   /*  1 */ void (*vm_set_top)(struct VmState *s, int index);

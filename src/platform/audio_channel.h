@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "core/error/error_codes.h"
+
 struct Lock;
 struct NativeDecoder;
 struct SoftBuffer;
@@ -33,7 +35,7 @@ struct AudioStream {
   int64_t length;           // frames
   int64_t position;         // frames; 0 once a playing ends
   int64_t resume_position;  // where a paused stream goes on
-  NativeDecoder* native;    // the native decoder of such a stream, else NULL
+  NativeDecoder* native;    // the native decoder of such a stream, else NULL (its ring goes through the hooks)
 };
 
 struct AudioChannel {
@@ -85,6 +87,10 @@ struct AudioHooks {
   int64_t (*stream_read)(AudioStream* stream, void* buffer, int64_t frames, int* end);
   // Seeks the stream; its play time in milliseconds.
   int64_t (*stream_seek)(AudioStream* stream, int64_t frame);
+  // The decode ring of a native stream (native_ring_start, native_ring_stop
+  // on its decoder): started when a channel plays it, stopped when reaped.
+  ErrorCode (*ring_start)(AudioStream* stream);
+  void (*ring_stop)(AudioStream* stream);
   // Mixes frames of 16-bit stereo at 48000 Hz.
   void (*module_render)(void* module, int16_t* buffer, int frames);
   // The channel's music has played to its end.

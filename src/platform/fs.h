@@ -132,6 +132,9 @@ inline int fill_dir_entry(NativeDir* dir, FileInfo* info) {
 char* change_current_dir(const char* path);
 // The current directory in the current TextMode; 1 when it fitted.
 int current_dir(char* buffer, size_t size);
+// 1 when path names something that can be read only once, front to back: a
+// pipe, a socket, a terminal or another device (as /dev/stdin can be).
+int path_is_stream(const char* path);
 // Removes an empty directory or deletes anything else; non-zero on success.
 int remove_path(const char* path);
 // The absolute, lexically normalised form of path, in the current TextMode.

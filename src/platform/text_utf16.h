@@ -24,7 +24,8 @@ char16_t* to_wide_new_forced(const char* text, int utf8);
 char16_t* to_wide_new(const char* text);
 char* to_narrow_new(const char16_t* wide);
 
-// Compares two UTF-8 texts: -1, 0 or 1, by code point after simple case
-// folding unless case_sensitive; 0 when either is not valid UTF-8. The order
-// is the same for every user, since the process locale is never consulted.
+// Compares two UTF-8 texts in the user's collation (LC_COLLATE through
+// newlocale; the process locale is never changed): -1, 0 or 1, the code
+// points folded first unless case_sensitive. When either text is not valid
+// UTF-8, byte order decides.
 int compare_text_locale(const char* a, const char* b, int case_sensitive);

@@ -12,73 +12,87 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 
 std::atomic<int> g_carriage_return{1};
 
-// -1 for characters outside the alphabet; '=' reads as 0.
+// Decoding classes of a byte: its value 0-63, or one of these.
+constexpr int8_t kSkip = -1;   // below '!': ignored anywhere
+constexpr int8_t kPad = -2;    // '=': the value 0, ends the text
+constexpr int8_t kBad = -3;    // outside the alphabet
+
 struct DecodeTable {
   int8_t value[256];
   constexpr DecodeTable() : value{}
   {
-    for (int c = 0; c < 256; c++) value[c] = -1;
+    for (int c = 0; c < 256; c++) value[c] = c < '!' ? kSkip : kBad;
     for (int i = 0; i < 64; i++) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
-    value[static_cast<unsigned char>('=')] = 0;
+    value[static_cast<unsigned char>('=')] = kPad;
   }
 };
+constexpr DecodeTable kDecode;
 
-// Collects output and writes it in blocks: one file write per few KiB, and
-// the line rule applied as characters pass.
+// Twelve input bits to their two output characters at once.
+struct PairTable {
+  char pair[4096][2];
+  constexpr PairTable() : pair{}
+  {
+    for (int i = 0; i < 4096; i++) {
+      pair[i][0] = kAlphabet[i >> 6];
+      pair[i][1] = kAlphabet[i & 63];
+    }
+  }
+};
+constexpr PairTable kPairs;
+
+// Encodes groups whole groups of 3 bytes into 4 * groups characters.
+inline void encode_groups(const uint8_t* in, size_t groups, char* out)
+{
+  for (size_t g = 0; g < groups; g++, in += 3, out += 4) {
+    uint32_t v = (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+    std::memcpy(out, kPairs.pair[v >> 12], 2);
+    std::memcpy(out + 2, kPairs.pair[v & 4095], 2);
+  }
+}
+
+// The last 1 or 2 bytes with their padding.
+inline void encode_tail(const uint8_t* in, size_t rest, char out[4])
+{
+  uint32_t v = uint32_t(in[0]) << 16;
+  if (rest == 2) v |= uint32_t(in[1]) << 8;
+  out[0] = kAlphabet[v >> 18];
+  out[1] = kAlphabet[(v >> 12) & 63];
+  out[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+  out[3] = '=';
+}
+
+// Output in blocks to a file or a script string buffer.
 class Sink {
  public:
-  Sink(FileHandle* file, VmBuffer* sbuf, uint8_t* memory, int no_breaks)
-      : file_(file), sbuf_(sbuf), memory_(memory), breaks_(file && !no_breaks),
-        line_break_(base64_line_break()), break_length_(std::strlen(line_break_)) {}
-
-  ErrorCode put4(const char out[4])
+  Sink(FileHandle* file, VmBuffer* sbuf) : file_(file), sbuf_(sbuf) {}
+  char* room(size_t n)
   {
-    for (int i = 0; i < 4; i++) {
-      if (breaks_ && column_ == BASE64_LINE_LENGTH) {
-        for (size_t k = 0; k < break_length_; k++) push(line_break_[k]);
-        column_ = 0;
-      }
-      push(out[i]);
-      column_++;
-    }
-    return fill_ >= sizeof block_ - 8 ? flush() : ERR_NONE;
+    if (fill_ + n > sizeof block_ && flush()) return nullptr;
+    return block_ + fill_;
   }
-
+  void used(size_t n)
+  {
+    fill_ += n;
+    count_ += n;
+  }
   ErrorCode flush()
   {
     if (fill_ == 0) return ERR_NONE;
     size_t n = fill_;
     fill_ = 0;
-    if (file_) {
-      if (vfs_write(file_, block_, n) != n) return ERR_WRITE;
-    } else if (sbuf_) {
-      vm_buffer_add_bytes(sbuf_, block_, n);
-    } else {
-      std::memcpy(memory_, block_, n);
-      memory_ += n;
-    }
+    if (file_) return vfs_write(file_, block_, n) == n ? ERR_NONE : ERR_WRITE;
+    vm_buffer_add_bytes(sbuf_, block_, n);
     return ERR_NONE;
   }
-
   size_t count() const { return count_; }
 
  private:
-  void push(char c)
-  {
-    block_[fill_++] = c;
-    count_++;
-  }
-
   FileHandle* file_;
   VmBuffer* sbuf_;
-  uint8_t* memory_;
-  bool breaks_;
-  const char* line_break_;
-  size_t break_length_;
-  size_t column_ = 0;
-  size_t count_ = 0;
   size_t fill_ = 0;
-  char block_[8192];
+  size_t count_ = 0;
+  char block_[16384];
 };
 
 }  // namespace
@@ -91,22 +105,48 @@ ErrorCode base64_encode(FileHandle* file, VmBuffer* string_buffer, uint8_t* memo
                         const uint8_t* data, size_t length, size_t* out_count,
                         int no_line_breaks)
 {
-  Sink sink(file, string_buffer, memory, no_line_breaks);
-  ErrorCode code = ERR_NONE;
-  size_t i = 0;
-  for (; i + 3 <= length && !code; i += 3) {
-    uint32_t v = (uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2];
-    const char out[4] = {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63],
-                         kAlphabet[v & 63]};
-    code = sink.put4(out);
+  size_t groups = length / 3, rest = length % 3;
+  if (!file && !string_buffer) {
+    char* out = reinterpret_cast<char*>(memory);
+    encode_groups(data, groups, out);
+    if (rest) encode_tail(data + 3 * groups, rest, out + 4 * groups);
+    if (out_count) *out_count = base64_encoded_size(length);
+    return ERR_NONE;
   }
-  size_t rest = length - i;
-  if (!code && rest) {
-    uint32_t v = uint32_t(data[i]) << 16;
-    if (rest == 2) v |= uint32_t(data[i + 1]) << 8;
-    const char out[4] = {kAlphabet[v >> 18], kAlphabet[(v >> 12) & 63],
-                         rest == 2 ? kAlphabet[(v >> 6) & 63] : '=', '='};
-    code = sink.put4(out);
+  // Files get lines of 72 characters (18 groups) unless told otherwise.
+  const bool breaks = file && !no_line_breaks;
+  const char* line_break = base64_line_break();
+  const size_t break_length = std::strlen(line_break);
+  const size_t per_line = breaks ? BASE64_LINE_LENGTH / 4 : 1024;
+  Sink sink(file, string_buffer);
+  ErrorCode code = ERR_NONE;
+  size_t done = 0;
+  bool first = true;
+  while (!code && (done < groups || (rest && done == groups))) {
+    size_t take = groups - done < per_line ? groups - done : per_line;
+    bool tail_here = take < per_line && rest;  // the padded group ends this line
+    size_t chars = 4 * take + (tail_here ? 4 : 0);
+    if (chars == 0) {  // a line full of groups ended just before the tail
+      take = 0;
+      tail_here = true;
+      chars = 4;
+    }
+    char* out = sink.room(chars + break_length);
+    if (!out) {
+      code = ERR_WRITE;
+      break;
+    }
+    size_t at = 0;
+    if (breaks && !first) {
+      std::memcpy(out, line_break, break_length);
+      at = break_length;
+    }
+    encode_groups(data + 3 * done, take, out + at);
+    if (tail_here) encode_tail(data + 3 * (done + take), rest, out + at + 4 * take);
+    sink.used(at + chars);
+    done += take;
+    first = false;
+    if (tail_here) break;
   }
   if (!code) code = sink.flush();
   if (out_count) *out_count = sink.count();
@@ -116,15 +156,12 @@ ErrorCode base64_encode(FileHandle* file, VmBuffer* string_buffer, uint8_t* memo
 ErrorCode base64_decode(const char* text, uint8_t* memory, VmBuffer* string_buffer,
                         size_t length, size_t* out_count)
 {
-  static constexpr DecodeTable kTable;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const auto* end = p + length;
   size_t produced = 0;
-  unsigned char group[4];
-  int have = 0;
-  ErrorCode code = ERR_NONE;
   char chunk[3 * 1024];
   size_t chunk_fill = 0;
-  auto emit = [&](const unsigned char* bytes, int n) {
+  auto emit = [&](const uint8_t* bytes, int n) {
     if (memory) {
       std::memcpy(memory + produced, bytes, static_cast<size_t>(n));
     } else if (string_buffer) {
@@ -137,21 +174,38 @@ ErrorCode base64_decode(const char* text, uint8_t* memory, VmBuffer* string_buff
     }
     produced += static_cast<size_t>(n);
   };
-  for (size_t i = 0; i < length; i++) {
-    unsigned char c = p[i];
-    if (c < '!') continue;
-    if (kTable.value[c] < 0) {
+  ErrorCode code = ERR_NONE;
+  int8_t group[4];
+  unsigned char last[4];
+  int have = 0;
+  while (p < end) {
+    // The common case: four characters of the alphabet in a row.
+    if (have == 0 && memory && end - p >= 4) {
+      int a = kDecode.value[p[0]], b = kDecode.value[p[1]], c = kDecode.value[p[2]], d = kDecode.value[p[3]];
+      if ((a | b | c | d) >= 0) {
+        uint32_t v = uint32_t(a) << 18 | uint32_t(b) << 12 | uint32_t(c) << 6 | uint32_t(d);
+        memory[produced] = static_cast<uint8_t>(v >> 16);
+        memory[produced + 1] = static_cast<uint8_t>(v >> 8);
+        memory[produced + 2] = static_cast<uint8_t>(v);
+        produced += 3;
+        p += 4;
+        continue;
+      }
+    }
+    unsigned char ch = *p++;
+    int8_t v = kDecode.value[ch];
+    if (v == kSkip) continue;
+    if (v == kBad) {
       code = ERR_BADBASE64;
       break;
     }
-    group[have++] = c;
+    last[have] = ch;
+    group[have++] = v == kPad ? 0 : v;
     if (have < 4) continue;
     have = 0;
-    uint32_t v = (uint32_t(kTable.value[group[0]]) << 18) | (uint32_t(kTable.value[group[1]]) << 12) |
-                 (uint32_t(kTable.value[group[2]]) << 6) | uint32_t(kTable.value[group[3]]);
-    const unsigned char bytes[3] = {static_cast<unsigned char>(v >> 16),
-                                    static_cast<unsigned char>(v >> 8), static_cast<unsigned char>(v)};
-    int n = group[2] == '=' ? 1 : group[3] == '=' ? 2 : 3;
+    uint32_t w = uint32_t(group[0]) << 18 | uint32_t(group[1]) << 12 | uint32_t(group[2]) << 6 | uint32_t(group[3]);
+    const uint8_t bytes[3] = {static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)};
+    int n = last[2] == '=' ? 1 : last[3] == '=' ? 2 : 3;
     emit(bytes, n);
     if (n < 3) break;  // padding ends the text
   }

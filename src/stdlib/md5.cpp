@@ -6,11 +6,7 @@ namespace {
 
 constexpr uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-// Per-step shift amounts and the sine-derived constants of RFC 1321.
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+// The sine-derived constants of RFC 1321.
 constexpr uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
     0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
@@ -32,32 +28,54 @@ void md5_init(Md5Context* c)
   c->state[3] = 0x10325476;
 }
 
-void md5_transform(Md5Context* c, const uint8_t block[64])
+// One step of a round: a = b + ((a + f(b, c, d) + x[k] + t) <<< r).
+#define MD5_STEP(f, a, b, c, d, k, t, r) \
+  a += f(b, c, d) + x[k] + (t);          \
+  a = rotl(a, r) + b;
+#define MD5_F(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
+#define MD5_G(b, c, d) ((c) ^ ((d) & ((b) ^ (c))))
+#define MD5_H(b, c, d) ((b) ^ (c) ^ (d))
+#define MD5_I(b, c, d) ((c) ^ ((b) | ~(d)))
+
+void md5_transform(Md5Context* ctx, const uint8_t block[64])
 {
   uint32_t x[16];
   for (int i = 0; i < 16; i++)  // little-endian words, byte by byte: any alignment
     x[i] = uint32_t(block[4 * i]) | (uint32_t(block[4 * i + 1]) << 8) |
            (uint32_t(block[4 * i + 2]) << 16) | (uint32_t(block[4 * i + 3]) << 24);
-  uint32_t a = c->state[0], b = c->state[1], cc = c->state[2], d = c->state[3];
-  for (int i = 0; i < 64; i++) {
-    uint32_t f;
-    int g;
-    switch (i >> 4) {
-      case 0: f = (b & cc) | (~b & d); g = i; break;
-      case 1: f = (d & b) | (~d & cc); g = (5 * i + 1) & 15; break;
-      case 2: f = b ^ cc ^ d; g = (3 * i + 5) & 15; break;
-      default: f = cc ^ (b | ~d); g = (7 * i) & 15; break;
-    }
-    uint32_t t = d;
-    d = cc;
-    cc = b;
-    b = b + rotl(a + f + kSine[i] + x[g], kShift[i]);
-    a = t;
+  uint32_t a = ctx->state[0], b = ctx->state[1], c = ctx->state[2], d = ctx->state[3];
+#pragma GCC unroll 4
+  for (int i = 0; i < 16; i += 4) {
+    MD5_STEP(MD5_F, a, b, c, d, i, kSine[i], 7)
+    MD5_STEP(MD5_F, d, a, b, c, i + 1, kSine[i + 1], 12)
+    MD5_STEP(MD5_F, c, d, a, b, i + 2, kSine[i + 2], 17)
+    MD5_STEP(MD5_F, b, c, d, a, i + 3, kSine[i + 3], 22)
   }
-  c->state[0] += a;
-  c->state[1] += b;
-  c->state[2] += cc;
-  c->state[3] += d;
+#pragma GCC unroll 4
+  for (int i = 16; i < 32; i += 4) {
+    MD5_STEP(MD5_G, a, b, c, d, (5 * i + 1) & 15, kSine[i], 5)
+    MD5_STEP(MD5_G, d, a, b, c, (5 * i + 6) & 15, kSine[i + 1], 9)
+    MD5_STEP(MD5_G, c, d, a, b, (5 * i + 11) & 15, kSine[i + 2], 14)
+    MD5_STEP(MD5_G, b, c, d, a, (5 * i + 16) & 15, kSine[i + 3], 20)
+  }
+#pragma GCC unroll 4
+  for (int i = 32; i < 48; i += 4) {
+    MD5_STEP(MD5_H, a, b, c, d, (3 * i + 5) & 15, kSine[i], 4)
+    MD5_STEP(MD5_H, d, a, b, c, (3 * i + 8) & 15, kSine[i + 1], 11)
+    MD5_STEP(MD5_H, c, d, a, b, (3 * i + 11) & 15, kSine[i + 2], 16)
+    MD5_STEP(MD5_H, b, c, d, a, (3 * i + 14) & 15, kSine[i + 3], 23)
+  }
+#pragma GCC unroll 4
+  for (int i = 48; i < 64; i += 4) {
+    MD5_STEP(MD5_I, a, b, c, d, (7 * i) & 15, kSine[i], 6)
+    MD5_STEP(MD5_I, d, a, b, c, (7 * i + 7) & 15, kSine[i + 1], 10)
+    MD5_STEP(MD5_I, c, d, a, b, (7 * i + 14) & 15, kSine[i + 2], 15)
+    MD5_STEP(MD5_I, b, c, d, a, (7 * i + 21) & 15, kSine[i + 3], 21)
+  }
+  ctx->state[0] += a;
+  ctx->state[1] += b;
+  ctx->state[2] += c;
+  ctx->state[3] += d;
 }
 
 void md5_update(Md5Context* c, const void* bytes, int64_t length)

@@ -1,6 +1,6 @@
 // The Ctrl+C watch in one process: SIGINT reaches the notify function on the
-// watcher thread, and CtrlCQuit off or stopping the watch gives SIGINT its
-// old action back. (A second SIGINT ending the process is checked through
+// watcher thread, CtrlCQuit off makes it do nothing, and stopping the watch
+// gives SIGINT its old action back. (A second SIGINT ending the process is checked through
 // the player in tests/core/events.)
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST_F(InterruptWatch, SigintOnlyRecordsTheRequestAndNotifiesOnTheWatcher)
   EXPECT_EQ(g_notified.load(), 1);
 }
 
-TEST_F(InterruptWatch, CtrlCQuitOffAndStopGiveSigintItsOldAction)
+TEST_F(InterruptWatch, OnlyStoppingGivesSigintItsOldAction)
 {
   struct Case {
     const char* what;
@@ -69,19 +69,32 @@ TEST_F(InterruptWatch, CtrlCQuitOffAndStopGiveSigintItsOldAction)
   };
   const Case cases[] = {
       {"started", [] { interrupt_watch_start(notify); }, true},
-      {"CtrlCQuit off", [] { interrupt_watch_enable(0); }, false},
+      {"CtrlCQuit off", [] { interrupt_watch_enable(0); }, true},
       {"CtrlCQuit on again", [] { interrupt_watch_enable(1); }, true},
       {"stopped", [] { interrupt_watch_stop(); }, false},
       {"off while stopped, then started", [] {
          interrupt_watch_enable(0);
          interrupt_watch_start(notify);
-       }, false},
-      {"on while started", [] { interrupt_watch_enable(1); }, true},
+       }, true},
+      {"stopped again", [] { interrupt_watch_stop(); }, false},
   };
   for (const Case& c : cases) {
     c.step();
     EXPECT_EQ(current_action() != SIG_DFL, c.handled) << c.what;
   }
+}
+
+TEST_F(InterruptWatch, WithCtrlCQuitOffSigintDoesNothing)
+{
+  ASSERT_EQ(interrupt_watch_start(notify), 1);
+  interrupt_watch_enable(0);
+  for (int i = 0; i < 3; i++) raise(SIGINT);  // not even the second one ends the process
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(g_notified.load(), 0);
+  EXPECT_EQ(interrupt_pending(), 0);
+  interrupt_watch_enable(1);
+  raise(SIGINT);
+  ASSERT_TRUE(wait_for_notify(1));
 }
 
 TEST_F(InterruptWatch, AnIgnoredSigintStaysIgnored)

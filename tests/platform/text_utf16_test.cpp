@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
@@ -105,5 +110,39 @@ TEST(Utf16, CompareText) {
   EXPECT_EQ(compare_text_locale("\xC3\xA9", "\xC3\x89", 0), 0);
   EXPECT_EQ(compare_text_locale("a", "b", 1), -1);
   EXPECT_EQ(compare_text_locale("ab", "a", 1), 1);
-  EXPECT_EQ(compare_text_locale("\xFF", "a", 1), 0);
+  EXPECT_EQ(compare_text_locale("\xFF", "a", 1), 1);  // no UTF-8: byte order
+}
+
+// The collation is the user's, read once per process from the environment:
+// each case runs in a fresh child (the threadsafe death-test style runs the
+// test program again), which builds the English collation with localedef in
+// a private folder first, so no locale needs to be installed on the system.
+// The child prints the orders of a few pairs and exits with 0.
+void print_orders(const char* collate) {
+  std::string folder = "/tmp/pm_locales_XXXXXX";
+  if (!mkdtemp(folder.data())) std::_Exit(2);
+  std::string made = "localedef -i en_US -f UTF-8 '" + folder + "/en_US.UTF-8' >/dev/null 2>&1";
+  if (std::strcmp(collate, "C") != 0 && std::system(made.c_str()) != 0) {
+    std::fprintf(stderr, "localedef needs the Debian package locales\n");
+    std::_Exit(3);
+  }
+  setenv("LOCPATH", folder.c_str(), 1);
+  unsetenv("LC_ALL");
+  setenv("LC_COLLATE", collate, 1);
+  std::string out;
+  const char* pairs[][2] = {{"a", "B"}, {"\xC3\xA9", "f"}, {"\xFF", "a"}, {"a", "\xFF"}, {"x", "x"}};
+  for (auto& p : pairs) out += std::to_string(compare_text_locale(p[0], p[1], 1)) + " ";
+  out += std::to_string(compare_text_locale("A", "a", 0));
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::fprintf(stderr, "orders: %s.\n", out.c_str());
+  std::_Exit(0);
+}
+
+TEST(CollationDeathTest, UsersCollationAndByteOrderForBrokenTexts) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // English: letters before case, accents beside their letter.
+  EXPECT_EXIT(print_orders("en_US.UTF-8"), testing::ExitedWithCode(0), "orders: -1 -1 1 -1 0 0\\.");
+  // The C collation is code-point order; texts that are no UTF-8 always go by bytes.
+  EXPECT_EXIT(print_orders("C"), testing::ExitedWithCode(0), "orders: 1 1 1 -1 0 0\\.");
 }

@@ -58,7 +58,11 @@ class AppletTest : public FolderTest {
   }
 
   // Runs the player with a raw argument text (already quoted as needed).
-  RunResult play(const std::string& args) { return run(quote(player_path()) + " " + args); }
+  RunResult play(const std::string& args) { return run(env_ + quote(player_path()) + " " + args); }
+
+  // Environment assignments ("NAME=value ", shell-quoted) put before every
+  // player run of this test.
+  std::string env_;
 
   // A ::file debug device in the test folder: error reports land there as
   // "@_pmerror<line>:<file>*<message>" and DebugPrint writes there too.

@@ -135,7 +135,7 @@ TEST(AppletWriter, DisplayDeclarationGrowsWithTheVersion) {
   EXPECT_EQ(v40, want);
   // Each version step adds its group of fields (gradient with one stop: 26 bytes).
   d.gradient.stops = {{0xFF0000, 0}};
-  d.text52 = "xy";
+  d.reserved_text = "xy";
   struct Step {
     int major, minor;
     size_t size;

@@ -78,7 +78,7 @@ AppletBytes encode_display_declaration(const AppletDisplayDeclaration& d, int ma
     for (uint32_t v : {d.texture_brush, d.texture_x, d.texture_y}) applet_put_u32(out, v);
   }
   if (at_least(major, minor, 5, 0)) encode_gradient(out, d.gradient);
-  if (at_least(major, minor, 5, 2)) applet_put_lstr(out, d.text52);
+  if (at_least(major, minor, 5, 2)) applet_put_lstr(out, d.reserved_text);
   if (at_least(major, minor, 5, 3)) applet_put_u8(out, d.orientation);
   if (at_least(major, minor, 6, 0)) {
     applet_put_u8(out, d.monitor);
@@ -91,7 +91,7 @@ AppletBytes encode_display_declaration(const AppletDisplayDeclaration& d, int ma
     applet_put_u8(out, d.screen_depth);
     applet_put_u8(out, d.hide_title_bar);
     encode_backfill(out, d.backfill, major, minor);
-    for (const std::string& t : d.texts60) applet_put_lstr(out, t);
+    for (const std::string& t : d.reserved_texts) applet_put_lstr(out, t);
   }
   return out;
 }

@@ -129,7 +129,7 @@ struct AppletDisplayDeclaration {
   int16_t gradient_angle = 0;
   uint32_t texture_brush = 0, texture_x = 0, texture_y = 0;
   AppletGradient gradient;  // from 5.0
-  std::string text52;       // from 5.2
+  std::string reserved_text;  // from 5.2
   uint8_t orientation = 0;  // from 5.3
   // from 6.0
   uint8_t monitor = 0;
@@ -139,7 +139,7 @@ struct AppletDisplayDeclaration {
   int16_t screen_width = -1, screen_height = -1;
   uint8_t screen_depth = 0xFF, hide_title_bar = 0;
   AppletBackfill backfill;
-  std::string texts60[3];
+  std::string reserved_texts[3];
 };
 
 // One entry of the icon block that follows the code chunk.

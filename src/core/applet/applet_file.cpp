@@ -17,6 +17,7 @@
 #include "core/runtime/runtime_tags.h"
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
+#include "core/util/text_util.h"
 #include "core/vm/vm.h"
 #include "platform/fs.h"
 #include "platform/temp.h"
@@ -51,8 +52,6 @@ ByteSource handle_source(FileHandle* h)
 
 bool magic_is(const char* m, const char* want) { return std::memcmp(m, want, 4) == 0; }
 
-void copy_into(char* dst, size_t size, const char* src) { std::snprintf(dst, size, "%s", src); }
-
 // The leading title sections of the first bytes of a plain applet.
 void walk_header(const uint8_t* data, size_t size, AppletRecord* a)
 {
@@ -83,31 +82,63 @@ void walk_header(const uint8_t* data, size_t size, AppletRecord* a)
         mem_free(u);
       }
     }
-    copy_into(field, 256, s.c_str());
+    text_copy_bounded(field, 256, s.c_str());
   }
-}
-
-const char* path_file_part(const char* path)
-{
-  const char* p = path;
-  for (const char* c = path; *c; c++)
-    if (*c == '/' || *c == '\\') p = c + 1;
-  return p;
 }
 
 bool ends_with_pma(const char* path)
 {
   size_t n = std::strlen(path);
-  if (n < 4) return false;
-  const char* e = path + n - 4;
-  return e[0] == '.' && (e[1] | 0x20) == 'p' && (e[2] | 0x20) == 'm' && (e[3] | 0x20) == 'a';
+  return n >= 4 && text_compare_nocase(path + n - 4, ".pma") == 0;
+}
+
+// The applet as the user named it (the script path may be a temporary file).
+const char* user_path(const RunOptions* o)
+{
+  const std::string& named = applet_source().user_path;
+  return named.empty() ? o->script_path : named.c_str();
+}
+
+// An applet given as a pipe or a device can be read only once: it is copied
+// whole into a temporary file, which every later step reads instead.
+ErrorCode spool_stream(RunOptions* o)
+{
+  AppletSource& src = applet_source();
+  if (src.from_stream || !path_is_stream(o->script_path)) return ERR_NONE;
+  Handle in(vfs_open(o->script_path, VFS_READ, nullptr));
+  if (!in.h) {
+    set_error_arg_string(o->script_path);
+    return ERR_FILEEXIST;
+  }
+  const char* tmp = temp_file_create();
+  if (!tmp) return temp_folder_failure();
+  Handle out(vfs_open(tmp, VFS_WRITE, nullptr));
+  if (!out.h) {
+    set_error_arg_string(tmp);
+    return ERR_WRITEFILE;
+  }
+  char block[16384];
+  for (size_t n; (n = vfs_read(in.h, block, sizeof block)) > 0;)
+    if (vfs_write(out.h, block, n) != n) return ERR_WRITE;
+  src.user_path = o->script_path;
+  src.from_stream = true;
+  text_copy_bounded(o->script_path, sizeof o->script_path, tmp);
+  return ERR_NONE;
+}
+
+void convert_string(std::string& text)
+{
+  char* l = utf8_to_latin1_dup(text.c_str());
+  if (!l) return;
+  text = l;
+  mem_free(l);
 }
 
 void convert_field(char* field, size_t size)
 {
   char* l = utf8_to_latin1_dup(field);
   if (!l) return;
-  copy_into(field, size, l);
+  text_copy_bounded(field, size, l);
   mem_free(l);
 }
 
@@ -119,7 +150,7 @@ void walk_linked_files(VmState* vm, LinkedFileVisitor visit, void* context)
   if (!a) return;
   for (const AppletLinkedFile* f = a->linked_files; f; f = f->next) {
     LinkedFileEntryView view{f->name, f->container_path, f->offset, f->size,
-                             o ? o->script_path : "", startup_state().applet_offset};
+                             o ? o->script_path : "", applet_source().applet_offset};
     if (visit(&view, context)) return;
   }
 }
@@ -128,8 +159,9 @@ void walk_linked_files(VmState* vm, LinkedFileVisitor visit, void* context)
 
 ErrorCode read_applet_header(RunOptions* o, AppletRecord* a)
 {
-  StartupState& st = startup_state();
-  if (st.linked) return ERR_NONE;
+  if (link_state().linked) return ERR_NONE;
+  ErrorCode code = spool_stream(o);
+  if (code) return code;
   Handle f(vfs_open(o->script_path, VFS_READ, nullptr));
   if (!f.h) {
     set_error_arg_string(o->script_path);
@@ -139,7 +171,7 @@ ErrorCode read_applet_header(RunOptions* o, AppletRecord* a)
   if (vfs_read(f.h, magic, 4) != 4) return ERR_READ;
   bool packed = magic_is(magic, PAK_MAGIC_APPLET);
   if (!magic_is(magic, kMagicPlain) && !packed) {
-    set_error_arg_string(o->script_path);
+    set_error_arg_string(user_path(o));
     return ERR_NOAPPLET;
   }
   if (o->quiet) return ERR_NONE;
@@ -148,8 +180,8 @@ ErrorCode read_applet_header(RunOptions* o, AppletRecord* a)
   if (packed) {
     uint64_t unpacked = 0;
     // A buffer that fills ends the unpacking with success: only the head is needed.
-    ErrorCode code = pak_unpack(PAK_MAGIC_APPLET, o->script_path, nullptr, nullptr, 0, &unpacked,
-                                nullptr, head, sizeof head);
+    code = pak_unpack(PAK_MAGIC_APPLET, o->script_path, nullptr, nullptr, 0, &unpacked, nullptr,
+                      head, sizeof head);
     if (code) return code;
     got = static_cast<size_t>(unpacked);
   } else {
@@ -166,21 +198,22 @@ namespace {
 // return *offset is where the plain applet starts in *h.
 ErrorCode unpack_packed_applet(Handle& f, RunOptions* o, uint64_t* offset)
 {
-  StartupState& st = startup_state();
   char magic[4];
   vfs_seek(f.h, static_cast<int64_t>(*offset), VFS_SEEK_BEGINNING);
   if (vfs_read(f.h, magic, 4) != 4) return ERR_READ;
   if (magic_is(magic, PAK_MAGIC_APPLET)) {
     const char* tmp = temp_file_create();
-    if (!tmp) return ERR_MEM;
+    if (!tmp) return temp_folder_failure();
     uint64_t consumed = 0;
     vfs_seek(f.h, static_cast<int64_t>(*offset), VFS_SEEK_BEGINNING);
     ErrorCode code = pak_unpack(PAK_MAGIC_APPLET, nullptr, tmp, f.h, 0, nullptr, &consumed,
                                 nullptr, 0);
     if (code) return code;
-    st.packed_origin_path = o->script_path;
-    st.packed_origin_offset = *offset + consumed;
-    copy_into(o->script_path, sizeof o->script_path, tmp);
+    AppletSource& src = applet_source();
+    if (src.user_path.empty()) src.user_path = o->script_path;
+    src.packed_origin_path = o->script_path;
+    src.packed_origin_offset = *offset + consumed;
+    text_copy_bounded(o->script_path, sizeof o->script_path, tmp);
     vfs_close(f.h);
     f.h = vfs_open(o->script_path, VFS_READ, nullptr);
     if (!f.h) {
@@ -199,9 +232,11 @@ ErrorCode unpack_packed_applet(Handle& f, RunOptions* o, uint64_t* offset)
 
 ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
 {
-  StartupState& st = startup_state();
+  ErrorCode code;
+  if (!link_state().linked && (code = spool_stream(o))) return code;
   char abs[1024];
-  if (absolute_path(o->script_path, abs, sizeof abs)) copy_into(o->script_path, sizeof o->script_path, abs);
+  if (absolute_path(o->script_path, abs, sizeof abs))
+    text_copy_bounded(o->script_path, sizeof o->script_path, abs);
   {
     Handle probe(vfs_open(o->script_path, VFS_READ, nullptr));
     if (!probe.h) {
@@ -209,41 +244,39 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
       return ERR_FILEEXIST;
     }
   }
-  if (!o->no_chdir) {
+  // An applet read from a pipe has no folder of its own: relative names keep
+  // meaning what they meant where the player was started.
+  if (!o->no_chdir && !applet_source().from_stream) {
     std::string dir = o->script_path;
     size_t slash = dir.find_last_of('/');
     dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash ? slash : 1);
     char* previous = change_current_dir(dir.c_str());
     if (previous) {
-      st.saved_current_dir = previous;
-      st.have_saved_dir = true;
+      applet_source().saved_current_dir = previous;
+      applet_source().have_saved_dir = true;
       mem_free(previous);
     }
   }
   if (!o->quiet)
-    console_status(message_text(ends_with_pma(o->script_path) ? MSG_LOADING_APPLET : MSG_OPENING_SCRIPT),
-                   o->script_path, 1);
+    console_status(message_text(ends_with_pma(user_path(o)) ? MSG_LOADING_APPLET : MSG_OPENING_SCRIPT),
+                   user_path(o), 1);
   Handle f(vfs_open(o->script_path, VFS_READ, nullptr));
   if (!f.h) {
     set_error_arg_string(o->script_path);
     return ERR_READFILE;
   }
   int64_t size = vfs_size(f.h);
-  uint64_t offset = st.linked_offset;
-  ErrorCode code;
+  uint64_t offset = link_state().linked_offset;
   if (size > 0 && static_cast<uint64_t>(size) > offset + 4) {
     if ((code = unpack_packed_applet(f, o, &offset))) return code;
   }
   if (!o->applet_magic_seen) {
-    set_error_arg_string(path_file_part(o->script_path));
+    set_error_arg_string(path_file_part(user_path(o)));
     return ERR_NOAPPLET;
   }
-  st.applet_offset = offset;
-  code = read_applet(vm, o, handle_source(f.h), o->script_path, offset, a);
-  if (code) {
-    if (!o->quiet) print_failed();
-    return code;
-  }
+  applet_source().applet_offset = offset;
+  // A failure prints nothing after the status line: the report follows.
+  if ((code = read_applet(vm, o, handle_source(f.h), o->script_path, offset, a))) return code;
   if (!o->quiet) print_done();
   vfs_set_linked_file_walker(walk_linked_files);
   if (vm) vm_registry_set_string(vm, "script", ":none:");
@@ -253,19 +286,18 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
 ErrorCode read_applet(VmState* vm, RunOptions* o, const ByteSource& src, const char* container,
                       uint64_t linked_offset, AppletRecord* a)
 {
-  StartupState& st = startup_state();
-  st.applet_read = true;
+  applet_source().applet_read = true;
   a->applet_read = 1;
   if (a->code) return ERR_NONE;
   ByteReader in(src, linked_offset + 4);
   AppletRegistryData data;
   ErrorCode code = read_applet_sections(in, o, a, container, linked_offset, &data);
   if (code) return code;
-  if (!st.packed_origin_path.empty()) {
-    Handle origin(vfs_open(st.packed_origin_path.c_str(), VFS_READ, nullptr));
+  if (!applet_source().packed_origin_path.empty()) {
+    Handle origin(vfs_open(applet_source().packed_origin_path.c_str(), VFS_READ, nullptr));
     if (origin.h) {
-      ByteReader icons(handle_source(origin.h), st.packed_origin_offset);
-      code = read_icon_block(icons, st.packed_origin_path.c_str(), 0);
+      ByteReader icons(handle_source(origin.h), applet_source().packed_origin_offset);
+      code = read_icon_block(icons, applet_source().packed_origin_path.c_str(), 0);
     }
   } else {
     code = read_icon_block(in, container, linked_offset);
@@ -310,11 +342,8 @@ void switch_to_latin1(VmState* vm, RunOptions* o, AppletRecord* a)
     }
     vm_registry_set_number(vm, "beginline", 1);
   }
-  char folder[1024];
-  if (temp_folder_get(folder, sizeof folder)) {
-    convert_field(folder, sizeof folder);
-    temp_folder_set(folder);
-  }
+  // The temporary folder stays: the platform keeps it in the system's
+  // encoding and converts the names it hands out.
   if (o) {
     convert_field(o->script_path, sizeof o->script_path);
     convert_field(o->script_argument, sizeof o->script_argument);
@@ -324,19 +353,11 @@ void switch_to_latin1(VmState* vm, RunOptions* o, AppletRecord* a)
     convert_field(a->display_request.backfill.brush_file, sizeof a->display_request.backfill.brush_file);
     for (AppletLinkedFile* f = a->linked_files; f; f = f->next) convert_field(f->name, sizeof f->name);
   }
-  StartupState& st = startup_state();
-  char* tags = utf8_to_latin1_dup(st.require_tags.c_str());
-  if (tags) {
-    st.require_tags = tags;
-    mem_free(tags);
-  }
-  for (std::string& icon : st.icon_names) {
-    char* l = utf8_to_latin1_dup(icon.c_str());
-    if (l) {
-      icon = l;
-      mem_free(l);
-    }
-  }
+  convert_string(kept_options().require_tags);
+  for (std::string& icon : applet_source().icon_names) convert_string(icon);
+  // Paths that files are opened by, or that messages name.
+  convert_string(applet_source().user_path);
+  convert_string(applet_source().packed_origin_path);
 }
 
 namespace {
@@ -362,22 +383,22 @@ struct BlockReader {
 
 ErrorCode load_applet_code(VmState* vm, RunOptions* o, AppletRecord* a)
 {
-  StartupState& st = startup_state();
   ErrorCode code;
-  if (st.have_set_constants && (code = define_user_constants(vm, st.set_constants.c_str())))
+  const KeptOptions& kept = kept_options();
+  if (kept.have_set_constants && (code = define_user_constants(vm, kept.set_constants.c_str())))
     return code;
   if (o->encoding_given && o->encoding == 0) switch_to_latin1(vm, o, a);
   runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
   BlockReader reader{a->code, a->code_length};
   code = vm_load(vm, BlockReader::read, &reader, nullptr);
   if (code) return code;
-  if ((a->applet_flags & 8) && !o->no_chdir && st.have_saved_dir) {
-    char* back = change_current_dir(st.saved_current_dir.c_str());
+  if ((a->applet_flags & 8) && !o->no_chdir && applet_source().have_saved_dir) {
+    char* back = change_current_dir(applet_source().saved_current_dir.c_str());
     mem_free(back);
   }
   if (a->applet_flags & 16) o->no_debug = 1;
   runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 0);
-  return legacy_screen_apply(&st.legacy_screen, a);
+  return legacy_screen_apply(&applet_source().legacy_screen, a);
 }
 
 ErrorCode define_user_constants(VmState* vm, const char* list)
@@ -390,10 +411,10 @@ ErrorCode define_user_constants(VmState* vm, const char* list)
     std::string name;
     while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9') ||
            *p == '_' || *p == '!' || *p == '$') {
-      name.push_back(static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p + 32 : *p));
-      p++;
+      name.push_back(*p++);
     }
     if (name.size() > 63) return ERR_ARGS;
+    lowercase_in_place(name.data());
     while (*p == ' ' || *p == '\t') p++;
     bool is_string = false;
     std::string text;

@@ -8,18 +8,13 @@
 #include "core/applet/declared_objects.h"
 #include "core/error/error.h"
 #include "core/util/mem.h"
+#include "core/util/text_encoding.h"
+#include "core/util/text_util.h"
 
 namespace {
 
 constexpr size_t kMaxTitle = 255;
 constexpr size_t kMaxPath = 1023;
-
-void copy_field(char* dst, size_t size, const std::string& s)
-{
-  size_t n = s.size() < size - 1 ? s.size() : size - 1;
-  std::memcpy(dst, s.data(), n);
-  dst[n] = '\0';
-}
 
 // The display declaration that display tags change: created on first use
 // with the title of the last tag 4.
@@ -67,8 +62,8 @@ void read_source_map(ByteReader& in, AppletRecord* applet, bool with_chunk, cons
     e->first_line = first;
     e->last_line = last;
     e->file_start_line = start;
-    copy_field(e->file_name, sizeof e->file_name, file);
-    copy_field(e->chunk_name, sizeof e->chunk_name, chunk);
+    text_copy_bounded(e->file_name, sizeof e->file_name, file.c_str());
+    text_copy_bounded(e->chunk_name, sizeof e->chunk_name, chunk.c_str());
     *tail = e;
     tail = &e->next;
   }
@@ -84,8 +79,7 @@ void read_labels(ByteReader& in, AppletRegistryData* out)
     int line = in.i32();
     std::string name = in.zstr(kMaxPath);
     // Labels are found without regard to case: stored lower-cased.
-    for (char& c : name)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    lowercase_in_place(name.data());
     if (in.ok()) out->labels.emplace_back(std::move(name), line);
   }
 }
@@ -123,8 +117,8 @@ void read_linked_files(ByteReader& in, AppletRecord* applet, const char* contain
       in.fail(ERR_MEM);
       return;
     }
-    copy_field(f->name, sizeof f->name, name);
-    copy_field(f->container_path, sizeof f->container_path, container ? container : "");
+    text_copy_bounded(f->name, sizeof f->name, name.c_str());
+    text_copy_bounded(f->container_path, sizeof f->container_path, container ? container : "");
     f->offset = offset;
     f->size = size;
     *tail = f;
@@ -148,6 +142,20 @@ void read_user_constants(ByteReader& in, AppletRegistryData* out)
   }
 }
 
+// The display flag that a one-byte display section sets.
+uint32_t display_flag_of_tag(uint8_t tag)
+{
+  switch (tag) {
+    case 18: return 0x1;   // borderless
+    case 19: return 0x4;   // fixed
+    case 20: return 0x2;   // sizeable
+    case 24: return 0x10;  // hide pointer
+    case 25: return 0x8;   // no mode switch
+    case 30: return 0x20;  // no hide
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 std::string linked_file_name(const char* inner, uint64_t offset, uint64_t size,
@@ -163,12 +171,14 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
                                const char* container, uint64_t linked_offset,
                                AppletRegistryData* out)
 {
-  StartupState& st = startup_state();
-  LegacyScreenRecord& legacy = st.legacy_screen;
+  LegacyScreenRecord& legacy = applet_source().legacy_screen;
   CurrentDisplay cur;
   int major = 0, minor = 0;  // 0.0 until section 10
   DisplayDeclaration* d = nullptr;
   ErrorCode code;
+  auto read_title = [&](char (&field)[256]) {
+    text_copy_bounded(field, sizeof field, in.zstr(kMaxTitle).c_str());
+  };
   auto display = [&]() -> DisplayDeclaration* {
     if ((code = current_display(applet, cur, &d))) {
       in.fail(code);
@@ -253,26 +263,21 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           if (major < 7) switch_to_latin1(nullptr, options, applet);
           break;
-        case 11: copy_field(applet->title, sizeof applet->title, in.zstr(kMaxTitle)); break;
+        case 11: read_title(applet->title); break;
         case 12: {
           std::string v = in.zstr(kMaxTitle);
           if (!v.empty() && static_cast<unsigned char>(v[0]) == 0xFF) v[0] = '$';
-          copy_field(applet->version, sizeof applet->version, v);
+          text_copy_bounded(applet->version, sizeof applet->version, v.c_str());
           break;
         }
-        case 13: copy_field(applet->copyright, sizeof applet->copyright, in.zstr(kMaxTitle)); break;
-        case 14: copy_field(applet->author, sizeof applet->author, in.zstr(kMaxTitle)); break;
-        case 15:
-          copy_field(applet->description, sizeof applet->description, in.zstr(kMaxTitle));
-          break;
+        case 13: read_title(applet->copyright); break;
+        case 14: read_title(applet->author); break;
+        case 15: read_title(applet->description); break;
         case 16: legacy.display_mode = in.u8(); break;
         case 17: read_backfill(in, legacy.backfill, major, minor); break;
         case 18: case 19: case 20: case 24: case 25: case 30: {
-          static const uint32_t kFlag[31] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0, 0, 0x1, 0x4, 0x2, 0, 0, 0, 0x10, 0x8, 0, 0, 0, 0,
-                                             0x20};
           uint8_t on = in.u8();
-          if (in.ok() && display() && on) d->flags |= kFlag[tag];
+          if (in.ok() && display() && on) d->flags |= display_flag_of_tag(tag);
           break;
         }
         case 21: legacy.hide_title_bar = in.u8(); break;
@@ -295,7 +300,7 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           break;
         }
-        case 29: st.no_display_request = true; break;
+        case 29: applet_source().no_display_request = true; break;
         case 31: read_user_constants(in, out); break;
         case 32:
           applet->applet_flags = in.u32();
@@ -306,7 +311,7 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
           }
           break;
         case 33: read_source_map(in, applet, true, container, false); break;
-        case 34: copy_field(applet->identifier, sizeof applet->identifier, in.zstr(kMaxTitle)); break;
+        case 34: read_title(applet->identifier); break;
         case 35: {
           uint8_t enc = in.u8();
           if (in.ok() && enc == 0) switch_to_latin1(nullptr, options, applet);
@@ -324,7 +329,6 @@ ErrorCode read_applet_sections(ByteReader& in, RunOptions* options, AppletRecord
 ErrorCode read_icon_block(ByteReader& in, const char* container, uint64_t linked_offset)
 {
   static const int kSizes[10] = {16, 24, 32, 48, 64, 96, 128, 256, 512, 1024};
-  StartupState& st = startup_state();
   uint8_t c = 0;
   do {
     if (in.left() == 0) return ERR_NONE;  // no icons
@@ -345,8 +349,8 @@ ErrorCode read_icon_block(ByteReader& in, const char* container, uint64_t linked
       int slot = i + ((flags & 1) ? 10 : 0);
       char inner[32];
       std::snprintf(inner, sizeof inner, "%dx%d", w, h);
-      st.icon_names[slot] = linked_file_name(inner, at, size, container);
-      if (flags & 2) st.icon_marked[slot] = true;
+      applet_source().icon_names[slot] = linked_file_name(inner, at, size, container);
+      if (flags & 2) applet_source().icon_marked[slot] = true;
     }
   }
   return in.error();

@@ -2,16 +2,28 @@
 
 #include <cstring>
 
-StartupState& startup_state()
+namespace {
+// One record of each kind for the whole process.
+template <class State>
+State& the()
 {
-  static StartupState state;
+  static State state;
   return state;
 }
+}  // namespace
+
+LinkState& link_state() { return the<LinkState>(); }
+KeptOptions& kept_options() { return the<KeptOptions>(); }
+AppletSource& applet_source() { return the<AppletSource>(); }
+RunState& run_state() { return the<RunState>(); }
 
 void startup_state_reset()
 {
-  startup_state() = StartupState();
-  legacy_screen_reset(&startup_state().legacy_screen);
+  link_state() = LinkState();
+  kept_options() = KeptOptions();
+  applet_source() = AppletSource();
+  run_state() = RunState();
+  legacy_screen_reset(&applet_source().legacy_screen);
 }
 
 void backfill_reset(BackfillRecord* b)

@@ -1,6 +1,6 @@
-// Process-wide state of one run that start-up, the option parser and the
-// applet reader share: the link marker's result, the option strings kept
-// after parsing, the legacy screen record and the applet-read flags.
+// Process-wide state of one run, one record per concern: what the link
+// marker tells, the option strings kept after parsing, where the applet came
+// from and what reading it found, and the run's end.
 #pragma once
 
 #include <cstdint>
@@ -20,28 +20,37 @@ struct LegacyScreenRecord {
   int32_t hide_title_bar;
 };
 
-struct StartupState {
+// The link marker and the linked plug-ins block.
+struct LinkState {
   uint32_t linked_offset = 0;  // 0: not linked
-  // Where the applet that was read starts in its container (0 for the
-  // unpacked form of a packed applet).
-  uint64_t applet_offset = 0;
   bool linked = false;
-  bool debug_device_set = false;
-  int32_t end_value = 0;
   std::string temp_plugin_folder;  // empty until created
-  std::string saved_current_dir;   // empty: none kept
-  bool have_saved_dir = false;
-  // Option strings kept after parsing.
-  std::string skip_plugins;     // '|'-separated as given
+};
+
+// Option strings and switches that steps after option parsing read.
+struct KeptOptions {
+  bool debug_device_set = false;
+  std::string skip_plugins;  // '|'-separated as given
   std::string require_plugins;
   std::string require_tags;
   std::string set_constants;
   bool have_set_constants = false;
   bool soft_timer = false;
-  // Applet reader.
-  bool applet_read = false;            // require_version compares from now on
-  bool no_display_request = false;     // section 29
-  bool shutting_down = false;
+};
+
+// Where the applet came from, and what reading it found.
+struct AppletSource {
+  // The applet as the user named it, when the script path became a
+  // temporary file (a packed applet, or one read from a pipe); empty else.
+  std::string user_path;
+  bool from_stream = false;  // read once from a pipe or device into a file
+  // Where the applet that was read starts in its container (0 for the
+  // unpacked form of a packed applet).
+  uint64_t applet_offset = 0;
+  std::string saved_current_dir;  // empty: none kept
+  bool have_saved_dir = false;
+  bool applet_read = false;         // require_version compares from now on
+  bool no_display_request = false;  // section 29
   LegacyScreenRecord legacy_screen{};
   // Packed applets: the file that held the pack stream and the first byte after it.
   std::string packed_origin_path;
@@ -51,7 +60,16 @@ struct StartupState {
   bool icon_marked[20] = {};
 };
 
-StartupState& startup_state();
+// The end of the run.
+struct RunState {
+  int32_t end_value = 0;
+  bool shutting_down = false;
+};
+
+LinkState& link_state();
+KeptOptions& kept_options();
+AppletSource& applet_source();
+RunState& run_state();
 // Back to the state of a fresh process (tests run several start-ups).
 void startup_state_reset();
 void legacy_screen_reset(LegacyScreenRecord* record);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/applet/applet_state.h"
+#include "core/util/text_encoding.h"
 
 namespace {
 
@@ -149,7 +150,7 @@ void read_display_declaration(ByteReader& in, DisplayDeclaration& d, int major, 
     d.texture_y = in.u32();
   }
   if (major >= 5) read_gradient(in, d.gradient);
-  if (at_least(major, minor, 5, 2)) d.text52 = in.lstr(65535);
+  if (at_least(major, minor, 5, 2)) d.reserved_text = in.lstr(65535);
   if (at_least(major, minor, 5, 3)) d.orientation = in.u8();
   if (major >= 6) {
     d.monitor = in.u8();
@@ -163,7 +164,7 @@ void read_display_declaration(ByteReader& in, DisplayDeclaration& d, int major, 
     d.screen_depth = in.u8();
     d.hide_title_bar = in.u8();
     read_backfill(in, d.backfill, major, minor);
-    for (auto& t : d.texts60) t = in.lstr(65535);
+    for (auto& t : d.reserved_texts) t = in.lstr(65535);
   }
 }
 
@@ -379,14 +380,7 @@ void mark_shared_loads(AppletRecord* applet)
     }
   };
   auto same_name = [](const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-      int x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-      if (x >= 'A' && x <= 'Z') x += 32;
-      if (y >= 'A' && y <= 'Z') y += 32;
-      if (x != y) return false;
-    }
-    return true;
+    return text_compare_nocase(a.c_str(), b.c_str()) == 0;
   };
   for (DeclaredObject* o = applet->declared_objects; o; o = o->next) {
     if (!shareable(o) || (o->flags & 2) || o->cached_load) continue;

@@ -62,7 +62,7 @@ struct DisplayDeclaration {
   int16_t gradient_angle = 0;
   uint32_t texture_brush = 0, texture_x = 0, texture_y = 0;
   GradientRecord gradient;
-  std::string text52;  // kept, unused
+  std::string reserved_text;  // from 5.2: read and kept, it reaches no option
   uint8_t orientation = 0;
   int32_t monitor = 0;  // 1-based as stored; 0 none
   int32_t menu = -1;
@@ -71,7 +71,7 @@ struct DisplayDeclaration {
   int32_t screen_width = -1, screen_height = -1, screen_depth = -1;
   int32_t hide_title_bar = 0;
   BackfillRecord backfill{};
-  std::string texts60[3];  // kept, unused
+  std::string reserved_texts[3];  // from 6.0: read and kept, they reach no option
 };
 
 struct DeclaredObject {
@@ -133,5 +133,7 @@ void display_request_merge(AppletRecord* applet, int all);
 // Marks the shared loads of pictures, animations and sprites.
 void mark_shared_loads(AppletRecord* applet);
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* applet);
+// Checks a REQUIRETAGS text: groups "name[tag=value,...]"; 0 or ERR_REQUIRETAGFMT.
+ErrorCode check_require_tags(const std::string& text);
 void declared_objects_free(DeclaredObject* list);
 const char* declared_command_name(uint32_t kind);

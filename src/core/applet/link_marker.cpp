@@ -6,6 +6,7 @@
 #include "core/applet/applet_state.h"
 #include "core/applet/byte_reader.h"
 #include "core/applet/pack.h"
+#include "core/applet/temp_files.h"
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
@@ -31,15 +32,14 @@ uint8_t* marker_copy()
 
 void link_marker_read()
 {
-  StartupState& st = startup_state();
   uint8_t* m = marker_copy();
   if (!m) return;  // counts as not linked
   uint32_t offset = static_cast<uint32_t>(m[32]) << 24 | static_cast<uint32_t>(m[33]) << 16 |
                     static_cast<uint32_t>(m[34]) << 8 | m[35];
   mem_free(m);
   if (offset != kLinkMarkerNone) {
-    st.linked_offset = offset;
-    st.linked = true;
+    link_state().linked_offset = offset;
+    link_state().linked = true;
   }
 }
 
@@ -74,7 +74,6 @@ struct Closer {
 ErrorCode unpack_linked_plugins(const char* program_path, RunOptions*, AppletRecord*,
                                 uint32_t offset)
 {
-  StartupState& st = startup_state();
   Closer self{vfs_open(program_path, VFS_READ, nullptr)};
   if (!self.h) {
     set_error_arg_string(program_path);
@@ -105,37 +104,35 @@ ErrorCode unpack_linked_plugins(const char* program_path, RunOptions*, AppletRec
       code = ERR_LINKPLUGIN;
       break;
     }
-    if (st.temp_plugin_folder.empty()) {
+    if (link_state().temp_plugin_folder.empty()) {
       char dir[1024];
       if (!temp_dir_make(dir, sizeof dir)) {
-        code = ERR_CREATEDIR;
+        code = temp_folder_failure();
         break;
       }
-      st.temp_plugin_folder = dir;
+      link_state().temp_plugin_folder = dir;
     }
-    std::string target = st.temp_plugin_folder + "/" + name + ".pmp";
-    if (flags & 1) {
+    std::string target = link_state().temp_plugin_folder + "/" + name + ".pmp";
+    FileHandle* exists = vfs_open(target.c_str(), VFS_READ, nullptr);
+    if (exists) {
+      vfs_close(exists);  // the first file of a name stays, packed or plain
+    } else if (flags & 1) {
       vfs_seek(self.h, static_cast<int64_t>(start), VFS_SEEK_BEGINNING);
       code = pak_unpack(PAK_MAGIC_PLUGIN, nullptr, target.c_str(), self.h, 0, nullptr, nullptr,
                         nullptr, 0);
     } else {
-      FileHandle* exists = vfs_open(target.c_str(), VFS_READ, nullptr);
-      if (exists) {
-        vfs_close(exists);  // the first file of a name stays
-      } else {
-        Closer out{vfs_open(target.c_str(), VFS_WRITE, nullptr)};
-        if (!out.h) {
-          set_error_arg_string(target.c_str());
-          code = ERR_WRITEFILE;
-          break;
-        }
-        vfs_seek(self.h, static_cast<int64_t>(start), VFS_SEEK_BEGINNING);
-        for (uint64_t left = entry_size; left > 0 && code == ERR_NONE;) {
-          size_t n = left < PAK_BLOCK ? static_cast<size_t>(left) : PAK_BLOCK;
-          if (vfs_read(self.h, buffer, n) != n) code = ERR_READ;
-          else if (vfs_write(out.h, buffer, n) != n) code = ERR_WRITE;
-          left -= n;
-        }
+      Closer out{vfs_open(target.c_str(), VFS_WRITE, nullptr)};
+      if (!out.h) {
+        set_error_arg_string(target.c_str());
+        code = ERR_WRITEFILE;
+        break;
+      }
+      vfs_seek(self.h, static_cast<int64_t>(start), VFS_SEEK_BEGINNING);
+      for (uint64_t left = entry_size; left > 0 && code == ERR_NONE;) {
+        size_t n = left < PAK_BLOCK ? static_cast<size_t>(left) : PAK_BLOCK;
+        if (vfs_read(self.h, buffer, n) != n) code = ERR_READ;
+        else if (vfs_write(out.h, buffer, n) != n) code = ERR_WRITE;
+        left -= n;
       }
     }
     in.seek(start + entry_size);
@@ -143,6 +140,6 @@ ErrorCode unpack_linked_plugins(const char* program_path, RunOptions*, AppletRec
   mem_free(buffer);
   if (code) return code;
   if (!in.ok()) return in.error();
-  st.linked_offset = static_cast<uint32_t>(in.pos());
+  link_state().linked_offset = static_cast<uint32_t>(in.pos());
   return ERR_NONE;
 }

@@ -12,6 +12,7 @@
 #include "core/error/error.h"
 #include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
+#include "core/vm/vm_debug_access.h"
 
 namespace {
 
@@ -83,28 +84,36 @@ void push_menu(VmState* vm, const std::vector<MenuItemRecord>& items)
   }
 }
 
-std::string lower(const char* s)
-{
-  std::string out = s;
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 // Calls the global command in a protected call with the nargs values pushed
 // after it; the code of a failure, with the declaration's position kept.
-ErrorCode call_command(VmState* vm, const char* command, int line, int nargs, int base)
+ErrorCode call_command(VmState* vm, const char* source, const char* command, int line, int nargs,
+                       int base)
 {
   ErrorCode code = vm_pcall(vm, nargs, 0, 0);
   vm_set_top(vm, base);
-  if (code) err_set_position("?", command, line);
+  if (code) err_set_position(source, command, line);
   return code;
 }
 
+// Declarations carry global lines of the main chunk: its own source name is
+// the one its source-map entries are filed under ("?", which stands for the
+// empty name, for a chunk without one).
+std::string main_chunk_source(VmState* vm)
+{
+  if (vm_get_top(vm) == 0 || vm_type(vm, -1) != VM_TFUNCTION) return "?";
+  vm_push_value(vm, -1);
+  VmDebugInfo ar{};
+  if (!vm_get_info(vm, ">S", &ar) || !ar.source) return "?";
+  return ar.source;
+}
+
+// Pushes the global function of the command, under the lower-cased name it
+// is registered by.
 void push_command(VmState* vm, const char* command)
 {
-  std::string name = lower(command);
-  vm_push_string(vm, name.c_str());
+  char name[AUX_NAME_MAX + 1];
+  aux_lower_name(command, name);
+  vm_push_string(vm, name);
   vm_get_table(vm, VM_GLOBALS_INDEX);
 }
 
@@ -295,24 +304,26 @@ void push_display_options(VmState* vm, const DeclaredObject& o, const AppletReco
   vm_set_table(vm, -3);
 }
 
-// REQUIRETAGS: groups "name[tag=value,...]"; checks the group of plug-in
-// name. 0 or ERR_REQUIRETAGFMT.
-ErrorCode check_require_tags(const std::string& text, const std::string& plugin)
+// Without a plug-in host no required plug-in can be initialised.
+ErrorCode plugin_require_missing(const std::string& name)
+{
+  set_error_arg_string(name.c_str());
+  return ERR_REQUIREPLUGIN;
+}
+
+}  // namespace
+
+// Without a plug-in host no group's tags go anywhere yet: the text is
+// checked whole.
+ErrorCode check_require_tags(const std::string& text)
 {
   size_t i = 0, n = text.size();
   while (i < n) {
     while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) i++;
     if (i >= n) break;
-    size_t name_start = i;
-    while (i < n && text[i] != '[') i++;
+    while (i < n && text[i] != '[') i++;  // the plug-in's name
     if (i >= n) return ERR_REQUIRETAGFMT;
-    std::string name;
-    for (size_t k = name_start; k < i; k++)
-      if (text[k] != ' ') name.push_back(text[k]);
     i++;
-    bool mine = !plugin.empty() && name.size() == plugin.size() &&
-                lower(name.c_str()) == lower(plugin.c_str());
-    (void)mine;
     while (true) {
       while (i < n && text[i] == ' ') i++;
       if (i < n && text[i] == ']') {
@@ -339,28 +350,18 @@ ErrorCode check_require_tags(const std::string& text, const std::string& plugin)
   return ERR_NONE;
 }
 
-// Without a plug-in host no required plug-in can be initialised.
-ErrorCode plugin_require_missing(const std::string& name)
-{
-  set_error_arg_string(name.c_str());
-  return ERR_REQUIREPLUGIN;
-}
-
-}  // namespace
-
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* a)
 {
-  StartupState& st = startup_state();
   ErrorCode code;
   // Plug-in requirements of the options, then of the declarations.
-  if (!st.require_plugins.empty()) {
+  if (!kept_options().require_plugins.empty()) {
     size_t start = 0;
-    const std::string& list = st.require_plugins;
+    const std::string& list = kept_options().require_plugins;
     while (start <= list.size()) {
       size_t bar = list.find('|', start);
       std::string name = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
       if (!name.empty()) {
-        if ((code = check_require_tags(st.require_tags, name))) return code;
+        if ((code = check_require_tags(kept_options().require_tags))) return code;
         return plugin_require_missing(name);
       }
       if (bar == std::string::npos) break;
@@ -371,7 +372,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     if (o->kind == DECL_REQUIRE) return plugin_require_missing(o->file_name);
 
   if (!display_declaration_find(a, 1) && (code = display_declaration_add(a, nullptr))) return code;
-  if (!st.no_display_request) display_request_merge(a, options->all_displays);
+  if (!applet_source().no_display_request) display_request_merge(a, options->all_displays);
   mark_shared_loads(a);
   runtime_set_attr(vm, RTTAG_PRELOADING, 1);
   runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
@@ -389,17 +390,18 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
   };
 
   int base = vm_get_top(vm);
+  const std::string source = main_chunk_source(vm);
   for (DeclaredObject* o = a->declared_objects; o; o = o->next) {
     if (o->kind == DECL_DISPLAY || o->kind == DECL_REQUIRE || o->kind == DECL_WARNING) continue;
     const char* command = declared_command_name(o->kind);
     if (!command) continue;
     runtime_set_attr(vm, RTTAG_QUIET, 1);
-    err_set_position("?", command, static_cast<int>(o->line));
+    err_set_position(source.c_str(), command, static_cast<int>(o->line));
     std::string file = o->file_name;
     if (o->data_size) {
       const char* container = o->container_path.empty() ? options->script_path : o->container_path.c_str();
-      file = linked_file_name(o->file_name.c_str(), st.applet_offset + o->data_offset, o->data_size,
-                              container);
+      uint64_t offset = applet_source().applet_offset + o->data_offset;
+      file = linked_file_name(o->file_name.c_str(), offset, o->data_size, container);
     }
     push_command(vm, command);
     vm_push_number(vm, o->id);  // every command takes the object's id first
@@ -452,8 +454,9 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
         nargs = 2;
         break;
     }
-    if ((code = call_command(vm, command, static_cast<int>(o->line), nargs, base))) return finish(code);
-    err_set_position("?", "----", static_cast<int>(o->line));
+    if ((code = call_command(vm, source.c_str(), command, static_cast<int>(o->line), nargs, base)))
+      return finish(code);
+    err_set_position(source.c_str(), "----", static_cast<int>(o->line));
   }
   // Until a display library registers CreateDisplay there are no windows to
   // make: the display records are then passed over rather than failing
@@ -468,11 +471,11 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     }
     if (o->kind != DECL_DISPLAY || !have_displays) continue;
     runtime_set_attr(vm, RTTAG_QUIET, 1);
-    err_set_position("?", "CreateDisplay", static_cast<int>(o->line));
+    err_set_position(source.c_str(), "CreateDisplay", static_cast<int>(o->line));
     push_command(vm, "CreateDisplay");
     vm_push_number(vm, o->id);
     push_display_options(vm, *o, a, false);
-    if ((code = call_command(vm, "CreateDisplay", static_cast<int>(o->line), 2, base)))
+    if ((code = call_command(vm, source.c_str(), "CreateDisplay", static_cast<int>(o->line), 2, base)))
       return finish(code);
   }
   return finish(ERR_NONE);

@@ -5,6 +5,9 @@
 #include <new>
 #include <string>
 
+#include "core/error/error.h"
+#include "core/files/dir_handle.h"
+#include "core/files/file_types.h"
 #include "platform/temp.h"
 
 namespace {
@@ -35,6 +38,16 @@ const char* temp_file_create()
   const char* kept = keep(path);
   if (!kept) temp_path_remove(path);
   return kept;
+}
+
+ErrorCode temp_folder_failure()
+{
+  char folder[1024];
+  if (!temp_folder_get(folder, sizeof folder)) folder[0] = '\0';
+  set_error_arg_string(folder);
+  PathInfo info{};
+  if (!vfs_examine_path(folder, &info, 0) || info.kind != 1) return ERR_NOTADIR;
+  return ERR_WRITEFILE;
 }
 
 int temp_file_register(const char* path) { return keep(path) ? 1 : 0; }

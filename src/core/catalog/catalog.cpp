@@ -12,6 +12,7 @@
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
 #include "core/util/mem.h"
+#include "core/util/text_encoding.h"
 
 struct MessageCatalog {
   std::vector<uint8_t> data;  // the file, 8 spare zero bytes behind it
@@ -137,26 +138,49 @@ MessageCatalog* catalog_open(const char* name)
 
 MessageCatalog* cat_open(const char* name, int) { return catalog_open(name); }
 
+namespace {
+
+// Keeps text for index in the cache; returns the kept copy.
+const char* cache(MessageCatalog* c, int index, std::string text)
+{
+  c->cache.push_back({index, std::move(text)});
+  return c->cache.back().text.c_str();
+}
+
+// The converted form of text (text_convert_encoding) kept in the cache; the
+// text as stored when the conversion finds no memory.
+const char* cache_converted(MessageCatalog* c, int index, const std::string& text, int from, int to)
+{
+  char* converted = text_convert_encoding(text.c_str(), from, to);
+  if (!converted) return cache(c, index, text);
+  std::string kept(converted);
+  mem_free(converted);
+  return cache(c, index, std::move(kept));
+}
+
+}  // namespace
+
 const char* catalog_get_string(MessageCatalog* c, int index, const char* def)
 {
   if (!c) return def;
   for (const auto& e : c->cache)
     if (e.index == index) return e.text.c_str();
+  const bool utf8 = text_mode() == TEXTMODE_UTF8;
   try {
     if (c->iff) {
       size_t n = 0;
       const char* text = find_iff(*c, index, &n);
       if (!text) return def;
-      // IFF catalogs hold ISO-8859-1.
-      if (!catalog_text_mode_utf8()) return text;
-      c->cache.push_back({index, catalog_latin1_to_utf8(text, n)});
-      return c->cache.back().text.c_str();
+      // IFF catalogs hold ISO-8859-1; an entry ends at its length, which the
+      // stored bytes need not mark with a terminator.
+      std::string entry(text, n);
+      if (!utf8) return cache(c, index, std::move(entry));
+      return cache_converted(c, index, entry, TEXTMODE_LATIN1, TEXTMODE_UTF8);
     }
     if (index < 0 || static_cast<size_t>(index) >= c->strings.size()) return def;
     const std::string& s = c->strings[index];
-    if (catalog_text_mode_utf8()) return s.c_str();
-    c->cache.push_back({index, catalog_utf8_to_latin1(s)});
-    return c->cache.back().text.c_str();
+    if (utf8) return s.c_str();
+    return cache_converted(c, index, s, TEXTMODE_UTF8, TEXTMODE_LATIN1);
   } catch (const std::bad_alloc&) {
     return def;
   }

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/util/text_encoding.h"
 
 size_t catalog_parse_text(const char* text, size_t size, std::vector<std::string>& out)
 {
@@ -54,52 +53,6 @@ size_t catalog_parse_text(const char* text, size_t size, std::vector<std::string
   }
   end_line();
   return out.size();
-}
-
-bool catalog_text_mode_utf8() { return text_mode() == TEXTMODE_UTF8; }
-
-std::string catalog_latin1_to_utf8(const char* text, size_t n)
-{
-  std::string s;
-  s.reserve(n);
-  for (size_t i = 0; i < n; i++) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      s.push_back(static_cast<char>(c));
-    } else {
-      s.push_back(static_cast<char>(0xC0 | c >> 6));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
-  return s;
-}
-
-std::string catalog_utf8_to_latin1(const std::string& in)
-{
-  std::string s;
-  size_t i = 0, n = in.size();
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      s.push_back(static_cast<char>(c));
-      i++;
-      continue;
-    }
-    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    if (len == 2 && i + 1 < n && (static_cast<unsigned char>(in[i + 1]) & 0xC0) == 0x80) {
-      unsigned cp = (c & 0x1F) << 6 | (static_cast<unsigned char>(in[i + 1]) & 0x3F);
-      s.push_back(cp < 256 ? static_cast<char>(cp) : '?');
-      i += 2;
-      continue;
-    }
-    s.push_back('?');
-    i++;
-    while (i < n && len > 1 && (static_cast<unsigned char>(in[i]) & 0xC0) == 0x80) {
-      i++;
-      len--;
-    }
-  }
-  return s;
 }
 
 std::string catalog_program_dir()

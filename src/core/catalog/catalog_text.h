@@ -1,4 +1,4 @@
-// The text form of catalogs and the few text services the reader needs.
+// The text form of catalogs, and where the program's own catalogs lie.
 #pragma once
 
 #include <cstddef>
@@ -9,9 +9,5 @@
 // backslash escapes and line joins); returns the number of strings.
 size_t catalog_parse_text(const char* text, size_t size, std::vector<std::string>& out);
 
-bool catalog_text_mode_utf8();
-std::string catalog_latin1_to_utf8(const char* text, size_t n);
-// Characters above 255 (and broken sequences) become '?'.
-std::string catalog_utf8_to_latin1(const std::string& s);
 // The folder of the running executable.
 std::string catalog_program_dir();

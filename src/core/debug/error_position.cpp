@@ -19,7 +19,7 @@ std::string cut(const char* text, size_t max) {
 
 }  // namespace
 
-void debug_capture_position(VmState* vm) {
+void debug_capture_position(VmState* vm, int after_command) {
   std::string source;
   std::string command = "----";
   int line = -1;
@@ -33,7 +33,7 @@ void debug_capture_position(VmState* vm) {
     if (line == -1 && ar.current_line != -1) line = ar.current_line;
     // A command that returned its error code has left the stack: the script
     // level that called it still names it at its call instruction.
-    if (level == 0 && is_script(ar)) {
+    if (level == 0 && after_command && is_script(ar)) {
       const char* called = nullptr;
       if (vm_get_call_site_name(vm, &ar, &called) && called) {
         const char* canonical = command_canonical_name(called);

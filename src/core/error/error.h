@@ -108,8 +108,10 @@ void err_set_raw_line(int line);
 // be NULL; the defaults are given with each.
 struct ErrorHooks {
   // Walks the call stack and records the position with the err_set_*
-  // functions. Default: nothing is captured.
-  void (*capture_position)(VmState* vm);
+  // functions. after_command: a native command has just returned its error
+  // code, so the calling script level's call instruction names it. Default:
+  // nothing is captured.
+  void (*capture_position)(VmState* vm, int after_command);
   // RuntimeTag 22: file and line go into error texts. Default: off.
   int (*positions_valid)(VmState* vm);
   // RuntimeTag 10: number of error handlers running. Default: 0.

@@ -33,7 +33,7 @@ void set_error_hooks(const ErrorHooks& hooks) { g_hooks = hooks; }
 const ErrorHooks& error_hooks() { return g_hooks; }
 
 void err_capture_position(VmState* vm) {
-  if (g_hooks.capture_position) g_hooks.capture_position(vm);
+  if (g_hooks.capture_position) g_hooks.capture_position(vm, 0);
 }
 
 void err_clear_position() {
@@ -73,7 +73,7 @@ void command_failure(VmState* vm, ErrorCode code) {
     if (!in_handler) err_clear_position();
     return;  // the script goes on
   }
-  err_capture_position(vm);
+  if (g_hooks.capture_position) g_hooks.capture_position(vm, 1);
   if (!in_handler) err_set_stop_flag(1);
   if (g_hooks.throw_error) g_hooks.throw_error(vm, code);
 }

@@ -6,6 +6,7 @@
 
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
+#include "core/error/error.h"
 #include "core/events/event_dispatcher.h"
 #include "core/events/event_hooks.h"
 #include "core/events/event_library.h"
@@ -22,7 +23,8 @@ bool network_handlers_installed()
          handler_slot_set(g[GS_ONRECEIVEDATA]) || handler_slot_set(g[GS_ONRECEIVEUDPDATA]);
 }
 
-// Applies table[name] to the slot (the table is argument 1).
+// Applies table[name] to the slot (the table is argument 1). Without a slot
+// (no display to hold display handlers) the value is only checked.
 void install_slot(VmState* s, HandlerSlot* slot, const char* name, bool two_args)
 {
   push_field_nocase(s, 1, name);
@@ -31,12 +33,17 @@ void install_slot(VmState* s, HandlerSlot* slot, const char* name, bool two_args
     vm_set_top(s, -2);
     return;
   }
+  // The message counts arguments: the handler table is the first.
+  if (t != VMAPI_TNUMBER && t != VMAPI_TFUNCTION) arg_raise_index(s, ERR_FUNCEXPECTED, 1);
+  if (!slot) {
+    vm_set_top(s, -2);
+    return;
+  }
   if (t == VMAPI_TNUMBER) {
     vm_set_top(s, -2);
     handler_slot_clear(s, slot);
     return;
   }
-  if (t != VMAPI_TFUNCTION) arg_raise_text(s, ERR_FUNCEXPECTED, name);
   if (slot->function >= 0) vm_unref(s, AUX_REGISTRY, slot->function);
   slot->function = vm_ref(s, AUX_REGISTRY);
   if (two_args) {
@@ -58,9 +65,8 @@ int cmd_install_event_handler(VmState* s)
   RegistryRef old_drop = d ? d->handlers[HS_ONDROPFILE].function : -1;
   RegistryRef old_clip = d ? d->handlers[HS_CLIPBOARDCHANGE].function : -1;
   bool had_network = network_handlers_installed();
-  if (d)
-    for (int i = 0; i < DISPLAY_HANDLER_COUNT; i++)
-      install_slot(s, &d->handlers[i], kDisplayHandlerNames[i], two);
+  for (int i = 0; i < DISPLAY_HANDLER_COUNT; i++)
+    install_slot(s, d ? &d->handlers[i] : nullptr, kDisplayHandlerNames[i], two);
   HandlerSlot* g = event_global_slots();
   for (int i = 0; i < GLOBAL_HANDLER_COUNT; i++) install_slot(s, &g[i], kGlobalHandlerNames[i], two);
   for (UserEventType* t = user_event_first(); t; t = t->next) {
@@ -191,6 +197,7 @@ int cmd_create_port(VmState* s)
   size_t len = 0;
   const char* name = arg_check_string(s, 1, &len);
   if (len > 127) return ERR_WRONGUSAGE;
+  set_error_arg_string(name);  // ERR_CREATEPORT names the port
   EventHooks& h = event_hooks();
   return h.create_port ? h.create_port(name) : ERR_CREATEPORT;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 struct VmState;
+struct EventDisplay;
 
 int cmd_install_event_handler(VmState* s);
 int cmd_break_event_handler(VmState* s);
@@ -32,6 +33,9 @@ int cmd_while_mouse_down(VmState* s);
 int cmd_while_right_mouse_down(VmState* s);
 int cmd_while_key_down(VmState* s);
 int cmd_reset_key_states(VmState* s);
+// Clears the key, raw-key and mouse-button states and the pressed buttons of
+// d (nothing for NULL), so that input given elsewhere does not stick.
+void event_display_reset_input(EventDisplay* d);
 int cmd_joy_dir(VmState* s);
 int cmd_joy_fire(VmState* s);
 int cmd_count_joysticks(VmState* s);

@@ -545,6 +545,13 @@ int poll_system_events(VmState* s, int flags, ErrorCode* out)
   return 0;
 }
 
+int poll_system_events_long(VmState* s, ErrorCode* out)
+{
+  EventHooks& h = event_hooks();
+  if (h.plugin_attribute && h.plugin_attribute(33)) return 0;
+  return poll_system_events(s, 1, out);
+}
+
 void wait_system_event(VmState* s, int mode)
 {
   EventHooks& h = event_hooks();

@@ -87,6 +87,10 @@ int map_user_event(VmState* s, CurrentEvent* e, EventMessage* m);
 // Keeps windows current during long operations: 1 when the caller must stop,
 // with the ErrorCode (0 for a quit) in *out.
 int poll_system_events(VmState* s, int flags, ErrorCode* out);
+// The entry for long operations (network waits, transfers, patches): the
+// plug-in event polls and the purge of old events too (flag 1); never stops
+// while plug-in attribute 33 is set.
+int poll_system_events_long(VmState* s, ErrorCode* out);
 // Blocks until a system event arrives.
 void wait_system_event(VmState* s, int mode);
 

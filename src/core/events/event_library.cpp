@@ -133,8 +133,8 @@ ErrorCode event_library_open(VmState* s)
   std::memset(event_loop_state(), 0, sizeof(EventLoopState));
   g_main_vm = s;
   g_time_base = unix_time_seconds();
+  // The event queue is start-up's: made before any library opens.
   plugin_events_set_shutdown(0);
-  event_queue_init();  // start-up makes it before the libraries; idempotent
   // Called with the globals table on the top.
   register_commands(s, nullptr, kEventCommands, 0);
   ErrorCode code = register_library(kEventCommands, "event");

@@ -185,11 +185,9 @@ int cmd_while_key_down(VmState* s)
   return result;
 }
 
-int cmd_reset_key_states(VmState* s)
+void event_display_reset_input(EventDisplay* d)
 {
-  arg_check_count(s, 0, 0, 0, 0);
-  EventDisplay* d = display();
-  if (!d) return 0;
+  if (!d) return;
   {
     std::lock_guard<std::mutex> g(display_state_lock());
     std::memset(d->key_states, 0, sizeof d->key_states);
@@ -198,6 +196,12 @@ int cmd_reset_key_states(VmState* s)
   }
   if (d->bgpic) bgpic_buttons_reset(d->bgpic);
   if (event_hooks().display_reset_input) event_hooks().display_reset_input(d);
+}
+
+int cmd_reset_key_states(VmState* s)
+{
+  arg_check_count(s, 0, 0, 0, 0);
+  event_display_reset_input(display());
   return 0;
 }
 

@@ -176,7 +176,7 @@ void set_quit_option(int option, int value)
 {
   if (option < QUIT_OPTION_CTRLC || option > QUIT_OPTION_ESCAPE) return;
   g_quit_options[option - QUIT_OPTION_CTRLC].store(value != 0);
-  // Ctrl+C in the terminal: SIGINT is the player's only while this is on.
+  // Ctrl+C in the terminal: a quit request while this is on, nothing while off.
   if (option == QUIT_OPTION_CTRLC) interrupt_watch_enable(value != 0);
   line_hook_mark_pending();
 }

@@ -9,6 +9,7 @@
 #include "core/files/linked_names.h"
 #include "core/files/virtual_file.h"
 #include "core/util/mem.h"
+#include "core/util/text_util.h"
 #include "platform/fs.h"
 
 namespace {
@@ -17,13 +18,6 @@ NativeDir* native(DirHandle* h) { return static_cast<NativeDir*>(h->native); }
 
 bool is_platform(const DirHandle* h) {
   return !h->dir_adapter && !h->file_adapter && !h->linked && h->native;
-}
-
-void copy_bounded(char* out, size_t size, const char* text) {
-  if (!text) text = "";
-  const size_t n = strnlen(text, size - 1);
-  std::memcpy(out, text, n);
-  out[n] = 0;
 }
 
 // A file of the given size with the fixed date and the user's four flags:
@@ -62,7 +56,7 @@ DirHandle* vfs_opendir(const char* name, uint32_t flags, const char* loaders) {
       if (void* d = a->OpenDir(name, 0, nullptr)) {
         h->dir_adapter = a;
         h->native = d;
-        copy_bounded(h->name, sizeof h->name, name);
+        text_copy_bounded(h->name, sizeof h->name, name);
         return h;
       }
     }
@@ -72,11 +66,12 @@ DirHandle* vfs_opendir(const char* name, uint32_t flags, const char* loaders) {
       if (a->Stat(name, 0, &h->stat_info, nullptr)) {
         h->file_adapter = a;
         // Keep our own copies of the record's texts.
-        copy_bounded(h->stat_name, sizeof h->stat_name, h->stat_info.name ? h->stat_info.name : name);
-        copy_bounded(h->stat_comment, sizeof h->stat_comment, h->stat_info.comment);
+        text_copy_bounded(h->stat_name, sizeof h->stat_name, h->stat_info.name ? h->stat_info.name : name);
+        const char* comment = h->stat_info.comment ? h->stat_info.comment : "";
+        text_copy_bounded(h->stat_comment, sizeof h->stat_comment, comment);
         h->stat_info.name = h->stat_name;
         h->stat_info.comment = h->stat_comment;
-        copy_bounded(h->name, sizeof h->name, name);
+        text_copy_bounded(h->name, sizeof h->name, name);
         return h;
       }
     }
@@ -88,7 +83,7 @@ DirHandle* vfs_opendir(const char* name, uint32_t flags, const char* loaders) {
       mem_free(h);
       return nullptr;
     }
-    copy_bounded(h->name, sizeof h->name, name);
+    text_copy_bounded(h->name, sizeof h->name, name);
     return h;
   }
 
@@ -102,7 +97,7 @@ DirHandle* vfs_opendir(const char* name, uint32_t flags, const char* loaders) {
     return nullptr;
   }
   h->linked = 1;
-  copy_bounded(h->name, sizeof h->name, name);
+  text_copy_bounded(h->name, sizeof h->name, name);
   return h;
 }
 
@@ -125,7 +120,7 @@ int vfs_dir_next(DirHandle* h, const char** name, int* is_directory, FileInfo* i
     api_file_info_preset(&rec);
     const int result = h->dir_adapter->NextDirEntry(h->native, &rec, nullptr);
     if (result) {
-      copy_bounded(h->entry_name, sizeof h->entry_name, rec.name);
+      text_copy_bounded(h->entry_name, sizeof h->entry_name, rec.name ? rec.name : "");
       if (info) api_file_info_to_file_info(rec, info, h->entry_name);
       if (name) *name = h->entry_name;
       if (is_directory) *is_directory = rec.kind == 1 ? 1 : 0;
@@ -153,7 +148,7 @@ int vfs_dir_name(DirHandle* h, char* buffer, size_t size) {
   if (!h || !buffer || size == 0) return 0;
   if (is_platform(h)) return native_dir_name(native(h), buffer, size);
   if (!h->linked) {
-    copy_bounded(buffer, size, h->name);
+    text_copy_bounded(buffer, size, h->name);
     return 1;
   }
   LinkedFileNameParts parts;
@@ -197,8 +192,8 @@ int vfs_examine_path(const char* path, PathInfo* out, int ask_adapters) {
       out->modification = rec.modification;
       out->access = rec.access;
       out->creation = rec.creation;
-      copy_bounded(out->path, sizeof out->path, rec.name ? rec.name : path);
-      copy_bounded(out->comment, sizeof out->comment, rec.comment);
+      text_copy_bounded(out->path, sizeof out->path, rec.name ? rec.name : path);
+      text_copy_bounded(out->comment, sizeof out->comment, rec.comment ? rec.comment : "");
       return 1;
     }
   }
@@ -210,7 +205,7 @@ int vfs_examine_path(const char* path, PathInfo* out, int ask_adapters) {
   out->size = info.size;
   out->flags = info.flags;
   if (!vfs_dir_name(h, out->path, sizeof out->path)) out->path[0] = 0;
-  copy_bounded(out->comment, sizeof out->comment, info.comment);
+  text_copy_bounded(out->comment, sizeof out->comment, info.comment);
   filetime_to_date_fields(info.times, &out->modification, FILETIME_WRITE);
   filetime_to_date_fields(info.times, &out->access, FILETIME_ACCESS);
   filetime_to_date_fields(info.times, &out->creation, FILETIME_CREATION);

@@ -10,6 +10,7 @@
 
 #include "core/files/virtual_file.h"
 #include "core/util/text_encoding.h"
+#include "core/util/text_util.h"
 #include "platform/fs.h"
 
 namespace {
@@ -57,13 +58,7 @@ bool copy_part(const char* begin, size_t len, char* out) {
 
 bool ends_with_nocase(const char* text, const char* suffix) {
   const size_t n = std::strlen(text), m = std::strlen(suffix);
-  if (n < m) return false;
-  for (size_t i = 0; i < m; ++i) {
-    char a = text[n - m + i], b = suffix[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return n >= m && text_compare_nocase(text + n - m, suffix) == 0;
 }
 
 std::string slashes_alike(const char* text) {
@@ -215,13 +210,7 @@ const char* file_part(const char* path) {
       path = t_file_part;
     }
   }
-  if (std::strlen(path) <= 1) return path;
-  const char* slash = std::strrchr(path, '/');
-  const char* back = std::strrchr(path, '\\');
-  if (back && (!slash || back > slash)) slash = back;
-  if (slash) return slash + 1;
-  if (const char* colon = std::strchr(path, ':')) return colon + 1;
-  return path;
+  return path_file_part(path);
 }
 
 int path_add_part(char* buffer, const char* name, size_t size) {

@@ -36,16 +36,22 @@ void append(ObjectDataEntry** list, ObjectDataEntry* e)
 ErrorCode objdata_set(VmState* s, const char* name, int index, ObjectDataEntry** list)
 {
   index = absolute(s, index);
+  // The new reference first: when taking it runs out of memory (the machine
+  // unwinds), the list and its entries are as they were.
+  vm_push_value(s, index);
+  RegistryRef fresh = vm_ref(s, AUX_REGISTRY);
   ObjectDataEntry* e = objdata_find(*list, name);
-  if (e) {
-    vm_unref(s, AUX_REGISTRY, e->value);
-  } else {
+  if (!e) {
     e = new_entry(name);
-    if (!e) return ERR_MEM;
+    if (!e) {
+      vm_unref(s, AUX_REGISTRY, fresh);
+      return ERR_MEM;
+    }
     append(list, e);
   }
-  vm_push_value(s, index);
-  e->value = vm_ref(s, AUX_REGISTRY);
+  RegistryRef old = e->value;
+  e->value = fresh;
+  vm_unref(s, AUX_REGISTRY, old);
   return ERR_NONE;
 }
 

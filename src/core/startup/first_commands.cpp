@@ -51,12 +51,12 @@ int cmd_debug_print_nr(VmState* vm) { return debug_print(vm, false); }
 int cmd_end(VmState* vm)
 {
   int value = arg_is_absent(vm, 1) ? 0 : arg_check_int(vm, 1);
-  startup_state().end_value = value;
+  run_state().end_value = value;
   err_set_stop_flag(1);
   return ERR_USERABORT;
 }
 
-int end_value() { return startup_state().end_value; }
+int end_value() { return run_state().end_value; }
 
 // The line-hook switch: while set, new lines poll neither windows nor quits.
 int cmd_disable_line_hook(VmState* vm)

@@ -6,10 +6,10 @@
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
+#include "stdlib/dos_library.h"
 
 namespace {
 
-// Libraries whose commands are not built yet open with what they have.
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
 const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
 const CommandTable kSystemCommands[] = {
@@ -31,6 +31,7 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
   return register_library(table, name);
 }
 
+// A library not built yet opens with what it has of its commands.
 #define PLACEHOLDER(lib, table) \
   ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
 PLACEHOLDER(string, kStringCommands)
@@ -38,8 +39,6 @@ PLACEHOLDER(math, kEmpty)
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(dos, kEmpty)
-PLACEHOLDER(system, kSystemCommands)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
@@ -55,6 +54,9 @@ PLACEHOLDER(network, kEmpty)
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
+ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
+// The system library's first commands: End, the debug output, the line hook.
+ErrorCode open_system(VmState* vm) { return open_with(vm, kSystemCommands, "system"); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -104,6 +106,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, event_close, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

@@ -6,10 +6,13 @@
 
 #include "core/applet/applet_state.h"
 #include "core/applet/parse_number.h"
+#include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
 #include "core/startup/startup_services.h"
 #include "core/util/mem.h"
+#include "core/util/text_encoding.h"
+#include "core/util/text_util.h"
 
 const char kOptionSwitchOn[] = "1";
 
@@ -85,20 +88,12 @@ namespace {
 
 constexpr size_t kLineSize = 4096;
 
-int lower_ascii(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
-
-bool equal_nocase(const char* a, const char* b)
-{
-  for (; *a && *b; a++, b++)
-    if (lower_ascii(static_cast<unsigned char>(*a)) != lower_ascii(static_cast<unsigned char>(*b)))
-      return false;
-  return *a == *b;
-}
-
 bool is_name_char(char c)
 {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
 char* copy_text(const char* s)
 {
@@ -131,77 +126,55 @@ UserArgument* user_argument_add(RunOptions* o, const char* name, const char* val
   return u;
 }
 
-void copy_bounded(char* dst, size_t size, const char* src)
-{
-  std::snprintf(dst, size, "%s", src);
-}
+bool same_name(const char* a, const char* b) { return text_compare_nocase(a, b) == 0; }
 
 bool switch_on(const char* value)
 {
-  if (equal_nocase(value, "true") || equal_nocase(value, "yes") || equal_nocase(value, "on"))
-    return true;
+  if (same_name(value, "true") || same_name(value, "yes") || same_name(value, "on")) return true;
   int used = 0, err = 0;
   double v = parse_number(value, &used, &err);
   return err == 0 && used > 0 && v != 0;
 }
 
-bool valid_utf8(const unsigned char* s, size_t n)
+// The number of an option within [low, high] ('%' right behind it negates it
+// first when percent is set: a share of the desktop); out_of_range for any
+// other value, infinities and NaN included, so that no value of the text
+// decides by what a conversion happens to give.
+ErrorCode ranged_number(const char* text, bool percent, double low, double high,
+                        ErrorCode out_of_range, double* value)
 {
-  size_t i = 0;
-  while (i < n) {
-    unsigned c = s[i];
-    size_t len;
-    unsigned cp;
-    if (c < 0x80) {
-      i++;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; k++) {
-      if ((s[i + k] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (s[i + k] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
-// A number option: '%' right behind the number stores it negated (a share
-// of the desktop). An option not given (NULL) leaves out as it is.
-ErrorCode number_option(const char* text, bool percent, int32_t* out)
-{
-  if (!text) return ERR_NONE;
   int used = 0, err = 0;
   double v = parse_number(text, &used, &err);
   if (err) return err;
   if (percent && text[used] == '%') v = -v;
-  *out = static_cast<int32_t>(v);
+  if (!(v >= low && v <= high)) return out_of_range;
+  *value = v;
   return ERR_NONE;
 }
 
-// A colour option, its 32 bits kept; likewise NULL leaves out as it is.
-ErrorCode color_option(const char* text, int32_t* out)
+constexpr double kIntLow = -2147483648.0, kIntHigh = 2147483647.0;
+
+// A number option into a 32-bit field, truncated toward zero. An option not
+// given (NULL) leaves out as it is.
+ErrorCode number_option(const char* text, bool percent, int32_t* out,
+                        ErrorCode out_of_range = ERR_CONSOLEARG)
 {
   if (!text) return ERR_NONE;
-  int used = 0, err = 0;
-  double v = parse_number(text, &used, &err);
-  if (err) return err;
-  *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(v)));
-  return ERR_NONE;
+  double v = 0;
+  ErrorCode code = ranged_number(text, percent, kIntLow, kIntHigh, out_of_range, &v);
+  if (!code) *out = number_to_i32(v);
+  return code;
+}
+
+// A colour option: any 32-bit pattern, written as a signed or an unsigned
+// number ($FFFFFFFF and -1 alike); likewise NULL leaves out as it is.
+ErrorCode color_option(const char* text, int32_t* out, ErrorCode out_of_range = ERR_CONSOLEARG)
+{
+  if (!text) return ERR_NONE;
+  double v = 0;
+  ErrorCode code = ranged_number(text, false, kIntLow, 4294967295.0, out_of_range, &v);
+  if (!code) *out = number_to_i32(v);
+  return code;
 }
 
 }  // namespace
@@ -210,11 +183,7 @@ const OptionEntry* option_find(const char* name, int length)
 {
   for (const OptionEntry* e = kOptionTable; e->name; e++) {
     if (static_cast<int>(std::strlen(e->name)) != length) continue;
-    bool same = true;
-    for (int i = 0; i < length && same; i++)
-      same = lower_ascii(static_cast<unsigned char>(e->name[i])) ==
-             lower_ascii(static_cast<unsigned char>(name[i]));
-    if (same) return e;
+    if (text_compare_nocase_n(e->name, name, static_cast<size_t>(length)) == 0) return e;
   }
   return nullptr;
 }
@@ -224,7 +193,7 @@ ErrorCode parse_command_text(const char* text, RunOptions* o, OptionSlots* slots
   char* line = static_cast<char*>(mem_alloc(kLineSize, 1));
   if (!line) return ERR_MEM;
   *line_out = line;
-  copy_bounded(line, kLineSize, text);
+  text_copy_bounded(line, kLineSize, text);
 
   int waiting = -1;                // argument option waiting for its value
   UserArgument* fresh = nullptr;   // user argument that may take the next value
@@ -237,9 +206,7 @@ ErrorCode parse_command_text(const char* text, RunOptions* o, OptionSlots* slots
       char* name = ++p;
       while (is_name_char(*p)) p++;
       int len = static_cast<int>(p - name);
-      char saved = *p;
-      if (*p) *p++ = '\0';
-      (void)saved;
+      if (*p) *p++ = '\0';  // the character that ends the name is consumed
       fresh = nullptr;
       const OptionEntry* e = option_find(name, len);
       if (e) {
@@ -276,8 +243,8 @@ ErrorCode parse_command_text(const char* text, RunOptions* o, OptionSlots* slots
   }
   if (waiting >= 0) return ERR_ARGS;
   if (!slots->slot[OPT_SCRIPT]) return ERR_CONFIG;
-  copy_bounded(o->script_path, sizeof o->script_path, slots->slot[OPT_SCRIPT]);
-  copy_bounded(o->script_argument, sizeof o->script_argument, slots->slot[OPT_SCRIPT]);
+  text_copy_bounded(o->script_path, sizeof o->script_path, slots->slot[OPT_SCRIPT]);
+  text_copy_bounded(o->script_argument, sizeof o->script_argument, slots->slot[OPT_SCRIPT]);
   return ERR_NONE;
 }
 
@@ -316,10 +283,11 @@ ErrorCode parse_ini_text(char* t, RunOptions* o, OptionSlots* slots)
 {
   char* p = t;
   while (true) {
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
+    while (*p == ' ' || *p == '\t' || is_line_end(*p)) p++;
     if (!*p) break;
+    // Lines end in LF, CR LF or a lone CR.
     if (*p == '#' || *p == '[') {
-      while (*p && *p != '\n') p++;
+      while (*p && !is_line_end(*p)) p++;
       continue;
     }
     bool letter = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z');
@@ -337,15 +305,15 @@ ErrorCode parse_ini_text(char* t, RunOptions* o, OptionSlots* slots)
     char* value;
     if (*p == '"') {
       value = ++p;
-      while (*p && *p != '"' && *p != '\n') p++;
+      while (*p && *p != '"' && !is_line_end(*p)) p++;
       if (*p != '"') return ERR_INISYNTAX;
       *p++ = '\0';
-      while (*p && *p != '\n') p++;  // the rest of the line is dropped
+      while (*p && !is_line_end(*p)) p++;  // the rest of the line is dropped
     } else {
       value = p;
-      while (*p && *p != '\n') p++;
+      while (*p && !is_line_end(*p)) p++;
       char* end = p;
-      while (end > value && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r')) end--;
+      while (end > value && (end[-1] == ' ' || end[-1] == '\t')) end--;
       if (*p) p++;
       *end = '\0';
     }
@@ -376,17 +344,11 @@ ErrorCode read_ini_file(RunOptions* o, OptionSlots* slots, char** text_out)
   if (data.size() >= 3 && static_cast<unsigned char>(data[0]) == 0xEF &&
       static_cast<unsigned char>(data[1]) == 0xBB && static_cast<unsigned char>(data[2]) == 0xBF)
     data.erase(0, 3);
-  if (!valid_utf8(reinterpret_cast<const unsigned char*>(data.data()), data.size())) {
-    std::string u;
-    for (unsigned char c : data) {
-      if (c < 0x80) {
-        u.push_back(static_cast<char>(c));
-      } else {
-        u.push_back(static_cast<char>(0xC0 | c >> 6));
-        u.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
-    data.swap(u);
+  if (!utf8_validate(data.data(), data.size(), nullptr)) {
+    char* converted = latin1_to_utf8_dup(data.c_str());  // a NUL in the file ends the text
+    if (!converted) return ERR_MEM;
+    *text_out = converted;
+    return parse_ini_text(converted, o, slots);
   }
   char* text = static_cast<char*>(mem_alloc(data.size() + 1, 0));
   if (!text) return ERR_MEM;
@@ -410,10 +372,10 @@ ErrorCode parse_backfill(const char* mode, const char* brush, const char* start,
                          const char* file, BackfillRecord* b)
 {
   int type;
-  if (equal_nocase(mode, "COLOR")) type = 1;
-  else if (equal_nocase(mode, "RAINBOW") || equal_nocase(mode, "GRADIENT")) type = 2;
-  else if (equal_nocase(mode, "TEXTURE")) type = 3;
-  else if (equal_nocase(mode, "PICTURE")) type = 4;
+  if (same_name(mode, "COLOR")) type = 1;
+  else if (same_name(mode, "RAINBOW") || same_name(mode, "GRADIENT")) type = 2;
+  else if (same_name(mode, "TEXTURE")) type = 3;
+  else if (same_name(mode, "PICTURE")) type = 4;
   else return ERR_BACKFILL;
   if (brush && file) return ERR_BACKFILL;
   if ((type == 1 || type == 2) && !start) return ERR_BACKFILL;
@@ -421,13 +383,13 @@ ErrorCode parse_backfill(const char* mode, const char* brush, const char* start,
   if ((type == 3 || type == 4) && !brush && !file) return ERR_BACKFILL;
   b->type = type;
   ErrorCode code;
-  if ((code = number_option(brush, false, &b->brush_id))) return code;
+  if ((code = number_option(brush, false, &b->brush_id, ERR_BACKFILL))) return code;
   if (file) {
     if (std::strlen(file) > 1023) return ERR_BACKFILL;
-    copy_bounded(b->brush_file, sizeof b->brush_file, file);
+    text_copy_bounded(b->brush_file, sizeof b->brush_file, file);
   }
-  if ((code = color_option(start, &b->start_color))) return code;
-  if ((code = color_option(end, &b->end_color))) return code;
+  if ((code = color_option(start, &b->start_color, ERR_BACKFILL))) return code;
+  if ((code = color_option(end, &b->end_color, ERR_BACKFILL))) return code;
   return ERR_NONE;
 }
 
@@ -435,12 +397,11 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
 {
   const char* const* s = slots->slot;
   DisplayRequest& r = a->display_request;
-  StartupState& st = startup_state();
   ErrorCode code;
 
   if (s[OPT_ENCODING]) {
-    if (equal_nocase(s[OPT_ENCODING], "iso8859_1")) o->encoding = 0;
-    else if (equal_nocase(s[OPT_ENCODING], "utf8")) o->encoding = 1;
+    if (same_name(s[OPT_ENCODING], "iso8859_1")) o->encoding = 0;
+    else if (same_name(s[OPT_ENCODING], "utf8")) o->encoding = 1;
     else return ERR_BADENCODING;
     o->encoding_given = 1;
   }
@@ -474,10 +435,10 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
   if ((code = number_option(s[OPT_SCRWIDTH], false, &r.screen_width))) return code;
   if ((code = number_option(s[OPT_SCRHEIGHT], false, &r.screen_height))) return code;
   if (s[OPT_MONITOR]) {
-    int32_t m = 0;
-    if ((code = number_option(s[OPT_MONITOR], false, &m))) return code;
-    if (m < 1) return ERR_MONITORRANGE;
-    r.monitor = m - 1;
+    double m = 0;
+    if ((code = ranged_number(s[OPT_MONITOR], false, 1, kIntHigh, ERR_MONITORRANGE, &m)))
+      return code;
+    r.monitor = number_to_i32(m) - 1;
   }
   if (s[OPT_BACKFILL]) {
     if ((code = parse_backfill(s[OPT_BACKFILL], s[OPT_BRUSH], s[OPT_STARTCOLOR], s[OPT_ENDCOLOR],
@@ -491,27 +452,27 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
   if (s[OPT_QUIET]) o->quiet = 1;
   if (s[OPT_NOSOUND]) o->no_sound = 1;
   if (s[OPT_NUMCHANNELS]) {
-    int32_t n = 0;
-    if ((code = number_option(s[OPT_NUMCHANNELS], false, &n))) return code;
-    if (n < 1) return ERR_CONSOLEARG;
-    o->channel_count = n;
+    double n = 0;
+    if ((code = ranged_number(s[OPT_NUMCHANNELS], false, 1, kIntHigh, ERR_CONSOLEARG, &n)))
+      return code;
+    o->channel_count = number_to_i32(n);
   }
   if (s[OPT_TEMPDIR]) {
     if (std::strlen(s[OPT_TEMPDIR]) > 1023) return ERR_CONSOLEARG;
     startup_set_temp_folder(s[OPT_TEMPDIR]);
   }
   if (s[OPT_NOCHDIR]) o->no_chdir = 1;
-  if (s[OPT_SKIPPLUGINS]) st.skip_plugins = s[OPT_SKIPPLUGINS];
-  if (s[OPT_REQUIREPLUGINS]) st.require_plugins = s[OPT_REQUIREPLUGINS];
-  if (s[OPT_REQUIRETAGS]) st.require_tags = s[OPT_REQUIRETAGS];
+  if (s[OPT_SKIPPLUGINS]) kept_options().skip_plugins = s[OPT_SKIPPLUGINS];
+  if (s[OPT_REQUIREPLUGINS]) kept_options().require_plugins = s[OPT_REQUIREPLUGINS];
+  if (s[OPT_REQUIRETAGS]) kept_options().require_tags = s[OPT_REQUIRETAGS];
   if (s[OPT_SETCONSTANTS]) {
-    st.set_constants = s[OPT_SETCONSTANTS];
-    st.have_set_constants = true;
+    kept_options().set_constants = s[OPT_SETCONSTANTS];
+    kept_options().have_set_constants = true;
   }
   if (s[OPT_DEBUGDEVICE]) {
-    st.debug_device_set = true;
+    kept_options().debug_device_set = true;
     o->debug_device_set = 1;
-    copy_bounded(o->debug_device, sizeof o->debug_device, s[OPT_DEBUGDEVICE]);
+    text_copy_bounded(o->debug_device, sizeof o->debug_device, s[OPT_DEBUGDEVICE]);
     startup_set_debug_output(s[OPT_DEBUGDEVICE]);
   }
   if (s[OPT_DEBUGOUTPUT]) o->debug_output = 1;
@@ -523,7 +484,7 @@ ErrorCode apply_options(VmState* vm, OptionSlots* slots, RunOptions* o, AppletRe
   if (s[OPT_OVERRIDEPLACEMENT]) o->override_placement = 1;
   if (s[OPT_SOFTTIMER]) {
     a->applet_flags |= 1;
-    st.soft_timer = true;
+    kept_options().soft_timer = true;
   }
   static const struct {
     int slot;

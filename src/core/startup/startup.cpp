@@ -12,6 +12,7 @@
 #include "core/catalog/catalog.h"
 #include "core/debug/debug.h"
 #include "core/error/error.h"
+#include "core/events/event_queue.h"
 #include "core/events/line_hook.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/run_records.h"
@@ -27,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
+#include "platform/loop.h"
 #include "platform/temp.h"
 #include "platform/thread.h"
 
@@ -69,12 +71,12 @@ const char* startup_banner_line()
 
 ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count, char** vector)
 {
-  StartupState& st = startup_state();
   crc32_table_init();
-  if (!loop_events_init()) return ERR_CREATEEVENT;
+  if (ErrorCode started = platform_init()) return started;
+  platform_hooks_install();
   executable_path(o->program_path, sizeof o->program_path, 0);
   display_request_reset(a);
-  legacy_screen_reset(&st.legacy_screen);
+  legacy_screen_reset(&applet_source().legacy_screen);
   g_catalog = cat_open("Pantomime.catalog", 0);
   set_message_catalog_hook(catalog_text);
   set_report_options_hook(report_options);
@@ -86,9 +88,9 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   ErrorCode code = parse_command_line(count, vector, o, &slots, &line);
   if (code == ERR_CONFIG) {
     code = ERR_NONE;
-    if (!st.linked) code = ask_for_applet(o);
+    if (!link_state().linked) code = ask_for_applet(o);
   }
-  if (!code && st.linked) {
+  if (!code && link_state().linked) {
     std::snprintf(o->script_path, sizeof o->script_path, "%s", o->program_path);
   }
   if (!code) code = read_ini_file(o, &slots, &ini);
@@ -97,7 +99,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   mem_free(ini);
   if (code) return code;
 
-  if (st.linked || !st.debug_device_set) o->quiet = 1;
+  if (link_state().linked || !kept_options().debug_device_set) o->quiet = 1;
   runtime_set_attr(vm, RTTAG_QUIET, o->quiet);
   console_set_quiet(o->quiet);
   debug_set_call_trace(o->debug_output, o->no_debug);
@@ -106,6 +108,9 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
     console_printf("Runs precompiled applets of its own script machine with their linked data\n");
     console_printf(" \n");
   }
+  // The queue exists before any library: their open functions and plug-ins
+  // may post at once. Shutdown frees it with the event library.
+  event_queue_init();
   if ((code = open_script_libraries(vm, o, a))) return code;
   runtime_set_attr(vm, 2, o->no_sound);
   runtime_set_attr(vm, 3, 30);
@@ -126,30 +131,29 @@ ErrorCode open_script_libraries(VmState* vm, RunOptions* o, AppletRecord* a)
 
 int shutdown(ErrorCode code, VmState* vm, RunOptions* o, AppletRecord* a)
 {
-  StartupState& st = startup_state();
-  st.shutting_down = true;
-  for (auto& icon : st.icon_names) icon.clear();
+  run_state().shutting_down = true;
+  for (auto& icon : applet_source().icon_names) icon.clear();
   runtime_set_attr(vm, RTTAG_PRELOADING, 0);
   runtime_set_attr(vm, RTTAG_QUIET, o->quiet);
   for (int i = 0; i < kLibraryShutdownCount; i++)
     if (kLibraryShutdown[i]) kLibraryShutdown[i](vm);
   user_arguments_free(o);
-  st.skip_plugins.clear();
-  st.require_plugins.clear();
-  st.require_tags.clear();
-  st.set_constants.clear();
+  kept_options().skip_plugins.clear();
+  kept_options().require_plugins.clear();
+  kept_options().require_tags.clear();
+  kept_options().set_constants.clear();
   report_error(vm, o, code);
   applet_record_free_contents(a);
   vm_close(vm);
   library_registry_free();
-  if (!st.temp_plugin_folder.empty()) temp_tree_remove(st.temp_plugin_folder.c_str());
+  if (!link_state().temp_plugin_folder.empty()) temp_tree_remove(link_state().temp_plugin_folder.c_str());
   cat_close(g_catalog);
   g_catalog = nullptr;
   set_message_catalog_hook(nullptr);
   temp_files_delete_all();
   line_hook_shutdown();  // the Ctrl+C watcher wakes the loop's events
-  loop_events_free();
   debug_output_close();
+  platform_shutdown();  // SDL quits last
   return 0;
 }
 
@@ -175,9 +179,9 @@ int portable_main(int count, char** vector)
   }
   runtime_tags_reset();
   runtime_install_error_hooks();
-  StartupState& st = startup_state();
   ErrorCode code = parse_arguments(vm, o, a, count, vector);
-  if (!code && st.linked) code = unpack_linked_plugins(o->program_path, o, a, st.linked_offset);
+  if (!code && link_state().linked)
+    code = unpack_linked_plugins(o->program_path, o, a, link_state().linked_offset);
   if (!code) code = read_applet_header(o, a);
   if (!code) code = open_applet(vm, o, a);
   if (!code) code = load_applet_code(vm, o, a);

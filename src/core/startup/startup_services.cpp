@@ -6,6 +6,7 @@
 #include "core/files/file_types.h"
 #include "core/startup/options.h"
 #include "platform/console.h"
+#include "platform/fs.h"
 #include "platform/temp.h"
 
 namespace {
@@ -33,6 +34,12 @@ bool startup_read_file(const char* path, std::string& out)
   return true;
 }
 
-void startup_set_temp_folder(const char* path) { temp_folder_set(path); }
+void startup_set_temp_folder(const char* path)
+{
+  // Made absolute now: the applet's folder becomes the current directory
+  // before the first temporary file is made.
+  char absolute[1024];
+  temp_folder_set(absolute_path(path, absolute, sizeof absolute) ? absolute : path);
+}
 
 void startup_set_debug_output(const char* device) { set_debug_output(device); }

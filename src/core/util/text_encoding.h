@@ -26,8 +26,9 @@ void uppercase_in_place(char* text);
 // first differing bytes mapped to upper case.
 int text_compare_nocase(const char* a, const char* b);
 int text_compare_nocase_n(const char* a, const char* b, size_t n);
-// UTF-8: the platform's comparison (compare_text_locale); Latin-1: unsigned
-// byte order -1/0/1 when case_sensitive, else text_compare_nocase.
+// UTF-8: the user's collation (compare_text_locale; byte order for texts
+// that are no UTF-8); Latin-1: unsigned byte order -1/0/1 when
+// case_sensitive, else text_compare_nocase.
 int text_compare(const char* a, const char* b, int case_sensitive);
 // Encodes one character and a terminator into buffer (5 bytes at most);
 // returns the bytes written without the terminator.

@@ -53,43 +53,25 @@ bool latin1_mode() { return text_mode() == TEXTMODE_LATIN1; }
 std::string to_system(const char* name, bool force_utf8, bool separators) {
   std::string out;
   if (!name) return out;
-  const bool convert = !force_utf8 && latin1_mode();
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    unsigned char c = *p;
-    if (separators && c == '\\') c = '/';
-    if (convert && c >= 0x80) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(c));
-    }
+  if (!force_utf8 && latin1_mode()) {
+    std::vector<char> utf8(2 * std::strlen(name) + 1);
+    latin1_to_utf8(name, utf8.data());
+    out = utf8.data();
+  } else {
+    out = name;
   }
+  if (separators)
+    for (char& c : out)
+      if (c == '\\') c = '/';
   return out;
 }
 
 std::string from_system(const std::string& name, bool force_utf8) {
   if (force_utf8 || !latin1_mode()) return name;
-  // C2/C3 sequences are the Latin-1 range; any other character becomes '?'.
-  std::string out;
-  const size_t n = name.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    const bool cont = i + 1 < n && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80;
-    if ((c == 0xC2 || c == 0xC3) && cont) {
-      out.push_back(static_cast<char>((static_cast<unsigned char>(name[i + 1]) & 0x3F) | ((c & 3) << 6)));
-      i += 2;
-      continue;
-    }
-    out.push_back('?');
-    ++i;
-    while (i < n && (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) ++i;
-  }
-  return out;
+  // Characters outside the Latin-1 range become '?'.
+  std::vector<char> latin1(name.size() + 1);
+  utf8_to_latin1(name.c_str(), latin1.data(), name.size(), nullptr);
+  return latin1.data();
 }
 
 bool copy_out(const std::string& text, char* buffer, size_t size) {

@@ -50,6 +50,13 @@ int current_dir(char* buffer, size_t size) {
   return fs_posix::copy_out(fs_posix::from_system(cwd_system(), false), buffer, size) ? 1 : 0;
 }
 
+int path_is_stream(const char* path) {
+  if (!path || !*path) return 0;
+  struct stat st;
+  if (stat(sys_path(path).c_str(), &st) != 0) return 0;
+  return !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 int remove_path(const char* path) {
   if (!path || !*path) return 0;
   const std::string p = sys_path(path);

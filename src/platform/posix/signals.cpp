@@ -29,7 +29,10 @@ std::mutex g_control;  // start, stop and enable; never taken by the handler
 extern "C" void on_interrupt(int sig)
 {
   int saved = errno;
-  if (g_pending.exchange(1)) {
+  if (!g_enabled.load()) {
+    // CtrlCQuit off: Ctrl+C does nothing (the player keeps running and
+    // cleans up at its end).
+  } else if (g_pending.exchange(1)) {
     // The first request is still pending: end the process the default way.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -58,10 +61,11 @@ void watch(int fd)
   }
 }
 
-// Puts the handler in place or the old action back, as CtrlCQuit says.
+// Puts the handler in place while the watch runs, the old action back when
+// it stops. CtrlCQuit only changes what the handler does.
 void apply_locked()
 {
-  bool want = g_started && g_enabled.load() && !g_was_ignored;
+  bool want = g_started && !g_was_ignored;
   if (want == g_installed) return;
   if (want) {
     struct sigaction act {};

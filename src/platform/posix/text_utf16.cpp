@@ -1,6 +1,10 @@
 #include "platform/text_utf16.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <cstring>
+#include <string>
 
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
@@ -22,6 +26,31 @@ int strict_decode(const char* p, const char* end, char32_t* cp) {
 }
 
 size_t units_of(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+
+// The user's collation (LC_COLLATE, else LC_ALL or LANG as the C library
+// reads them), made once and never installed as the process locale; "C"
+// when the user's cannot be had.
+locale_t collation_locale() {
+  static const locale_t locale = [] {
+    locale_t l = newlocale(LC_COLLATE_MASK, "", static_cast<locale_t>(nullptr));
+    return l ? l : newlocale(LC_COLLATE_MASK, "C", static_cast<locale_t>(nullptr));
+  }();
+  return locale;
+}
+
+// The wide form (wchar_t holds code points here) of a UTF-8 text, each code
+// point folded when the comparison ignores case; false for invalid UTF-8.
+bool collation_form(const char* text, bool case_sensitive, std::wstring* out) {
+  const char* end = text + std::strlen(text);
+  while (text < end) {
+    char32_t cp;
+    int len = strict_decode(text, end, &cp);
+    if (len == 0) return false;
+    out->push_back(static_cast<wchar_t>(case_sensitive ? cp : unicode_fold(cp)));
+    text += len;
+  }
+  return true;
+}
 
 // The next code point of a UTF-16 string (unpaired surrogates give U+FFFD).
 char32_t next_wide(const char16_t*& w) {
@@ -147,22 +176,13 @@ char* to_narrow_new(const char16_t* wide) {
 }
 
 int compare_text_locale(const char* a, const char* b, int case_sensitive) {
-  const char* ae = a + std::strlen(a);
-  const char* be = b + std::strlen(b);
-  if (!utf8_validate(a, static_cast<size_t>(ae - a), nullptr) ||
-      !utf8_validate(b, static_cast<size_t>(be - b), nullptr))
-    return 0;
-  for (;;) {
-    uint32_t ca, cb;
-    int la = utf8_decode(a, ae, &ca);
-    int lb = utf8_decode(b, be, &cb);
-    if (la == 0 || lb == 0) return la == lb ? 0 : (la == 0 ? -1 : 1);
-    if (!case_sensitive) {
-      ca = unicode_fold(ca);
-      cb = unicode_fold(cb);
-    }
-    if (ca != cb) return ca < cb ? -1 : 1;
-    a += la;
-    b += lb;
+  std::wstring wa, wb;
+  if (!collation_form(a, case_sensitive != 0, &wa) || !collation_form(b, case_sensitive != 0, &wb)) {
+    // A text that is no UTF-8 has no place in the collation: byte order
+    // decides, so that different texts never compare equal.
+    int d = std::strcmp(a, b);
+    return d < 0 ? -1 : d > 0;
   }
+  int d = wcscoll_l(wa.c_str(), wb.c_str(), collation_locale());
+  return d < 0 ? -1 : d > 0;
 }

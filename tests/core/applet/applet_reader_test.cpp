@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "core/error/error.h"
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
+#include "platform/temp.h"
 
 namespace {
 
@@ -101,6 +103,20 @@ TEST_F(AppletReader, OldVersionAndLatin1EncodingSwitchTheTextMode)
     EXPECT_EQ(text_mode(), TEXTMODE_LATIN1) << which;
     TearDown();
   }
+}
+
+TEST_F(AppletReader, Latin1ConvertsStoredTextsButNotTheTemporaryFolder)
+{
+  std::snprintf(options_->script_path, sizeof options_->script_path, "/x/caf\xC3\xA9.pma");
+  kept_options().require_tags = "plug[name='\xC3\xA9']";
+  temp_folder_set("/tmp/t\xC3\xA9");  // as the file system names it
+  switch_to_latin1(nullptr, options_, applet_);
+  EXPECT_STREQ(options_->script_path, "/x/caf\xE9.pma");
+  EXPECT_EQ(kept_options().require_tags, "plug[name='\xE9']");
+  char folder[64];
+  ASSERT_EQ(temp_folder_get(folder, sizeof folder), 1);
+  EXPECT_STREQ(folder, "/tmp/t\xC3\xA9");
+  temp_folder_set(nullptr);
 }
 
 // Every limit of the format: a crafted applet gives a code, never an overrun.
@@ -249,7 +265,7 @@ TEST_F(AppletReader, DisplayTagsBuildOneDeclaration)
   EXPECT_EQ(d->display.x, 10);
   EXPECT_EQ(d->display.flags, 0x1u | 0x2u | 0x100u | 0x80u);
   EXPECT_EQ(d->display.scale_width, 800);
-  EXPECT_TRUE(startup_state().no_display_request);
+  EXPECT_TRUE(applet_source().no_display_request);
 }
 
 TEST_F(AppletReader, IconBlockNamesTheMatchingSlots)
@@ -263,10 +279,9 @@ TEST_F(AppletReader, IconBlockNamesTheMatchingSlots)
   f.u16(16).u16(16).u8(1).u32(2).raw("xy");
   f.u16(0);
   ASSERT_EQ(read(f), ERR_NONE);
-  StartupState& st = startup_state();
-  EXPECT_EQ(st.icon_names[2], ":::chunk" + std::to_string(at) + ":3*32x32?/x/app.pma");
-  EXPECT_TRUE(st.icon_marked[2]);
-  EXPECT_FALSE(st.icon_names[10].empty());  // second set of slots
+  EXPECT_EQ(applet_source().icon_names[2], ":::chunk" + std::to_string(at) + ":3*32x32?/x/app.pma");
+  EXPECT_TRUE(applet_source().icon_marked[2]);
+  EXPECT_FALSE(applet_source().icon_names[10].empty());  // second set of slots
 }
 
 // Declared objects: every kind record with its version gates.

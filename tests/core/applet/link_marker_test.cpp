@@ -32,7 +32,7 @@ protected:
   }
   void TearDown() override
   {
-    if (!startup_state().temp_plugin_folder.empty()) fs::remove_all(startup_state().temp_plugin_folder);
+    if (!link_state().temp_plugin_folder.empty()) fs::remove_all(link_state().temp_plugin_folder);
     fs::remove_all(dir_);
   }
   // A fake executable: some bytes, then the appended block and an applet.
@@ -46,8 +46,34 @@ protected:
                                              static_cast<std::streamsize>(f.size()));
     return p.string();
   }
+  // Ends the block, appends an applet and unpacks: the applet must start
+  // where the block ended.
+  void unpack(Bytes block)
+  {
+    block.u8(0);
+    size_t applet_at = block.size();
+    block.raw(std::string("PMA\0", 4));
+    uint32_t offset = 0;
+    std::string exe = write_exe(block, &offset);
+    ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
+    EXPECT_EQ(link_state().linked_offset, offset + applet_at);
+  }
+  std::string plugin_file(const char* name) const
+  {
+    return slurp(fs::path(link_state().temp_plugin_folder) / name);
+  }
   fs::path dir_;
 };
+
+std::string packed_plugin(const std::string& data)
+{
+  void* packed = nullptr;
+  size_t packed_size = 0;
+  EXPECT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, data.data(), data.size(), &packed, &packed_size), ERR_NONE);
+  std::string s(static_cast<char*>(packed), packed_size);
+  mem_free(packed);
+  return s;
+}
 
 TEST(LinkMarker, BuiltPlayerCarriesNoOffset)
 {
@@ -58,7 +84,7 @@ TEST(LinkMarker, BuiltPlayerCarriesNoOffset)
   EXPECT_EQ(m[32] << 24 | m[33] << 16 | m[34] << 8 | m[35], static_cast<int>(kLinkMarkerNone));
   mem_free(m);
   link_marker_read();
-  EXPECT_FALSE(startup_state().linked);
+  EXPECT_FALSE(link_state().linked);
 }
 
 TEST(LinkMarker, PluginNamesMustBePlain)
@@ -77,50 +103,44 @@ TEST_F(LinkedPlugins, PlainEntriesAreCopiedOnceAndTheOffsetMoves)
   block.zstr("first").u32(3).raw("abc");
   block.zstr("first").u32(2).raw("xy");  // the same name again: skipped
   block.zstr("second").u32(0);
-  block.u8(0);
-  size_t applet_at = block.size();
-  block.raw(std::string("PMA\0", 4));
-  uint32_t offset = 0;
-  std::string exe = write_exe(block, &offset);
-  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  StartupState& st = startup_state();
-  EXPECT_EQ(st.linked_offset, offset + applet_at);
-  ASSERT_FALSE(st.temp_plugin_folder.empty());
-  EXPECT_EQ(slurp(fs::path(st.temp_plugin_folder) / "first.pmp"), "abc");
-  EXPECT_EQ(slurp(fs::path(st.temp_plugin_folder) / "second.pmp"), "");
+  unpack(block);
+  ASSERT_FALSE(link_state().temp_plugin_folder.empty());
+  EXPECT_EQ(plugin_file("first.pmp"), "abc");
+  EXPECT_EQ(plugin_file("second.pmp"), "");
   // The folder is private to the user.
-  auto perms = fs::status(st.temp_plugin_folder).permissions();
+  auto perms = fs::status(link_state().temp_plugin_folder).permissions();
   EXPECT_EQ(perms & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 TEST_F(LinkedPlugins, PackedEntriesAreFollowedBySize)
 {
-  void* packed = nullptr;
-  size_t packed_size = 0;
-  ASSERT_EQ(pak_pack_buffer(PAK_MAGIC_PLUGIN, "plugin-bytes", 12, &packed, &packed_size), ERR_NONE);
+  std::string packed = packed_plugin("plugin-bytes");
   Bytes block = Bytes().raw("PMP!").u32(1);
   // The recorded size is larger than the stream: the reader follows the size.
-  block.zstr("packed").u32(static_cast<uint32_t>(packed_size + 5));
-  block.raw(std::string(static_cast<char*>(packed), packed_size)).raw("pad!!");
-  block.u8(0);
-  mem_free(packed);
-  size_t applet_at = block.size();
-  block.raw(std::string("PMA\0", 4));
-  uint32_t offset = 0;
-  std::string exe = write_exe(block, &offset);
-  ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(startup_state().linked_offset, offset + applet_at);
-  EXPECT_EQ(slurp(fs::path(startup_state().temp_plugin_folder) / "packed.pmp"), "plugin-bytes");
+  block.zstr("packed").u32(static_cast<uint32_t>(packed.size() + 5)).raw(packed).raw("pad!!");
+  unpack(block);
+  EXPECT_EQ(plugin_file("packed.pmp"), "plugin-bytes");
+}
+
+TEST_F(LinkedPlugins, ASecondPackedEntryOfANameIsSkipped)
+{
+  Bytes block = Bytes().raw("PMP!").u32(1);
+  for (const char* data : {"first-bytes", "second-bytes"}) {
+    std::string packed = packed_plugin(data);
+    block.zstr("same").u32(static_cast<uint32_t>(packed.size())).raw(packed);
+  }
+  unpack(block);
+  EXPECT_EQ(plugin_file("same.pmp"), "first-bytes");
 }
 
 TEST_F(LinkedPlugins, AppletDirectlyAtTheOffsetCreatesNothing)
 {
   uint32_t offset = 0;
   std::string exe = write_exe(Bytes().raw(std::string("PMA\0", 4)), &offset);
-  startup_state().linked_offset = offset;
+  link_state().linked_offset = offset;
   ASSERT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), ERR_NONE);
-  EXPECT_EQ(startup_state().linked_offset, offset);
-  EXPECT_TRUE(startup_state().temp_plugin_folder.empty());
+  EXPECT_EQ(link_state().linked_offset, offset);
+  EXPECT_TRUE(link_state().temp_plugin_folder.empty());
 }
 
 TEST_F(LinkedPlugins, BadBlocksGiveCodes)
@@ -147,7 +167,7 @@ TEST_F(LinkedPlugins, BadBlocksGiveCodes)
     std::string exe = write_exe(c.block, &offset);
     EXPECT_EQ(unpack_linked_plugins(exe.c_str(), nullptr, nullptr, offset), c.code) << c.name;
     EXPECT_FALSE(fs::exists(dir_ / "evil.pmp"));
-    if (!startup_state().temp_plugin_folder.empty()) fs::remove_all(startup_state().temp_plugin_folder);
+    if (!link_state().temp_plugin_folder.empty()) fs::remove_all(link_state().temp_plugin_folder);
     startup_state_reset();
   }
 }

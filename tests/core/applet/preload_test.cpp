@@ -212,7 +212,7 @@ TEST_F(Preload, LinkedDataBecomesALinkedFileName)
   DeclaredObject* b = add(DECL_BRUSH, 1, "pic.png", 1);
   b->data_offset = 100;
   b->data_size = 20;
-  startup_state().applet_offset = 1000;
+  applet_source().applet_offset = 1000;
   ASSERT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
   EXPECT_NE(g_calls[0].find("':::chunk1100:20*pic.png?/apps/game.pma'"), std::string::npos)
       << g_calls[0];
@@ -245,7 +245,7 @@ TEST_F(Preload, CommandLineDisplayRequestMerge)
 
 TEST_F(Preload, AppletCanForbidTheDisplayRequest)
 {
-  startup_state().no_display_request = true;
+  applet_source().no_display_request = true;
   a_->display_request.display_mode = 2;
   ASSERT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
   EXPECT_EQ(g_calls[0], kDefaultDisplay);
@@ -293,12 +293,12 @@ TEST_F(Preload, KindWithoutItsLibraryFailsLikeAMissingCommand)
 
 TEST_F(Preload, RequiredPluginsFailWithoutAPluginHost)
 {
-  startup_state().require_plugins = "fancy";
+  kept_options().require_plugins = "fancy";
   EXPECT_EQ(preload_declared_objects(vm_, o_, a_), ERR_REQUIREPLUGIN);
   TearDown();
   SetUp();
-  startup_state().require_plugins = "fancy";
-  startup_state().require_tags = "fancy[broken";
+  kept_options().require_plugins = "fancy";
+  kept_options().require_tags = "fancy[broken";
   EXPECT_EQ(preload_declared_objects(vm_, o_, a_), ERR_REQUIRETAGFMT);
 }
 

@@ -17,7 +17,7 @@ int g_exit_on_error = 1;
 int g_captures = 0;
 std::string g_requested_chunk;
 
-void capture(VmState*) {
+void capture(VmState*, int) {
   g_captures++;
   err_set_source_name("@main");
   err_set_command_name("DisplayBrush");

@@ -1,8 +1,8 @@
 // Ctrl+C in the terminal through the real player: SIGINT is a quit request
 // that stops a script in an endless loop or a wait at its next line, and the
-// run ends with the End value (0 here) as after any quit. CtrlCQuit off
-// leaves SIGINT to its default; DisableLineHook keeps new lines from taking
-// the request, and a second SIGINT then ends the player the default way.
+// run ends with the End value (0 here) as after any quit. With CtrlCQuit off
+// SIGINT does nothing; DisableLineHook keeps new lines from taking the
+// request, and a second SIGINT then ends the player the default way.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -134,11 +134,16 @@ TEST(CtrlC, SigintStopsTheScriptAsAQuitRequest)
         WaitEvent()
         DebugPrint("not reached")
       )", {0}, true, 0, "ready\n"},
+      // Both signals arrive while the timeout waits; the script goes on.
       {"ctrlc_off", R"(
         CtrlCQuit(0)
+        function later() done = 1 end
+        SetTimeout(nil, later, 1500)
         DebugPrint("ready")
-        while 1 do end
-      )", {0}, false, SIGINT, "ready\n"},
+        while done ~= 1 do CheckEvent() end
+        DebugPrint("survived")
+        End(3)
+      )", {0, 300}, true, 3, "ready\nsurvived\n"},
       // The request waits while the switch is set and is taken once it is
       // cleared; the timeout gives the signal time to arrive meanwhile.
       {"ctrlc_switch", R"(

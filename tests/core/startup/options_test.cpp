@@ -124,6 +124,19 @@ TEST_F(Options, ApplyCodes)
       {"x -BACKFILL rainbow -STARTCOLOR 1 -ENDCOLOR 2", ERR_NONE},
       {"x -SCRWIDTH wide", ERR_VALUEEXPECTED},
       {"x -SCRWIDTH $", ERR_SYNTAXERROR},
+      // Numbers beyond what their field holds are refused, never converted.
+      {"x -SCRWIDTH 99999999999", ERR_CONSOLEARG},
+      {"x -SCRDEPTH \"-2147483649\"", ERR_CONSOLEARG},
+      {"x -WINWIDTH 1e400%", ERR_CONSOLEARG},
+      {"x -AUTOSCALE -SCALEHEIGHT 3e9%", ERR_CONSOLEARG},
+      {"x -NUMCHANNELS 1e300", ERR_CONSOLEARG},
+      {"x -NUMCHANNELS 0.5", ERR_CONSOLEARG},
+      {"x -MONITOR 1e10", ERR_MONITORRANGE},
+      {"x -MONITOR 2147483648", ERR_MONITORRANGE},
+      {"x -MONITOR 0.99", ERR_MONITORRANGE},
+      {"x -BACKFILL color -STARTCOLOR 1e30", ERR_BACKFILL},
+      {"x -BACKFILL picture -BRUSH 5e9", ERR_BACKFILL},
+      {"x -BACKFILL color -STARTCOLOR 1 -PICTRANS 4294967296", ERR_CONSOLEARG},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -153,6 +166,23 @@ TEST_F(Options, DisplayRequestFromOptions)
   EXPECT_EQ(o_->all_displays, 1);
 }
 
+TEST_F(Options, NumbersAtTheEdgesOfTheirFields)
+{
+  ASSERT_EQ(parse_and_apply("x -SCRWIDTH 2147483647 -SCRHEIGHT \"-2147483648\" -SCRDEPTH 24.9 "
+                            "-MONITOR 2147483647 -NUMCHANNELS 1.5 -BACKFILL gradient "
+                            "-STARTCOLOR $FFFFFFFF -ENDCOLOR \"-1\" -PICTRANS 4294967294"),
+            ERR_NONE);
+  const DisplayRequest& r = a_->display_request;
+  EXPECT_EQ(r.screen_width, 2147483647);
+  EXPECT_EQ(r.screen_height, -2147483647 - 1);
+  EXPECT_EQ(r.screen_depth, 24);
+  EXPECT_EQ(r.monitor, 2147483646);
+  EXPECT_EQ(o_->channel_count, 1);
+  EXPECT_EQ(r.backfill.start_color, -1);
+  EXPECT_EQ(r.backfill.end_color, -1);
+  EXPECT_EQ(r.backfill.trans_color, -2);
+}
+
 TEST_F(Options, ScaleSizeNeedsAScaleEngine)
 {
   ASSERT_EQ(parse_and_apply("x -SCALEWIDTH 800"), ERR_NONE);
@@ -164,8 +194,8 @@ TEST_F(Options, KeptStringsAndSwitches)
   ASSERT_EQ(parse_and_apply("x -SETCONSTANTS \"A=1|B\" -SKIPPLUGINS a|b -QUIET -NOSOUND -NODEBUG "
                             "-NOCHDIR -SOFTTIMER -DEBUGOUTPUT"),
             ERR_NONE);
-  EXPECT_EQ(startup_state().set_constants, "A=1|B");
-  EXPECT_EQ(startup_state().skip_plugins, "a|b");
+  EXPECT_EQ(kept_options().set_constants, "A=1|B");
+  EXPECT_EQ(kept_options().skip_plugins, "a|b");
   EXPECT_EQ(o_->quiet, 1);
   EXPECT_EQ(o_->no_sound, 1);
   EXPECT_EQ(o_->no_debug, 1);
@@ -190,6 +220,26 @@ TEST_F(Options, IniEntries)
   ASSERT_EQ(args.size(), 2u);
   EXPECT_EQ(args[0].second, "quoted value");
   EXPECT_EQ(args[1].second, "7");
+}
+
+TEST_F(Options, IniLinesEndInLfCrLfOrALoneCr)
+{
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SetUp();
+    std::string e = end;
+    std::string text = "# comment" + e + "SCRWIDTH = 640" + e + "[x]" + e + "Name = \"a b\"" + e +
+                       "QUIET = yes" + e + "Level=7";
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back('\0');
+    ASSERT_EQ(parse_ini_text(buf.data(), o_, &slots_), ERR_NONE) << e.size();
+    EXPECT_STREQ(slots_.slot[OPT_SCRWIDTH], "640") << e.size();
+    EXPECT_NE(slots_.slot[OPT_QUIET], nullptr) << e.size();
+    auto args = user_args();
+    ASSERT_EQ(args.size(), 2u) << e.size();
+    EXPECT_EQ(args[0], std::make_pair(std::string("Name"), std::string("a b")));
+    EXPECT_EQ(args[1], std::make_pair(std::string("Level"), std::string("7")));
+    TearDown();
+  }
 }
 
 TEST_F(Options, IniSyntaxErrors)

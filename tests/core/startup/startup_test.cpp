@@ -6,6 +6,7 @@
 
 #include "core/applet/applet_state.h"
 #include "core/auxlib/auxlib.h"
+#include "core/events/event_queue.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/run_records.h"
 #include "core/startup/first_commands.h"
@@ -147,6 +148,18 @@ TEST_F(Startup, MainLoopRunsTheScriptOnItsOwnThread)
   EXPECT_EQ(main_loop_running(), 0);
   vm_push_native_closure(vm_, fail_in_script, 0);
   EXPECT_EQ(run_main_loop(vm_), ERR_WRONGUSAGE);
+}
+
+TEST_F(Startup, TheEventQueueExistsBeforeTheLibrariesOpen)
+{
+  event_queue_shutdown();  // whatever an earlier test opened
+  library_table_override("event", record_open);  // no event library to make it
+  char prog[] = "pantomime", quiet[] = "-QUIET", script[] = "nowhere.pma";
+  char* argv[] = {prog, quiet, script};
+  ASSERT_EQ(parse_arguments(vm_, o_, a_, 3, argv), ERR_NONE);
+  EXPECT_EQ(event_post(nullptr, RAW_QUIT, 0, 0, 0, nullptr), 1);
+  event_queue_shutdown();
+  EXPECT_EQ(event_post(nullptr, RAW_QUIT, 0, 0, 0, nullptr), 0);
 }
 
 TEST_F(Startup, BannerNamesLinux)

@@ -319,7 +319,7 @@ TEST(Utf8, CompareNocase) {
   EXPECT_EQ(text_compare("a", "B", 0), -1);
   EXPECT_EQ(text_compare("A", "a", 0), 0);
   EXPECT_NE(text_compare("A", "a", 1), 0);
-  EXPECT_EQ(text_compare("\xFF", "a", 0), 0);  // invalid UTF-8 compares as 0
+  EXPECT_EQ(text_compare("\xFF", "a", 0), 1);  // no UTF-8: byte order decides
 }
 
 TEST(Utf8, CaseInPlaceKeepsTheLength) {

@@ -8,7 +8,6 @@
 #include "platform/audio_mixer.h"
 #include "platform/audio_notes.h"
 #include "platform/audio_output.h"
-#include "platform/native_sound.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
 #include "platform/worker.h"
@@ -184,13 +183,14 @@ ErrorCode stream_channel_start(AudioStream* s, AudioChannel* c)
     c->buffer_bytes = static_cast<uint32_t>(s->frequency) * static_cast<uint32_t>(s->bytes_per_frame) * 2;
     c->start_position = c->highest_position = s->position;
     reset_stream_fields(c);
-    if (s->native) e = native_ring_start(s->native);
+    const AudioHooks& h = audio_hooks();
+    if (s->native && h.ring_start) e = h.ring_start(s);
     if (e == ERR_NONE) e = stream_buffer_create(c);
     if (e == ERR_NONE) e = start_thread(c);
     if (e != ERR_NONE) {
       soft_buffer_release(c->buffer);
       c->buffer = nullptr;
-      if (s->native) native_ring_stop(s->native);
+      if (s->native && h.ring_stop) h.ring_stop(s);
       channel_drop_notes(c);
       c->state.store(CHANNEL_FREE);
       return e;
@@ -282,7 +282,7 @@ void channels_reap_finished()
     soft_buffer_release(c->buffer);
     c->buffer = nullptr;
     if (c->previous_state == CHANNEL_STREAM && c->stream) {
-      if (c->stream->native) native_ring_stop(c->stream->native);
+      if (c->stream->native && h.ring_stop) h.ring_stop(c->stream);
       if (c->end_scheduled) {
         if (h.music_mark_stopped) h.music_mark_stopped(c);
         if (h.stream_seek) h.stream_seek(c->stream, 0);

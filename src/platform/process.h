@@ -1,0 +1,34 @@
+// Starting other programs: an argument vector split from a command text and
+// handed to the program directly (never to a shell), a wait for its end, and
+// a watcher thread that reports the end of a program started in the
+// background.
+#pragma once
+
+#include <cstddef>
+
+// Starts program with the argument text (may be NULL or empty), split into
+// words: blanks separate, double quotes group (and are removed). A name with
+// a '/' is a path; a bare name is taken from the current folder when it is
+// there, else searched in PATH. A target that exists but cannot be executed
+// (a document) is handed to "xdg-open". Names are in the system encoding.
+// The child's id (> 0), or -1 when nothing could be started.
+long process_start(const char* program, const char* arguments);
+// Waits for the child to end; its exit status, or -1.
+int process_wait(long pid);
+
+// Starts a watcher thread ("External program thread") that starts the program
+// and calls on_end(context) on that thread once it has ended. NULL when the
+// program could not be started (nothing is called then).
+struct ProcessWatch;
+ProcessWatch* process_watch_start(const char* program, const char* arguments,
+                                  void (*on_end)(void* context), void* context);
+// Stops and joins the watcher; a program that still runs keeps running and
+// on_end is not called any more.
+void process_watch_stop(ProcessWatch* watch);
+
+// The process environment (names and values in UTF-8). env_get: the value,
+// or NULL when unset (valid until the environment changes). env_set and
+// env_unset: non-zero on success.
+const char* env_get(const char* name);
+int env_set(const char* name, const char* value);
+int env_unset(const char* name);
