@@ -35,7 +35,7 @@ struct Event {
 // The sound library's side, as far as the output calls it.
 struct FakeLibrary {
   static constexpr int kChannels = 4;
-  std::unique_ptr<AudioChannel[]> channels{new AudioChannel[kChannels]};
+  std::unique_ptr<AudioChannel[]> channels{new AudioChannel[kChannels]()};  // zeroed, as the library clears its records
   ChannelTable table{};
   std::mutex lock;
   std::vector<Event> events;
@@ -387,4 +387,11 @@ TEST_F(AudioOutputTest, VideoSoundFromTheEnginesServerThread) {
   ASSERT_GT(heard.size(), 2u * 44100 / 5);
   // Resampled from 44100 Hz, a constant stays that constant.
   EXPECT_EQ(heard[heard.size() / 2], 1234);
+}
+
+TEST_F(AudioOutputTest, AnUnusableDriverFallsBackToTheSilentOne) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ASSERT_EQ(sound_device_open(), ERR_NONE);
+  EXPECT_STREQ(sound_device_driver(), "dummy");
+  EXPECT_NE(sound_device_mixer(), nullptr);
 }
