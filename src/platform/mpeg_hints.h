@@ -23,7 +23,7 @@ using HintReadAt = int (*)(void* user, int64_t offset, uint8_t* buffer, int size
 // and fills hints; file_size < 0 (unknown) gives no frame count.
 void mpeg_length_hints(HintReadAt read_at, void* user, int64_t file_size, MpegHints* hints);
 
-// The pieces, on bytes already read.
+// Its steps, on bytes already read.
 // Size of an ID3v2 tag at data (header, body and footer), 0 when none.
 int64_t id3v2_tag_size(const uint8_t* data, int64_t size);
 // The bit rate (kbit/s) and samples per frame of a frame header; 0 for
