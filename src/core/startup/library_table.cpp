@@ -7,22 +7,14 @@
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
 #include "stdlib/dos_library.h"
+#include "stdlib/memblock.h"
+#include "stdlib/system_library.h"
 
 namespace {
 
 // Libraries whose commands are not built yet open with what they have.
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
 const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
-const CommandTable kSystemCommands[] = {
-    {"End", cmd_end},
-    {"DebugStr", cmd_debug_print},
-    {"DebugVal", cmd_debug_print},
-    {"DebugPrint", cmd_debug_print},
-    {"DebugPrintNR", cmd_debug_print_nr},
-    {"DisableLineHook", cmd_disable_line_hook},
-    {"EnableLineHook", cmd_enable_line_hook},
-    {nullptr, nullptr},
-};
 
 // Registers a table as global functions (the globals table lies on the top)
 // and records it under the library's name.
@@ -39,7 +31,6 @@ PLACEHOLDER(math, kEmpty)
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(system, kSystemCommands)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
@@ -49,13 +40,14 @@ PLACEHOLDER(brush, kEmpty)
 PLACEHOLDER(bgpic, kEmpty)
 PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
-PLACEHOLDER(memblock, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
 PLACEHOLDER(network, kEmpty)
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
+ErrorCode open_system(VmState* vm) { return system_library_open(vm); }
+ErrorCode open_memblock(VmState* vm) { return memblock_library_open(vm); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -105,6 +97,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
+    nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
