@@ -218,11 +218,16 @@ int cmd_wait_timer(VmState* s)
   int64_t ms = arg_check_int(s, 2);
   int restart = arg_opt_int(s, 3, 1);
   if (t->paused) return ERR_WRONGUSAGE;
-  int64_t left = ms - elapsed_us(t) / 1000;
-  if (left > 0 && (code = wait_with_events(s, static_cast<int>(left))) != ERR_NONE) return code;
-  // The handler of an event served during the wait may have stopped it.
-  if (restart && (code = timer_arg(s, 1, &t)) == ERR_NONE) timer_restart(s, t);
-  return code;
+  // The wait's own clock may end a little before the timer's: wait again
+  // until the timer itself has reached the time.
+  for (int64_t left_us; (left_us = ms * 1000 - elapsed_us(t)) > 0;) {
+    if ((code = wait_with_events(s, static_cast<int>((left_us + 999) / 1000))) != ERR_NONE) return code;
+    // A handler served during the wait may have stopped or paused it.
+    if ((code = timer_arg(s, 1, &t)) != ERR_NONE) return code;
+    if (t->paused) return ERR_WRONGUSAGE;
+  }
+  if (restart) timer_restart(s, t);
+  return 0;
 }
 
 // ---- The current date and time ----
