@@ -29,7 +29,8 @@ std::string desktop_entry_format(const DesktopEntry& entry);
 // The Exec line that starts exactly this program, and its first word back.
 std::string desktop_exec_for(const std::string& program);
 bool desktop_exec_program(const std::string& exec, std::string* program);
-// A file URL of an absolute path and back (false for other URLs).
+// A file URL of an absolute path and back (false for other URLs and for
+// file URLs that hold a zero byte).
 std::string desktop_file_url(const std::string& path);
 bool desktop_url_path(const std::string& url, std::string* path);
 // The target an entry points to: the program or the file of the URL (any

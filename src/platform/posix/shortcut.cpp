@@ -193,7 +193,9 @@ bool desktop_entry_target(const DesktopEntry& e, std::string* target)
 {
   if (e.type == "Application") return desktop_exec_program(e.exec, target);
   if (e.type != "Link" || e.url.empty()) return false;
-  if (!desktop_url_path(e.url, target)) *target = e.url;
+  if (desktop_url_path(e.url, target)) return true;
+  if (e.url.compare(0, 7, "file://") == 0) return false;  // no path of this system
+  *target = e.url;
   return true;
 }
 
