@@ -72,11 +72,15 @@ ErrorCode prefs_load(VmState* s, int merge)
   if (code == ERR_WRITEFILE) return ERR_NONE;  // nothing can be there to load
   if (code) return code;
   OpenFile in{vfs_open(path, VFS_READ, nullptr)};
-  if (!in.f) return ERR_NONE;
+  return in.f ? prefs_read(s, in.f) : ERR_NONE;
+}
+
+ErrorCode prefs_read(VmState* s, FileHandle* file)
+{
   char magic[4];
-  if (vfs_read(in.f, magic, 4) != 4) return ERR_READ;
+  if (vfs_read(file, magic, 4) != 4) return ERR_READ;
   if (std::memcmp(magic, kMagic, 4) != 0) return ERR_FILEFORMAT;
-  return table_read(s, in.f, nullptr, nullptr, 1);
+  return table_read(s, file, nullptr, nullptr, 1);
 }
 
 ErrorCode prefs_save(VmState* s, int index)

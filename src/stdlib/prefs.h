@@ -7,6 +7,7 @@
 
 #include "core/error/error_codes.h"
 
+struct FileHandle;
 struct VmState;
 
 // Reads the applet's preferences: into the table on the top when merge is
@@ -19,6 +20,9 @@ ErrorCode prefs_load(VmState* s, int merge);
 // complete. ERR_WRONGUSAGE, ERR_WRITEFILE (path stored), ERR_WRITE and the
 // table writer's errors.
 ErrorCode prefs_save(VmState* s, int index);
+// Reads a preferences file's contents (the magic, then the pairs) into the
+// table on the top. ERR_READ, ERR_FILEFORMAT, the table reader's errors.
+ErrorCode prefs_read(VmState* s, FileHandle* file);
 // The file of the running applet's preferences ("" with ERR_WRONGUSAGE
 // without a usable identifier); the folder is created.
 ErrorCode prefs_file_path(VmState* s, char* buffer, size_t size);

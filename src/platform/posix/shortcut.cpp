@@ -26,8 +26,9 @@ std::string escape_value(const std::string& v)
       default: out += c;
     }
   }
-  // A leading blank would be taken for padding.
+  // Blanks at either end would be taken for padding.
   if (!out.empty() && out[0] == ' ') out = "\\s" + out.substr(1);
+  if (out.size() > 1 && out.back() == ' ') out = out.substr(0, out.size() - 1) + "\\s";
   return out;
 }
 
