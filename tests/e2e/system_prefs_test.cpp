@@ -19,10 +19,7 @@ class Prefs : public system_test::SystemTest {
   {
     play_applet(applet_with_identifier(source, identifier), extra_env);
     std::string text = debug_text();
-    size_t at = text.find("@_pmerror");
-    if (at == std::string::npos) return text;
-    size_t star = text.find('*', at);
-    return text.substr(star + 1, text.find('\n', star) - star - 1);
+    return text.find("@_pmerror") == std::string::npos ? text : pm_test::reported_error(text);
   }
 };
 

@@ -53,12 +53,7 @@ class SystemTest : public dos_test::DosTest {
   std::string error_env(const std::string& source, const std::string& extra_env = "", const std::string& options = "")
   {
     play_applet(compile_tl(source), extra_env, options);
-    std::string text = debug_text();
-    size_t at = text.find("@_pmerror");
-    if (at == std::string::npos) return "";
-    size_t star = text.find('*', at);
-    size_t end = text.find('\n', star);
-    return text.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+    return pm_test::reported_error(debug_text());
   }
   std::string error(const std::string& source) { return error_env(source); }
 
