@@ -52,52 +52,61 @@ ErrorCode quicksort(Seq& q, int lo, int hi)
 }
 
 // The items in the table itself, compared by the order function or by the
-// machine's less-than (which may run metamethods).
+// machine's less-than (which may run metamethods). The pivot waits in one
+// stack slot while a part is split.
 struct TableSeq {
   VmState* s;
   int t;
   int cmp;
+  int pivot = 0;
 
   void get(int i) { vm_raw_get_index(s, t, i); }
   void set(int i) { vm_raw_set_index(s, t, i); }  // pops the value
 
-  // Pops a and b (b on the top): whether a goes before b.
-  bool before_popped()
+  // With the two values pushed (after the function when there is one): the
+  // answer, with everything pushed popped.
+  bool answer()
   {
-    bool r;
-    if (cmp) {
-      vm_push_value(s, cmp);
-      vm_push_value(s, -3);
-      vm_push_value(s, -3);
-      vm_call(s, 2, 1);
-      r = number_to_i32(vm_to_number(s, -1)) != 0;
-      vm_set_top(s, -4);
-    } else {
-      r = vm_less_than(s, -2, -1, 0) != 0;
+    if (!cmp) {
+      bool r = vm_less_than(s, -2, -1, 0) != 0;
       vm_set_top(s, -3);
+      return r;
     }
+    vm_call(s, 2, 1);
+    bool r = number_to_i32(vm_to_number(s, -1)) != 0;
+    vm_set_top(s, -2);
     return r;
+  }
+  void start()
+  {
+    if (cmp) vm_push_value(s, cmp);
   }
   bool before(int i, int j)
   {
+    start();
     get(i);
     get(j);
-    return before_popped();
+    return answer();
   }
-  // The pivot stays on the stack top while a part is split.
-  void take_pivot(int i) { get(i); }
+  void take_pivot(int i)
+  {
+    get(i);
+    pivot = vm_get_top(s);
+  }
   void drop_pivot() { vm_set_top(s, -2); }
   bool before_pivot(int i)
   {
+    start();
     get(i);
-    vm_push_value(s, -2);
-    return before_popped();
+    vm_push_value(s, pivot);
+    return answer();
   }
   bool pivot_before(int j)
   {
-    vm_push_value(s, -1);
+    start();
+    vm_push_value(s, pivot);
     get(j);
-    return before_popped();
+    return answer();
   }
   void swap(int i, int j)
   {

@@ -143,9 +143,9 @@ TEST_F(Memblock, PointersAndBorrowedMemory)
   EXPECT_EQ(run_ok("AllocMem(1, 8)\nfor i = 0, 7 do Poke(1, i, i + 1, BYTE) end\n"
                    "AllocMemFromPointer(2, GetMemPointer(1, 2), 4)\nDebugPrint(Peek(2, 0), Peek(2, 3, BYTE))\n"
                    "local p = IncreasePointer(GetMemPointer(1), 6)\nAllocMemFromPointer(3, DecreasePointer(p, 1), 0)\n"
-                   "Poke(3, 0, 0x99, BYTE)\nDebugPrint(Peek(1, 5, BYTE), Peek(3, 100, BYTE) ~= Nil or 1)\n"
+                   "Poke(3, 0, 0x99, BYTE)\nDebugPrint(Peek(1, 5, BYTE), Peek(3, 1, BYTE))\n"
                    "FreeMem(2)\nFreeMem(3)\nDebugPrint(Peek(1, 2, BYTE))\n"),
-            "50595078 6\n153 1\n3\n");
+            "50595078 6\n153 7\n3\n");
   EXPECT_EQ(fails("AllocMemFromPointer(1, 5, 4)"), "Userdata expected in argument 2!");
   EXPECT_EQ(fails("AllocMem(1, 4)\nAllocMemFromPointer(2, GetMemPointer(1), -1)"), message(ERR_WRONGUSAGE));
 }

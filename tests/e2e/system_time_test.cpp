@@ -159,8 +159,9 @@ TEST_F(SystemTime, NativeDateAndWeekdayFollowTheLocale)
   std::filesystem::create_directories(locales);
   if (run("localedef -i de_DE -f UTF-8 " + pm_test::quote(locales + "/de_DE.UTF-8")).status > 1)
     GTEST_SKIP() << "localedef cannot make a German locale here";
-  std::string out = ok_env("DebugPrint(GetDate(0), GetWeekday())\n",
-                           "LOCPATH=" + pm_test::quote(locales) + " LC_ALL=de_DE.UTF-8");
+  // The C library's search of LOCPATH leaks its list of folders: not ours to report.
+  std::string out = ok_env("DebugPrint(GetDate(0), GetWeekday())\n", "LOCPATH=" + pm_test::quote(locales) +
+                                                                        " LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=exitcode=99:detect_leaks=0");
   EXPECT_TRUE(std::regex_match(out, std::regex("\\d\\d\\.\\d\\d\\.\\d{4} "
                                                "(Sonntag|Montag|Dienstag|Mittwoch|Donnerstag|Freitag|Samstag)\n")))
       << out;
