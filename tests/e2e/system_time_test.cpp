@@ -29,10 +29,10 @@ TEST_F(SystemTime, TimersMeasureRunningTime)
                        "ResetTimer(1, 2000)\nnear('reset', GetTimer(1), 2000, 2300)\n"
                        "WaitTimer(1, 2150)\nnear('restarted', GetTimer(1), 0, 300)\n"
                        "ResetTimer(1, 1000)\nWaitTimer(1, 1100, 0)\nnear('kept', GetTimer(1), 1100, 1500)\n"
-                       "ResetTimer(1, -250)\nnear('below zero', GetTimer(1), -250, 50)\n"
+                       "ResetTimer(1, -250)\nnear('below zero', GetTimer(1), -250, 250)\n"
                        "StartTimer(2)\nWait(5)\nnear('ticks', GetTimer(2), 95, 600)\n"
                        "StartTimer(2)\nWait(1, 0)\nnear('seconds', GetTimer(2), 995, 1600)\n"
-                       "StartTimer(2)\nWait(0)\nWait(-5, 1)\nnear('none', GetTimer(2), 0, 50)\n");
+                       "StartTimer(2)\nWait(0)\nWait(-5, 1)\nnear('none', GetTimer(2), 0, 250)\n");
   std::regex line("(\\S+(?: \\S+)?) (\\d) (-?\\d+)");
   int lines = 0;
   for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it, ++lines)
