@@ -38,27 +38,8 @@ if [ "$callgrind" = 1 ] && ! command -v valgrind >/dev/null; then
   callgrind=0
 fi
 
-now_ns() { date +%s%N; }
-
-# Median wall time of a command in milliseconds.
-wall_ms() {
-  local times=() i s e
-  for ((i = 0; i < runs; i++)); do
-    s=$(now_ns)
-    "$@" >/dev/null
-    e=$(now_ns)
-    times+=($(( (e - s) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2; printf "%.1f", m / 1000}'
-}
-
-# Instructions executed, in millions, from callgrind's summary line.
-instr_m() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    awk '/Collected :/ {printf "%.1f", $NF / 1e6}'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+# shellcheck source=bench/measure.sh
+source "$here/measure.sh"
 
 printf '%-14s %-6s %10s %10s %8s %8s %12s %8s\n' program figure ours hook lua5.1 lua5.4 "luajit-joff" luajit
 for p in $programs; do

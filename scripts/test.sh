@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the player and its tests, runs them, then runs the unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and the platform's
+# thread tests and the main loop's under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -9,4 +10,12 @@ bash scripts/build.sh build
 (cd build && ctest --output-on-failure --parallel "$jobs")
 bash scripts/build.sh build-asan -DPM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
+[ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DPM_TSAN=ON >/dev/null
+cmake --build build-tsan --parallel "$jobs" --target test_platform test_platform_sdl test_core_startup test_platform_ffmpeg
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+build-tsan/tests/test_platform
+build-tsan/tests/test_platform_sdl
+build-tsan/tests/test_core_startup --gtest_filter='MainLoop.*'
+build-tsan/tests/test_platform_ffmpeg

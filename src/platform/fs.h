@@ -137,6 +137,9 @@ int current_dir(char* buffer, size_t size);
 int path_is_stream(const char* path);
 // Removes an empty directory or deletes anything else; non-zero on success.
 int remove_path(const char* path);
+// Deletes path only when it is a regular file (a writer's partial output; a
+// device or pipe it wrote to stays); non-zero on success.
+int remove_regular_file(const char* path);
 // The absolute, lexically normalised form of path, in the current TextMode.
 // 1 when it fitted.
 int absolute_path(const char* path, char* buffer, size_t size);

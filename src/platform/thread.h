@@ -20,20 +20,29 @@ PlatformThread* thread_start(void (*body)(void*), void* arg, PlatformEvent* done
 // Waits for the thread to end and frees the record.
 void thread_join(PlatformThread* thread);
 
-// ---- The main loop's events ---------------------------------------------------
-// Slots of the main loop's wait: wake-up, a window request, the script's end.
-enum : int { LOOP_WAKE = 0, LOOP_REQUEST = 1, LOOP_SCRIPT_END = 2, LOOP_SLOT_COUNT = 3 };
-// Creates the loop's events; 0 when one cannot be made.
-int loop_events_init();
-void loop_events_free();
-PlatformEvent* loop_event(int slot);
-// Any thread: asks the main loop for one pass.
+// The thread that started the platform (platform_init) is the main thread:
+// it owns the windows. 0 on every thread until one is marked.
+void platform_mark_main_thread();
+int platform_is_main_thread();
+
+// ---- The main loop -----------------------------------------------------------
+// The loop's own wait is its inbox (platform/inbox.h).
+// Any thread: asks the main loop for one pass (the inbox's wake slot).
 void wake_event_loop();
 // The main loop: one pass is done (the script thread may go on waiting).
 void signal_loop_iteration_done();
 // The script thread: blocks until the main loop has finished a pass, or the
-// time-out (milliseconds, < 0 without limit) ran out.
+// time-out (milliseconds, < 0 without limit) ran out. Returns at once while
+// no loop runs.
 void wait_event_loop_iteration(int timeout_ms);
 // 1 while the main loop runs.
 int main_loop_running();
 void set_main_loop_running(int on);
+
+// ---- Thread attributes ----------------------------------------------------------
+// The calling thread asks for real-time round-robin scheduling at the highest
+// priority; 1 when granted (an unprivileged process usually keeps its
+// ordinary priority, which is not an error).
+int thread_set_time_critical();
+// Names the calling thread for debuggers (at most 15 bytes are kept).
+void thread_set_name(const char* name);

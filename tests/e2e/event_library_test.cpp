@@ -28,6 +28,11 @@ TEST_F(EventLibrary, EveryHandlerValueIsCheckedWhileNoDisplayExists)
 
 TEST_F(EventLibrary, CreatePortNamesThePortItCouldNotCreate)
 {
+  // A ports folder that others may read is refused, so the port cannot be made.
+  std::filesystem::path run_dir = dir_ / "run";
+  std::filesystem::create_directories(run_dir / "pantomime-ports");
+  std::filesystem::permissions(run_dir / "pantomime-ports", std::filesystem::perms(0755));
+  env_ = "XDG_RUNTIME_DIR=" + pm_test::quote(run_dir.string()) + " ";
   set_error_arg_string("myport");
   EXPECT_EQ(error_of("CreatePort('myport')"), pm_test::error_message(ERR_CREATEPORT));
 }

@@ -34,6 +34,17 @@ inline std::string error_message(ErrorCode code)
   return buf;
 }
 
+// The first line of the message of the error line in a debug device's text
+// ("" when there is none).
+inline std::string reported_error(const std::string& text)
+{
+  size_t at = text.find("@_pmerror");
+  if (at == std::string::npos) return "";
+  size_t star = text.find('*', at);
+  size_t end = text.find('\n', star);
+  return text.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+}
+
 class AppletTest : public FolderTest {
  protected:
   explicit AppletTest(const char* prefix = "pm_applet") : FolderTest(prefix) {}
@@ -58,7 +69,11 @@ class AppletTest : public FolderTest {
   }
 
   // Runs the player with a raw argument text (already quoted as needed).
-  RunResult play(const std::string& args) { return run(quote(player_path()) + " " + args); }
+  RunResult play(const std::string& args) { return run(env_ + quote(player_path()) + " " + args); }
+
+  // Environment assignments ("NAME=value ", shell-quoted) put before every
+  // player run of this test.
+  std::string env_;
 
   // A ::file debug device in the test folder: error reports land there as
   // "@_pmerror<line>:<file>*<message>" and DebugPrint writes there too.
@@ -72,12 +87,7 @@ class AppletTest : public FolderTest {
   {
     std::filesystem::remove(dir_ / "debug.txt");
     run_tl(source, device() + " -QUIET " + options);
-    std::string text = debug_text();
-    size_t at = text.find("@_pmerror");
-    if (at == std::string::npos) return "";
-    size_t star = text.find('*', at);
-    size_t end = text.find('\n', star);
-    return text.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+    return reported_error(debug_text());
   }
 };
 

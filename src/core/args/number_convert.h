@@ -20,3 +20,13 @@ inline uint32_t number_to_u32(double d) {
 inline int32_t number_to_i32(double d) {
   return static_cast<int32_t>(number_to_u32(d));  // two's complement wrap (C++20)
 }
+
+// The same over 64 bits: the truncation modulo 2^64 (addresses given as
+// numbers, whose values of 2^63 and above stand for the upper half).
+inline uint64_t number_to_u64(double d) {
+  if (!std::isfinite(d)) return 0;
+  double m = std::fmod(std::trunc(d), 18446744073709551616.0);  // exact, |m| < 2^64
+  if (m >= 0) return static_cast<uint64_t>(m);
+  if (m >= -9223372036854775808.0) return static_cast<uint64_t>(static_cast<int64_t>(m));
+  return static_cast<uint64_t>(m + 18446744073709551616.0);  // exact at this magnitude
+}

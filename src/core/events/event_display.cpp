@@ -31,6 +31,13 @@ EventHooks g_hooks{};
 EventHooks& event_hooks() { return g_hooks; }
 void event_hooks_reset() { g_hooks = EventHooks{}; }
 
+int poll_step_add(PollStep step)
+{
+  if (!step || g_hooks.poll_step_count >= POLL_STEP_MAX) return 0;
+  g_hooks.poll_steps[g_hooks.poll_step_count++] = step;
+  return 1;
+}
+
 void event_loop_wake()
 {
   if (g_hooks.wake_event_loop)

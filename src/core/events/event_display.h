@@ -40,6 +40,7 @@ extern const char* const kDisplayHandlerNames[DISPLAY_HANDLER_COUNT];
 extern const char* const kGlobalHandlerNames[GLOBAL_HANDLER_COUNT];
 
 struct pmBGPicButton;
+struct DisplayWindow;
 // The buttons of one background picture (part of its BgPicRecord).
 struct ButtonList {
   pmBGPicButton* first;
@@ -78,6 +79,9 @@ struct EventDisplay {
   int32_t output_is_display_or_bgpic;  // MakeButton and friends need it
   ButtonList* bgpic;  // the current background picture's buttons
   ButtonList own_bgpic;
+  // The window side (platform/display_window.h), NULL for a record without a
+  // window; the main loop and the per-line poll visit only displays with one.
+  DisplayWindow* window;
   EventDisplay* next;  // the display list
 };
 

@@ -13,6 +13,12 @@
 struct VmState;
 struct EventDisplay;
 
+// A step of the per-line poll (sync_display_window_state), run after the
+// window-state copy: the display floor's frame-queue flush, the sound
+// output's reaping of finished channels. A non-zero code stops the script.
+using PollStep = ErrorCode (*)(VmState* s);
+constexpr int POLL_STEP_MAX = 8;
+
 struct EventHooks {
   // ---- Displays ----
   // The held modifier keys as a qualifier mask (default: from the key states).
@@ -72,8 +78,15 @@ struct EventHooks {
   // Wakes the loop after a post (default: the platform wake-up event).
   void (*wake_event_loop)();
 
+  // Registered with poll_step_add, run in registration order.
+  PollStep poll_steps[POLL_STEP_MAX];
+  int poll_step_count;
+
   // ---- Display adapter and plug-in host ----
   int adapter_installed;
+  // Runs the script's main function on the main thread: the adapter's own
+  // main loop when it has one (default: the protected call).
+  ErrorCode (*adapter_run_script_main)(VmState* s);
   void (*adapter_wait_events)(int mode);
   ErrorCode (*adapter_handle_events)(VmState* s, int flags);
   // The adapter's SetDisplayAttributes with tag 1 (the close-handled flag).
@@ -84,6 +97,8 @@ struct EventHooks {
 };
 
 EventHooks& event_hooks();
+// Adds a step to the per-line poll; 0 when the list is full. Start-up only.
+int poll_step_add(PollStep step);
 // Every entry back to empty.
 void event_hooks_reset();
 // Wakes the main loop after a post: the hook when set, else the platform's

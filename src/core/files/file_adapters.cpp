@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/files/loader_list.h"
 #include "core/util/text_encoding.h"
 
 namespace {
@@ -41,24 +42,6 @@ bool any_item(const char* loaders, F visit) {
     start = bar + 1;
   }
   return false;
-}
-
-bool is_builtin_name(const char* name) {
-  return std::strcmp(name, "native") == 0 || std::strcmp(name, "inbuilt") == 0 ||
-         std::strcmp(name, "plugin") == 0;
-}
-
-int default_match(const char* loaders, const char* name, int plugin_admits_all) {
-  if (!name) return 0;
-  if (is_default_list(loaders)) return 1;
-  if (is_builtin_name(name))
-    return any_item(loaders, [&](const std::string& item) { return item == name; }) ? 1 : 0;
-  return any_item(loaders, [&](const std::string& item) {
-           if (plugin_admits_all && item == "plugin") return true;
-           return text_compare_nocase(item.c_str(), name) == 0;
-         })
-             ? 1
-             : 0;
 }
 
 int default_match_explicit(const char* loaders, const char* name) {
@@ -110,7 +93,7 @@ static VfsLoaderHooks current_hooks() {
 int vfs_loaders_admit(const char* loaders, const char* name, int plugin_admits_all) {
   const VfsLoaderHooks hooks = current_hooks();
   return hooks.match ? hooks.match(loaders, name, plugin_admits_all)
-                     : default_match(loaders, name, plugin_admits_all);
+                     : loaderlist_match(loaders, name, plugin_admits_all);
 }
 
 std::vector<VfsAdapter*> vfs_admitted_adapters(uint32_t capability, const char* loaders,
@@ -125,7 +108,7 @@ std::vector<VfsAdapter*> vfs_admitted_adapters(uint32_t capability, const char* 
                                    : (a->dir_flags & VFS_DA_ONLY_REQUIRED) != 0;
     if (only_required && !a->required) continue;
     const char* name = a->name ? a->name : "";
-    if (!(hooks.match ? hooks.match(loaders, name, 1) : default_match(loaders, name, 1))) continue;
+    if (!(hooks.match ? hooks.match(loaders, name, 1) : loaderlist_match(loaders, name, 1))) continue;
     if (a->added_by_name &&
         !(hooks.match_explicit ? hooks.match_explicit(loaders, name)
                                : default_match_explicit(loaders, name)))

@@ -7,21 +7,15 @@
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
 #include "stdlib/dos_library.h"
+#include "stdlib/math_library.h"
+#include "stdlib/string_library.h"
+#include "stdlib/network_library.h"
+#include "stdlib/memblock.h"
+#include "stdlib/system_library.h"
 
 namespace {
 
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
-const CommandTable kStringCommands[] = {{"ToString", cmd_to_string}, {nullptr, nullptr}};
-const CommandTable kSystemCommands[] = {
-    {"End", cmd_end},
-    {"DebugStr", cmd_debug_print},
-    {"DebugVal", cmd_debug_print},
-    {"DebugPrint", cmd_debug_print},
-    {"DebugPrintNR", cmd_debug_print_nr},
-    {"DisableLineHook", cmd_disable_line_hook},
-    {"EnableLineHook", cmd_enable_line_hook},
-    {nullptr, nullptr},
-};
 
 // Registers a table as global functions (the globals table lies on the top)
 // and records it under the library's name.
@@ -34,8 +28,8 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
 // A library not built yet opens with what it has of its commands.
 #define PLACEHOLDER(lib, table) \
   ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
-PLACEHOLDER(string, kStringCommands)
-PLACEHOLDER(math, kEmpty)
+ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
+ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 PLACEHOLDER(graphics, kEmpty)
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
@@ -48,15 +42,14 @@ PLACEHOLDER(brush, kEmpty)
 PLACEHOLDER(bgpic, kEmpty)
 PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
-PLACEHOLDER(memblock, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
-PLACEHOLDER(network, kEmpty)
+ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
-// The system library's first commands: End, the debug output, the line hook.
-ErrorCode open_system(VmState* vm) { return open_with(vm, kSystemCommands, "system"); }
+ErrorCode open_system(VmState* vm) { return system_library_open(vm); }
+ErrorCode open_memblock(VmState* vm) { return memblock_library_open(vm); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -105,7 +98,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
+    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

@@ -28,6 +28,7 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
+#include "platform/loop.h"
 #include "platform/temp.h"
 #include "platform/thread.h"
 
@@ -71,7 +72,8 @@ const char* startup_banner_line()
 ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count, char** vector)
 {
   crc32_table_init();
-  if (!loop_events_init()) return ERR_CREATEEVENT;
+  if (ErrorCode started = platform_init()) return started;
+  platform_hooks_install();
   executable_path(o->program_path, sizeof o->program_path, 0);
   display_request_reset(a);
   legacy_screen_reset(&applet_source().legacy_screen);
@@ -150,8 +152,8 @@ int shutdown(ErrorCode code, VmState* vm, RunOptions* o, AppletRecord* a)
   set_message_catalog_hook(nullptr);
   temp_files_delete_all();
   line_hook_shutdown();  // the Ctrl+C watcher wakes the loop's events
-  loop_events_free();
   debug_output_close();
+  platform_shutdown();  // SDL quits last
   return 0;
 }
 

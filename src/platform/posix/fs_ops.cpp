@@ -65,6 +65,13 @@ int remove_path(const char* path) {
   return (S_ISDIR(st.st_mode) ? rmdir(p.c_str()) : unlink(p.c_str())) == 0;
 }
 
+int remove_regular_file(const char* path) {
+  if (!path || !*path) return 0;
+  const std::string p = sys_path(path);
+  struct stat st;
+  return lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(p.c_str()) == 0;
+}
+
 int absolute_path(const char* path, char* buffer, size_t size) {
   const std::string abs = fs_posix::absolute_of(sys_path(path ? path : ""));
   return fs_posix::copy_out(fs_posix::from_system(abs, false), buffer, size) ? 1 : 0;

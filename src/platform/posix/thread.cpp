@@ -1,5 +1,8 @@
 #include "platform/thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -82,4 +85,21 @@ void thread_join(PlatformThread* t)
   if (!t) return;
   if (t->thread.joinable()) t->thread.join();
   delete t;
+}
+
+int thread_set_time_critical()
+{
+  sched_param param{};
+  param.sched_priority = sched_get_priority_max(SCHED_RR);
+  return param.sched_priority >= 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+}
+
+void thread_set_name(const char* name)
+{
+  if (!name) return;
+  char short_name[16];
+  size_t n = 0;
+  for (; name[n] && n < sizeof short_name - 1; n++) short_name[n] = name[n];
+  short_name[n] = 0;
+  pthread_setname_np(pthread_self(), short_name);
 }

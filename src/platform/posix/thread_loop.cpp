@@ -1,47 +1,43 @@
 #include <atomic>
+#include <mutex>
+#include <thread>
 
+#include "platform/inbox.h"
 #include "platform/thread.h"
 
 namespace {
-PlatformEvent* g_slots[LOOP_SLOT_COUNT];
-PlatformEvent* g_iteration_done;
+std::once_flag g_made;
+PlatformEvent* g_iteration_done = nullptr;
 std::atomic<int> g_running{0};
+std::atomic<std::thread::id> g_main_thread{};
+
+PlatformEvent* iteration_done()
+{
+  // Made once and kept: a script thread may still wait on it while the
+  // player shuts down.
+  std::call_once(g_made, [] { g_iteration_done = event_create(); });
+  return g_iteration_done;
+}
 }  // namespace
 
-int loop_events_init()
+void platform_mark_main_thread() { g_main_thread.store(std::this_thread::get_id()); }
+int platform_is_main_thread()
 {
-  for (auto& e : g_slots)
-    if (!e && !(e = event_create())) return 0;
-  if (!g_iteration_done && !(g_iteration_done = event_create())) return 0;
-  return 1;
+  std::thread::id main = g_main_thread.load();
+  return main != std::thread::id() && main == std::this_thread::get_id();
 }
 
-void loop_events_free()
-{
-  for (auto& e : g_slots) {
-    event_destroy(e);
-    e = nullptr;
-  }
-  event_destroy(g_iteration_done);
-  g_iteration_done = nullptr;
-}
-
-PlatformEvent* loop_event(int slot) { return slot >= 0 && slot < LOOP_SLOT_COUNT ? g_slots[slot] : nullptr; }
-
-void wake_event_loop()
-{
-  if (g_slots[LOOP_WAKE]) event_signal(g_slots[LOOP_WAKE]);
-}
+void wake_event_loop() { inbox_post(INBOX_WAKE); }
 
 void signal_loop_iteration_done()
 {
-  if (g_iteration_done) event_signal(g_iteration_done);
+  if (PlatformEvent* e = iteration_done()) event_signal(e);
 }
 
 void wait_event_loop_iteration(int timeout_ms)
 {
-  if (!g_iteration_done || !g_running.load()) return;
-  PlatformEvent* e = g_iteration_done;
+  PlatformEvent* e = iteration_done();
+  if (!e || !g_running.load()) return;
   event_wait_any(&e, 1, timeout_ms);
 }
 

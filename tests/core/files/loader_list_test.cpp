@@ -1,0 +1,55 @@
+// LoaderList matching: keywords as whole items, plug-in names by their
+// leading characters, the "plugin" wildcard.
+#include <gtest/gtest.h>
+
+#include "core/files/loader_list.h"
+#include "core/util/text_encoding.h"
+
+namespace {
+
+TEST(LoaderList, Matching) {
+  const struct {
+    const char* list;
+    const char* name;
+    int wildcard;
+    int want;
+  } cases[] = {
+      {nullptr, "inbuilt", 0, 1},
+      {"", "native", 0, 1},
+      {"default", "inbuilt", 0, 1},
+      {"DeFault", "someplugin", 0, 1},
+      {"inbuilt", "inbuilt", 0, 1},
+      {"inbuilt", "native", 0, 0},
+      {"INBUILT", "inbuilt", 0, 1},
+      {"native|inbuilt", "inbuilt", 0, 1},
+      {"inbuiltx", "inbuilt", 0, 0},
+      {"xinbuilt", "inbuilt", 0, 0},
+      {"xinbuilt|inbuilt", "inbuilt", 0, 1},  // the whole item further on counts
+      {"in|built", "inbuilt", 0, 0},
+      {"plugin", "native", 1, 0},
+      {"default|inbuilt", "native", 0, 0},  // "default" counts only as the whole list
+      {"jpegplugin", "JPEGPLUGIN", 0, 1},
+      {"jpeg", "jpegplugin", 0, 1},  // an item matches the name's leading characters
+      {"jpegplugin", "jpeg", 0, 0},
+      {"png|jpeg", "jpegplugin", 0, 1},
+      {"plugin", "anyname", 1, 1},
+      {"plugin", "anyname", 0, 0},
+      {"plug", "anyname", 1, 1},
+      {"inbuilt|", "anyname", 0, 0},  // an empty item names nothing
+      {"||", "anyname", 0, 0},
+      {"\xC3\x84rger", "\xC3\xA4rgerplugin", 0, 1},  // case folding in UTF-8
+  };
+  set_text_mode(TEXTMODE_UTF8);
+  for (const auto& c : cases)
+    EXPECT_EQ(loaderlist_match(c.list, c.name, c.wildcard), c.want)
+        << (c.list ? c.list : "NULL") << " / " << c.name << " / " << c.wildcard;
+  EXPECT_EQ(loaderlist_match("inbuilt", nullptr, 0), 0);
+}
+
+TEST(LoaderList, Latin1ComparesItsOwnLetters) {
+  set_text_mode(TEXTMODE_LATIN1);
+  EXPECT_EQ(loaderlist_match("\xC4rger", "\xE4rgerplugin", 0), 1);
+  set_text_mode(TEXTMODE_UTF8);
+}
+
+}  // namespace
