@@ -39,7 +39,7 @@ void convolve_sse2(const uint8_t* const* rows, const double* kernel, int k, uint
     b = _mm_min_pd(_mm_max_pd(b, lo_limit), hi_limit);
     __m128i ints = _mm_unpacklo_epi64(_mm_cvttpd_epi32(a), _mm_cvttpd_epi32(b));
     __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(ints, zero), zero);
-    int32_t packed = _mm_cvtsi128_si32(bytes) & (0x01010101 * keep);
+    const uint32_t packed = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes)) & (0x01010101u * keep);
     __builtin_memcpy(out + x, &packed, 4);
   }
   convolve_scalar(rows, kernel, k, out, x, n, keep);

@@ -579,6 +579,25 @@ def effect(args):
         img = stretch(img, w, h, v[0], v[1])
     elif name == 'oil':
         img = oil(img, w, h, v[0])
+    elif name == 'sepiatone':     # sepia, the 2 % / 99 % stretch, one contrast raise
+        img = [q(sepia(p, v[0])) for p in img]
+        img = [q(p) for p in stretch(img, w, h, w * h * 0.02, w * h * 0.99)]
+        img = [q(contrast_rgb(1, *p)) for p in img]
+    elif name == 'charcoal':      # grey, edge, blur, stretch, invert, grey
+        radius, sigma = v[0], v[1]
+        grey = lambda p: q((int(intensity(p)),) * 3)
+        img = [grey(p) for p in img]
+        k = gauss_width_1d(radius, 0.5)
+        if k <= w and k <= h:
+            img = conv_square(img, w, h, square_kernel(k, 'g', 1.0 if radius == 0 else 0.0), k, 3, q)
+        s_ = 1.0 if radius == 0 else sigma
+        if not tiny(s_):
+            k = gauss_width_1d(radius, s_)
+            img = conv_sep(img, w, h, gauss_kernel_1d(k, s_), k, 3, q)
+        img = [q(p) for p in stretch(img, w, h, w * h * 0.02, w * h * 0.99)]
+        top = (248, 252, 248) if bits == 16 else (255, 255, 255)
+        img = [tuple(t - c for t, c in zip(top, p)) for p in img]
+        img = [grey(p) for p in img]
     write_ppm('out.ppm', w, h, [q(p) for p in img])
 
 
