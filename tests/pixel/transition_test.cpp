@@ -275,7 +275,8 @@ TEST_F(RippleReference, WaterFrames) {
                {8, 1.5, 10, 13, 9, 16, 10, 0, 0, "p"},    {5, 0.7, 10, 3, 15, 20, 17, 0, 0, "pm"},
                {8, 1.5, 10, 13, 9, 16, -1, 6, 0, "a"},    {8, 2, 10, 13, 9, 16, 7, 0, 0, "s"},
                {12, 2, 10, 13, 9, 16, 4, 0, 1, "fa"},     {12, 2, 10, 13, 9, 16, 4, 0, 0, "fap"},
-               {8, 1.5, 10, 0, 0, 0, 6, 0, 0, "am"},      {8, 1.5, 0, 13, 9, 16, 3, 0, 0, "fa"}};
+               {8, 1.5, 10, 0, 0, 0, 6, 0, 0, "am"},      {8, 1.5, 0, 13, 9, 16, 3, 0, 0, "fa"},
+               {8, 1.5, 10, 13, 9, 16, 20, 0, 0, "am"}};
   for (int bits : {32, 16}) {
     const int format = bits == 32 ? PIXFMT_BGRA32 : PIXFMT_RGB565;
     for (const Case& c : cases) {
@@ -302,8 +303,11 @@ TEST_F(RippleReference, WaterFrames) {
         ErrorCode e = bits == 32 ? pix_water32(&j, c.frame) : pix_water16(&j, c.frame);
         EXPECT_EQ(e, ERR_NONE);
         check(r, format, c.letters, job);
-        if (c.frame == 0 && c.letters == "am") {
-          EXPECT_EQ(r.dst, original) << "frame 0 has amplitude 0";
+        if ((c.frame == 0 || c.frame == 2 * c.n) && c.letters == "am") {
+          EXPECT_EQ(r.dst, original) << "frames 0 and 2N have amplitude 0";
+        }
+        if (c.frame == c.n) {
+          EXPECT_EQ(j.amplitude, c.factor * c.n) << "frame N has the largest amplitude";
         }
       };
       if (bits == 32)
