@@ -14,25 +14,9 @@
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "pixel/filter_convolve.h"
 #include "pixel/pixel_format.h"
-
-namespace {
-
-template <typename F>
-double time_ms(F f) {
-  auto a = std::chrono::steady_clock::now();
-  f();
-  auto b = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;

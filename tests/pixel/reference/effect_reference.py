@@ -350,29 +350,24 @@ def conv_square(img, w, h, kern, k, nch, q):
     return out
 
 
-def conv_sep(img, w, h, kern, k, nch, q):
+def conv_pass(img, w, h, kern, k, nch, q, horizontal):
+    """One pass of the separable kernel over the edge-padded picture."""
     half = k // 2
     at = padded(img, w, h, k)
-    mid = []
-    for y in range(h):
-        for x in range(w):
-            s = [0.0] * nch
-            for j in range(k):
-                p = at(x + j, y + half)
-                for c in range(nch):
-                    s[c] += p[c] * kern[j]
-            mid.append(q(tuple(clamp_trunc(x_) for x_ in s)))
-    at = padded(mid, w, h, k)
     out = []
     for y in range(h):
         for x in range(w):
             s = [0.0] * nch
             for j in range(k):
-                p = at(x + half, y + j)
+                p = at(x + j, y + half) if horizontal else at(x + half, y + j)
                 for c in range(nch):
                     s[c] += p[c] * kern[j]
             out.append(q(tuple(clamp_trunc(x_) for x_ in s)))
     return out
+
+
+def conv_sep(img, w, h, kern, k, nch, q):
+    return conv_pass(conv_pass(img, w, h, kern, k, nch, q, True), w, h, kern, k, nch, q, False)
 
 
 def filter_(args):
