@@ -252,30 +252,47 @@ void square_kernel(double* kern, int k, int filter, double sigma) {
 
 }  // namespace
 
-int gauss_width_1d(double radius, double sigma) {
+namespace {
+
+// The width search of both Gaussians: for w = 5, 7, 9, ... the sum of the
+// samples of w (sum(w)) and the stop test on the outermost exponential and
+// that sum (each in the order its rule gives); the width found is w - 2.
+template <typename Sum, typename Stop>
+int width_search(double radius, double sigma, Sum sum, Stop stop) {
   if (radius > 0) return radius_width(radius);
   if (tiny(sigma) || !std::isfinite(sigma)) return 1;
   for (int w = 5; w <= kSearchLimit; w += 2) {
-    double sum = 0;
-    for (int u = -(w / 2); u <= w / 2; u++) sum += std::exp(-static_cast<double>(u * u) / (2 * sigma * sigma)) / (sigma * kSqrt2Pi);
-    const double h = w / 2;
-    if (std::trunc(255 * std::exp(-(h * h) / (2 * sigma * sigma)) / (sigma * kSqrt2Pi) / sum) <= 0) return w - 2;
+    const double total = sum(w), h = w / 2;
+    if (stop(std::exp(-(h * h) / (2 * sigma * sigma)), total)) return w - 2;
   }
   return kSearchLimit;
 }
 
+}  // namespace
+
+int gauss_width_1d(double radius, double sigma) {
+  auto sum = [sigma](int w) {
+    double total = 0;
+    for (int u = -(w / 2); u <= w / 2; u++)
+      total += std::exp(-static_cast<double>(u * u) / (2 * sigma * sigma)) / (sigma * kSqrt2Pi);
+    return total;
+  };
+  return width_search(radius, sigma, sum, [sigma](double outer, double total) {
+    return std::trunc(255 * outer / (sigma * kSqrt2Pi) / total) <= 0;
+  });
+}
+
 int gauss_width_2d(double radius, double sigma) {
-  if (radius > 0) return radius_width(radius);
-  if (tiny(sigma) || !std::isfinite(sigma)) return 1;
-  for (int w = 5; w <= kSearchLimit; w += 2) {
-    double sum = 0;
+  auto sum = [sigma](int w) {
+    double total = 0;
     for (int v = -(w / 2); v <= w / 2; v++)
       for (int u = -(w / 2); u <= w / 2; u++)
-        sum += std::exp(-static_cast<double>(u * u + v * v) / (2 * sigma * sigma)) / (2 * kPi * sigma * sigma);
-    const double h = w / 2;
-    if (std::exp(-(h * h) / (2 * sigma * sigma)) / (sigma * kSqrt2Pi) / sum < 0.00392156862745098) return w - 2;
-  }
-  return kSearchLimit;
+        total += std::exp(-static_cast<double>(u * u + v * v) / (2 * sigma * sigma)) / (2 * kPi * sigma * sigma);
+    return total;
+  };
+  return width_search(radius, sigma, sum, [sigma](double outer, double total) {
+    return outer / (sigma * kSqrt2Pi) / total < 0.00392156862745098;
+  });
 }
 
 double* gauss_kernel_1d(int width, double sigma) {

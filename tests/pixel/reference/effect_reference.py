@@ -256,39 +256,39 @@ def radius_width(r):
     return 2 * math.ceil(min(r, float(1 << 20))) + 1
 
 
-def gauss_width_1d(radius, sigma):
+def width_search(radius, sigma, total_of, stop):
     if radius > 0:
         return radius_width(radius)
     if tiny(sigma) or not math.isfinite(sigma):
         return 1
     w = 5
     while w <= 1023:
-        total = 0.0
-        for u in range(-(w // 2), w // 2 + 1):
-            total += math.exp(-float(u * u) / (2 * sigma * sigma)) / (sigma * SQRT_2PI)
-        h = float(w // 2)
-        if math.trunc(255 * math.exp(-(h * h) / (2 * sigma * sigma)) / (sigma * SQRT_2PI) / total) <= 0:
+        total, h = total_of(w), float(w // 2)
+        if stop(math.exp(-(h * h) / (2 * sigma * sigma)), total):
             return w - 2
         w += 2
     return 1023
 
 
+def gauss_width_1d(radius, sigma):
+    def total_of(w):
+        total = 0.0
+        for u in range(-(w // 2), w // 2 + 1):
+            total += math.exp(-float(u * u) / (2 * sigma * sigma)) / (sigma * SQRT_2PI)
+        return total
+    return width_search(radius, sigma, total_of,
+                        lambda e, total: math.trunc(255 * e / (sigma * SQRT_2PI) / total) <= 0)
+
+
 def gauss_width_2d(radius, sigma):
-    if radius > 0:
-        return radius_width(radius)
-    if tiny(sigma) or not math.isfinite(sigma):
-        return 1
-    w = 5
-    while w <= 1023:
+    def total_of(w):
         total = 0.0
         for v in range(-(w // 2), w // 2 + 1):
             for u in range(-(w // 2), w // 2 + 1):
                 total += math.exp(-float(u * u + v * v) / (2 * sigma * sigma)) / (2 * PI * sigma * sigma)
-        h = float(w // 2)
-        if math.exp(-(h * h) / (2 * sigma * sigma)) / (sigma * SQRT_2PI) / total < 0.00392156862745098:
-            return w - 2
-        w += 2
-    return 1023
+        return total
+    return width_search(radius, sigma, total_of,
+                        lambda e, total: e / (sigma * SQRT_2PI) / total < 0.00392156862745098)
 
 
 def gauss_kernel_1d(k, sigma):
