@@ -16,7 +16,7 @@
 
 namespace {
 
-GradientSpec spec(int style, uint32_t start, uint32_t end, int angle = 0) {
+GradientSpec gradient_of(int style, uint32_t start, uint32_t end, int angle = 0) {
   GradientSpec g{};
   g.start_color = start;
   g.end_color = end;
@@ -38,7 +38,7 @@ std::vector<uint32_t> fill(const GradientSpec& g, int w, int h) {
 TEST(GradientWalker, PadsAndReflects) {
   GradientStop stops[3];
   GradientParams p;
-  GradientSpec g = spec(GRADIENT_CONICAL, 0xFF0000, 0x0000FF);
+  GradientSpec g = gradient_of(GRADIENT_CONICAL, 0xFF0000, 0x0000FF);
   g.balance = 0.25;
   gradient_params_setup(&p, &g, 10, 10);
   ASSERT_EQ(p.stop_count, 3);
@@ -64,7 +64,7 @@ TEST(GradientWalker, PadsAndReflects) {
 }
 
 TEST(GradientFill, LinearRowsFromBlackToWhite) {
-  std::vector<uint32_t> v = fill(spec(GRADIENT_LINEAR, 0x000000, 0xFFFFFF), 3, 256);
+  std::vector<uint32_t> v = fill(gradient_of(GRADIENT_LINEAR, 0x000000, 0xFFFFFF), 3, 256);
   ASSERT_EQ(v.size(), 3u * 256);
   GradientStop stops[2] = {{0, 0, 0, 0, 0}, {0x10000, 0xFFFF, 0xFFFF, 0xFFFF, 0}};
   for (int r = 0; r < 256; r++) {
@@ -80,25 +80,25 @@ TEST(GradientFill, LinearRowsFromBlackToWhite) {
 
 TEST(GradientFill, AnglesStopsBordersAndCones) {
   const int w = 21, h = 13;
-  EXPECT_EQ(fill(spec(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, -90), w, h),
-            fill(spec(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 270), w, h));
-  EXPECT_EQ(fill(spec(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 405), w, h),
-            fill(spec(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 45), w, h));
+  EXPECT_EQ(fill(gradient_of(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, -90), w, h),
+            fill(gradient_of(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 270), w, h));
+  EXPECT_EQ(fill(gradient_of(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 405), w, h),
+            fill(gradient_of(GRADIENT_LINEAR, 0xFF0000, 0x00FF00, 45), w, h));
 
   // 45 degrees on a square runs from the top-left corner to the bottom-right.
-  std::vector<uint32_t> diag = fill(spec(GRADIENT_LINEAR, 0x000000, 0xFFFFFF, 45), 16, 16);
+  std::vector<uint32_t> diag = fill(gradient_of(GRADIENT_LINEAR, 0x000000, 0xFFFFFF, 45), 16, 16);
   EXPECT_LE(diag[0] & 0xFF, 8u);
   EXPECT_GE(diag[255] & 0xFF, 0xF0u);
   EXPECT_EQ(diag[15], diag[15 * 16]) << "the other diagonal lies half way";
 
-  GradientSpec one = spec(GRADIENT_RADIAL, 0xFF0000, 0x00FF00);
+  GradientSpec one = gradient_of(GRADIENT_RADIAL, 0xFF0000, 0x00FF00);
   one.stop_count = 1;
   one.stops[0] = {0x123456, 0.3};
   for (uint32_t c : fill(one, w, h)) ASSERT_EQ(c, 0x123456u);
 
   // A border of 1 leaves 0.01 of the radius: the centre keeps the start
   // colour, a pixel two steps away is past the end already.
-  GradientSpec border = spec(GRADIENT_RADIAL, 0xFFFFFF, 0x000000);
+  GradientSpec border = gradient_of(GRADIENT_RADIAL, 0xFFFFFF, 0x000000);
   border.border = 1;
   GradientParams p;
   gradient_params_setup(&p, &border, 201, 201);
@@ -110,13 +110,13 @@ TEST(GradientFill, AnglesStopsBordersAndCones) {
 
   // Radial from the middle: the colour grows toward the corner, where half
   // the diagonal (the end) is almost reached.
-  std::vector<uint32_t> disc = fill(spec(GRADIENT_RADIAL, 0x000000, 0xFFFFFF), 21, 21);
+  std::vector<uint32_t> disc = fill(gradient_of(GRADIENT_RADIAL, 0x000000, 0xFFFFFF), 21, 21);
   EXPECT_EQ(disc[10 * 21 + 10], 0u);
   for (int i = 10; i > 0; i--) EXPECT_LE(disc[i * 22] & 0xFF, disc[(i - 1) * 22] & 0xFF) << i;
   EXPECT_GE(disc[0] & 0xFF, 0xF0u);
 
   // A cone without stops: the end colour at 0 and 1, the start colour at the balance.
-  std::vector<uint32_t> cone = fill(spec(GRADIENT_CONICAL, 0xFFFFFF, 0x000000), 40, 40);
+  std::vector<uint32_t> cone = fill(gradient_of(GRADIENT_CONICAL, 0xFFFFFF, 0x000000), 40, 40);
   EXPECT_LT(cone[20 * 40 + 39] & 0xFF, 0x10u) << "angle 0 (position 0 and 1)";
   EXPECT_GT(cone[20 * 40 + 0] & 0xFF, 0xF0u) << "half way round";
   EXPECT_NEAR(cone[9 * 40 + 20] & 0xFF, cone[30 * 40 + 20] & 0xFF, 1) << "a quarter either way";
@@ -148,7 +148,7 @@ TEST_F(GradientReference, SpansMatchTheReferenceArithmetic) {
     // 16-bit bitmaps: the heap takes the screen format an adapter sets.
     pm_test::FakeAdapter screen(0, 0, PIXFMT_ARGB32, 0, bits == 16 ? PIXFMT_RGB565 : PIXFMT_ARGB32);
     for (const Case& c : cases) {
-      GradientSpec g = spec(c.style, 0xFF8000, 0x0040FF, c.angle);
+      GradientSpec g = gradient_of(c.style, 0xFF8000, 0x0040FF, c.angle);
       g.center_x = c.cx, g.center_y = c.cy, g.balance = c.balance, g.border = c.border;
       g.stop_count = static_cast<int>(c.stops.size());
       std::string job = "gradient " + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(bits) + " " +
@@ -170,7 +170,7 @@ TEST_F(GradientReference, SpansMatchTheReferenceArithmetic) {
 }
 
 TEST(GradientFill, EveryLayoutGivesTheSameColours) {
-  GradientSpec g = spec(GRADIENT_CONICAL, 0x30C0F0, 0xF04010, 20);
+  GradientSpec g = gradient_of(GRADIENT_CONICAL, 0x30C0F0, 0xF04010, 20);
   std::vector<uint32_t> native32, native16;
   {
     pm_test::FakeAdapter screen(0, 0, PIXFMT_ARGB32, 0, PIXFMT_ARGB32);
@@ -187,7 +187,7 @@ TEST(GradientFill, EveryLayoutGivesTheSameColours) {
 }
 
 TEST(GradientFill, AClippedRectangleKeepsTheColoursOfTheWhole) {
-  GradientSpec g = spec(GRADIENT_LINEAR, 0x000000, 0xFFFFFF, 30);
+  GradientSpec g = gradient_of(GRADIENT_LINEAR, 0x000000, 0xFFFFFF, 30);
   const int w = 20, h = 10;
   BitmapHandle* whole = bitmap_new(w, h, 0, nullptr);
   BitmapHandle* part = bitmap_new(12, 6, 0, nullptr);
