@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,46 @@ TEST(EffectOps, WaterAtTheCornerDisplacesNothing) {
   std::vector<uint32_t> before = t.colours();
   ASSERT_EQ(bitmap_water_ripple(t.bitmap, t.mask, t.alpha, 12, 9, 3, 5, 2, 0, 0), ERR_NONE);
   EXPECT_EQ(t.colours(), before) << "the centre at (0, 0): radius 0";
+}
+
+}  // namespace
+
+namespace {
+
+// Parameters far outside their ranges are clamped or refused, never a crash
+// or an endless loop (the sanitizer build runs this too).
+TEST(EffectOps, OddParametersAreSafe) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  Triple t(13, 9);
+  using Op = std::function<ErrorCode()>;
+  const Op ops[] = {
+      [&] { return bitmap_tint(t.bitmap, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 0xFFFFFFFF, INT32_MIN); },
+      [&] { return bitmap_mix(t.bitmap, t.bitmap, t.mask, -5, INT32_MAX, 3, -9, 100, 100, 999, nullptr, 0, 0); },
+      [&] { return bitmap_to_grey(t.bitmap, INT32_MAX, -1, 7, nullptr); },
+      [&] { return bitmap_convolve('s', t.bitmap, t.alpha, 1000, 1000, nan, nan, nullptr); },
+      [&] { return bitmap_convolve('b', t.bitmap, t.alpha, 13, 9, 3, nan, nullptr); },
+      [&] { return bitmap_convolve('e', t.bitmap, nullptr, 13, 9, -inf, inf, nullptr); },
+      [&] { return bitmap_convolve('q', t.bitmap, t.alpha, 13, 9, 1, 1, nullptr); },
+      [&] { return bitmap_solarize(t.bitmap, 13, 9, INT32_MIN); },
+      [&] { return bitmap_gamma(t.bitmap, 13, 9, nan, inf, 1e-300); },
+      [&] { return bitmap_contrast(t.bitmap, 13, 9, 1, -5, nullptr); },
+      [&] { return bitmap_modulate(t.bitmap, 13, 9, inf, nan, 1e12); },
+      [&] { return bitmap_normalize(t.bitmap, 13, 9, -1e9, 1e9, nullptr); },
+      [&] { return bitmap_sepia(t.bitmap, 13, 9, nan); },
+      [&] { return bitmap_charcoal(t.bitmap, t.alpha, 13, 9, nan, -3); },
+      [&] { return bitmap_swirl(t.bitmap, t.mask, t.alpha, 13, 9, INT32_MIN); },
+      [&] { return bitmap_pixelate(t.bitmap, t.mask, t.alpha, 13, 9, INT32_MAX); },
+      [&] { return bitmap_water_ripple(t.bitmap, t.mask, t.alpha, 13, 9, INT32_MIN, INT32_MAX, INT32_MIN, nan, inf); },
+      [&] { return bitmap_water_ripple(t.bitmap, nullptr, nullptr, 13, 9, 1, -7, INT32_MAX, 0.3, 0.6); },
+      [&] { return bitmap_oil_paint(t.bitmap, 13, 9, nan); },
+      [&] { return bitmap_monochrome(t.bitmap, 13, 9, -1); },
+  };
+  for (const Op& op : ops) EXPECT_EQ(op(), ERR_NONE);
+  EXPECT_EQ(shadow_alpha_new(nullptr, nullptr, 0, 0, -4, 3, 2, 1, 255, 0, 0), nullptr);
+  BitmapHandle* s = shadow_alpha_new(t.alpha, nullptr, 0, 0, 13, 9, -4, nan, 999, 1, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->width, 13);
+  plane_free(s);
 }
 
 }  // namespace
