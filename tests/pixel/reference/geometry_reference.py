@@ -6,6 +6,7 @@ steps rounded to float32. Pixel layouts come from pixel_reference.py.
 
 Reads one case per line, "<op> <numbers...>", from the file named as its
 argument, and writes one line of integers per case."""
+import ctypes
 import math
 import os
 import struct
@@ -13,6 +14,22 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pixel_reference import to8, from8  # noqa: E402
+
+
+# The C library's own hypot and round (half away from zero): Python's
+# math.hypot and round() compute differently.
+LIBM = ctypes.CDLL('libm.so.6')
+LIBM.hypot.restype = LIBM.round.restype = ctypes.c_double
+LIBM.hypot.argtypes = [ctypes.c_double, ctypes.c_double]
+LIBM.round.argtypes = [ctypes.c_double]
+
+
+def hypot(x, y):
+    return LIBM.hypot(x, y)
+
+
+def cround(x):
+    return LIBM.round(x)
 
 
 def f32(x):
@@ -249,7 +266,290 @@ def yuv(r, scaled):
     return out
 
 
+# ---- distortion --------------------------------------------------------------------
+EPS = 1e-6
+TURN = 2 * math.pi
+
+
+def gauss_jordan(a, b):
+    n = len(b)
+    used = [0] * n
+    for _ in range(n):
+        big, row, col = 0.0, -1, -1
+        for j in range(n):
+            if used[j]:
+                continue
+            for k in range(n):
+                if used[k] or not abs(a[j][k]) > big:
+                    continue
+                big, row, col = abs(a[j][k]), j, k
+        if row < 0:
+            return False
+        used[col] = 1
+        if row != col:
+            a[row], a[col] = a[col], a[row]
+            b[row], b[col] = b[col], b[row]
+        inv = 1 / a[col][col]
+        a[col][col] = 1.0
+        a[col] = [x * inv for x in a[col]]
+        b[col] *= inv
+        for r in range(n):
+            if r == col:
+                continue
+            f = a[r][col]
+            a[r][col] = 0.0
+            a[r] = [a[r][l] - a[col][l] * f for l in range(n)]
+            b[r] -= b[col] * f
+    return True
+
+
+def distort_coefficients(kind, g, w, h):
+    """(coefficients, (x, y, width, height)) or None for bad numbers."""
+    n = len(g)
+    c = [0.0] * 10
+    if kind == 4:
+        if n != 16:
+            return None
+        a = [[0.0] * 8 for _ in range(8)]
+        b = [0.0] * 8
+        for k in range(4):
+            u, v, x, y = g[4 * k:4 * k + 4]
+            for row, rhs in (([x, y, 1.0, 0.0, 0.0, 0.0, -x * u, -y * u], u),
+                             ([0.0, 0.0, 0.0, x, y, 1.0, -x * v, -y * v], v)):
+                for i in range(8):
+                    for j in range(8):
+                        a[i][j] += row[i] * row[j]
+                    b[i] += row[i] * rhs
+        if not gauss_jordan(a, b):
+            return None
+        c[:8] = [cround(x) if abs(x - cround(x)) <= 1e-9 else x for x in b]
+        c[8] = -1.0 if c[6] * g[2] + c[7] * g[3] + 1 < 0 else 1.0
+        det = 1 / (c[0] * c[4] - c[1] * c[3])
+        i = [det * (c[4] - c[5] * c[7]), det * (c[2] * c[7] - c[1]), det * (c[1] * c[5] - c[2] * c[4]),
+             det * (c[5] * c[6] - c[3]), det * (c[0] - c[2] * c[6]), det * (c[2] * c[3] - c[0] * c[5]),
+             det * (c[3] * c[7] - c[4] * c[6]), det * (c[1] * c[6] - c[0] * c[7])]
+        pts = []
+        for u in (0.0, float(w)):
+            for v in (0.0, float(h)):
+                r = i[6] * u + i[7] * v + 1
+                if abs(r) <= EPS:
+                    r = 1.0
+                pts.append(((i[0] * u + i[1] * v + i[2]) / r, (i[3] * u + i[4] * v + i[5]) / r))
+    elif kind == 9:
+        if n > 4 or (n >= 1 and g[0] < EPS) or (n >= 3 and g[2] < EPS):
+            return None
+        c[0] = -math.pi / 2 + (g[1] * math.pi / 180 if n >= 2 else 0)
+        c[0] -= TURN * cround(c[0] / TURN)
+        c[1] = g[0] * math.pi / 180 if n >= 1 else math.pi / 2
+        c[3] = float(h - 1)
+        c[2] = w / c[1] + c[3] / 2
+        if n >= 3:
+            c[3] = g[2] - g[3] if n >= 4 else c[3] * g[2] / c[2]
+            c[2] = g[2]
+        c[4] = (w - 1) / 2.0
+        a0, a1 = c[0] - c[1] / 2, c[0] + c[1] / 2
+        pts = [(r * math.cos(a), r * math.sin(a)) for a in (a0, a1) for r in (c[2], c[2] - c[3])]
+        q = math.pi / 2
+        if a1 - a0 >= TURN:
+            pts += [(c[2] * math.cos(k * q), c[2] * math.sin(k * q)) for k in range(4)]
+        else:
+            k = float(math.ceil(a0 / q))
+            while k * q <= a1:
+                pts.append((c[2] * math.cos(k * q), c[2] * math.sin(k * q)))
+                k += 1
+        c[1] = TURN * w / c[1]
+        c[3] = h / c[3]
+    elif kind == 10:
+        if n == 3 or n > 6:
+            return None
+        c[0] = g[0] if n >= 1 else 0.0
+        c[1] = g[1] if n >= 2 else 0.0
+        c[2], c[3] = (g[2], g[3]) if n >= 4 else (w / 2.0, h / 2.0)
+        c[4] = g[4] * math.pi / 180 if n >= 5 else -math.pi
+        c[5] = g[5] * math.pi / 180 if n >= 6 else c[4]
+        if abs(c[4] - c[5]) < EPS:
+            c[5] = c[4] + TURN
+        if abs(c[0]) < EPS:
+            c[0] = min(c[2], w - c[2], c[3], h - c[3])
+        elif abs(c[0] + 1) < EPS:
+            c[0] = max(hypot(cx - c[2], cy - c[3]) for cx in (0.0, float(w)) for cy in (0.0, float(h)))
+        if c[0] < EPS or c[1] < -EPS or c[0] - c[1] < EPS:
+            return None
+        c[6] = w / (c[5] - c[4])
+        c[7] = h / (c[0] - c[1])
+        if n < 2:
+            c[2] = c[3] = 0.0
+        pts = [(c[2] - c[0], c[3] - c[0]), (c[2] + c[0], c[3] + c[0])]
+    elif kind == 12:
+        if n not in (4, 6, 8, 10):
+            return None
+        s = 2.0 / min(w, h)
+        ys = g[4:8] if n >= 8 else g[0:4]
+        for axis, k in ((0, g[0:4]), (1, ys)):
+            c[4 * axis:4 * axis + 4] = [k[0] * (s * s * s), k[1] * (s * s), k[2] * s, k[3]]
+        c[8], c[9] = (w - 1) / 2.0, (h - 1) / 2.0
+        if n == 6:
+            c[8], c[9] = g[4], g[5]
+        if n == 10:
+            c[8], c[9] = g[8], g[9]
+        return c, (0, 0, w, h)
+    else:
+        return None
+    xs, ys = [p[0] for p in pts], [p[1] for p in pts]
+    x, y = math.floor(min(xs) - 0.5), math.floor(min(ys) - 0.5)
+    return c, (x, y, math.ceil(max(xs) - x + 0.5), math.ceil(max(ys) - y + 0.5))
+
+
+def distort_map(kind, c, box, w, i, j):
+    """(u, v, derivatives) of destination pixel (j, i), or None when invalid."""
+    x, y = box[0] + j + 0.5, box[1] + i + 0.5
+    if kind == 4:
+        r = c[6] * x + c[7] * y + 1
+        validity = 0.0 if r * c[8] < 0 else 1.0
+        if abs(c[6]) > abs(c[7]):
+            if abs(c[6]) > 2 * abs(r):
+                validity = 0.5 - r * c[8] / c[6]
+        elif abs(c[7]) > 2 * abs(r):
+            validity = 0.5 - r * c[8] / c[7]
+        if not validity > 0:
+            return None
+        p, q = c[0] * x + c[1] * y + c[2], c[3] * x + c[4] * y + c[5]
+        r2 = r * r
+        return p / r, q / r, ((c[0] * r - c[6] * p) / r2, (c[1] * r - c[7] * p) / r2,
+                              (c[3] * r - c[6] * q) / r2, (c[4] * r - c[7] * q) / r2)
+    if kind in (9, 10):
+        if kind == 9:
+            dx, dy = x, y
+            a = (math.atan2(dy, dx) - c[0]) / TURN
+            a -= cround(a)
+        else:
+            dx, dy = x - c[2], y - c[3]
+            a = math.atan2(dx, dy) - (c[4] + c[5]) / 2
+            a -= TURN * cround(a / TURN)
+        radius = hypot(dx, dy)
+        su, sv = (c[1], c[3]) if kind == 9 else (c[6], c[7])
+        if kind == 9:
+            u, v = a * c[1] + c[4] + 0.5, (c[2] - radius) * c[3]
+        else:
+            u, v = a * c[6] + w / 2.0, (radius - c[1]) * c[7]
+        d0 = su / (TURN * radius) if radius > EPS else 2.0 * box[2]
+        return u, v, (d0, 0.0, 0.0, sv)
+    dx, dy = x - c[8], y - c[9]
+    r = math.sqrt(dx * dx + dy * dy)
+    if not r > EPS:
+        return c[8], c[9], (c[3], 0.0, 0.0, c[7])
+    fx = ((c[0] * r + c[1]) * r + c[2]) * r + c[3]
+    fy = ((c[4] * r + c[5]) * r + c[6]) * r + c[7]
+    gx = ((3 * c[0] * r + 2 * c[1]) * r + c[2]) / r
+    gy = ((3 * c[4] * r + 2 * c[5]) * r + c[6]) / r
+    return dx * fx + c[8], dy * fy + c[9], (gx * dx * dx + fx, gx * dx * dy, gy * dx * dy, gy * dy * dy + fy)
+
+
+class Source:
+    def __init__(self, code, w, h, px, mask, alpha):
+        self.code, self.w, self.h, self.px, self.mask, self.alpha = code, w, h, px, mask, alpha
+
+    def rgba(self, x, y):
+        """Colour and alpha; outside the picture and where the mask is clear transparent black."""
+        if x < 0 or y < 0 or x >= self.w or y >= self.h:
+            return (0, 0, 0, 0)
+        k = y * self.w + x
+        a = 255
+        if self.alpha:
+            a = self.alpha[k]
+        elif self.mask and not self.mask[k]:
+            return (0, 0, 0, 0)
+        return tuple(to8(bits_of(self.code), self.code, self.px[k])) + (a,)
+
+
+def round_channel(v):
+    return max(0, min(255, math.floor(v + 0.5)))
+
+
+def bilinear(src, u, v):
+    x0, y0 = math.floor(u), math.floor(v)
+    fx, fy = u - x0, v - y0
+    p = [src.rgba(x0, y0), src.rgba(x0 + 1, y0), src.rgba(x0, y0 + 1), src.rgba(x0 + 1, y0 + 1)]
+    return [round_channel((p[0][k] * (1 - fx) + p[1][k] * fx) * (1 - fy) + (p[2][k] * (1 - fx) + p[3][k] * fx) * fy)
+            for k in range(4)]
+
+
+WEIGHTS = [math.exp(-i * 4 * math.log(2.0) / 1024) for i in range(1024)]
+
+
+def ewa(src, d, u, v):
+    a, b, c, e = d
+    A, C, B = a * a + b * b + 1, c * c + e * e + 1, -2 * (a * c + b * e)
+    F = A * C - B * B / 4
+    if F <= 4 or F > 1000000:
+        return bilinear(src, u, v)
+    vlimit, ulimit, uwidth, slope = math.sqrt(C) + 1, math.sqrt(A) + 1, math.sqrt(F / C) + 1, -B / (2 * C)
+    if 4 * vlimit * uwidth > 20 * (float(src.w) * src.h):
+        return bilinear(src, u, v)
+    qa, qb, qc = 1024 * C / F, 1024 * B / F, 1024 * A / F
+    if u + ulimit < 0 or u - ulimit > src.w - 1 or v + vlimit < 0 or v - vlimit > src.h - 1:
+        return [0, 0, 0, 0]
+    count, weights, total = 0, 0.0, [0.0] * 4
+    for row in range(int(v - vlimit), int(v + vlimit + 1) + 1):
+        dv = row - v
+        first = int(dv * slope + u - uwidth)
+        for col in range(first, first + 1 + int(2 * uwidth)):
+            du = col - u
+            q = qa * du * du + qb * du * dv + qc * dv * dv
+            if not q < 1024:
+                continue
+            wt = WEIGHTS[int(q) if q > 0 else 0]
+            count += 1
+            weights += wt
+            px = src.rgba(col, row)
+            for k in range(4):
+                total[k] += wt * px[k]
+    if count <= 3 or weights < 1:
+        return bilinear(src, u, v)
+    return [round_channel(t / weights) for t in total]
+
+
+def distort(r):
+    kind, smooth, code, w, h, n = (r.int() for _ in range(6))
+    g = [r.num() for _ in range(n)]
+    has_mask, has_alpha = r.int(), r.int()
+    px = r.ints(w * h)
+    mask = r.ints(w * h) if has_mask else None
+    alpha = r.ints(w * h) if has_alpha else None
+    setup = distort_coefficients(kind, g, w, h)
+    if setup is None:
+        return [1055]
+    c, box = setup
+    ow, oh = box[2], box[3]
+    src = Source(code, w, h, px, mask, alpha)
+    bits = bits_of(code)
+    out, omask, oalpha = [0] * (ow * oh), [0] * (ow * oh), [0] * (ow * oh)
+    for i in range(oh):
+        for j in range(ow):
+            m = distort_map(kind, c, box, w, i, j)
+            if m is None:
+                continue
+            u, v, d = m[0] - 0.5, m[1] - 0.5, m[2]
+            k = i * ow + j
+            if not smooth:
+                if not (u > -1 and u < w and v > -1 and v < h):
+                    continue
+                sx, sy = int(u), int(v)
+                out[k] = px[sy * w + sx]
+                oalpha[k] = alpha[sy * w + sx] if alpha else 255
+                omask[k] = 1 if not mask or mask[sy * w + sx] else 0
+                continue
+            rr, gg, bb, aa = ewa(src, d, u, v)
+            out[k] = from8(bits, code, (rr, gg, bb))
+            oalpha[k] = aa
+            omask[k] = 1 if aa else 0
+    want_mask = bool(mask) or (not alpha and not smooth)
+    want_alpha = bool(alpha) or (not mask and smooth)
+    return [0, ow, oh] + out + (omask if want_mask else []) + (oalpha if want_alpha else [])
+
+
 OPS = {
+    'distort': distort,
     'scale': scale,
     'affine': affine,
     'yuv': lambda r: yuv(r, False),
