@@ -10,13 +10,16 @@
 
 // The four tables of the smooth mode, destination width + 1 and destination
 // height + 1 entries: the whole source column (row) of each destination
-// column (row) and its 16-bit fraction. Grown by grow_scale_tables, never
+// column (row) and its 16-bit fraction; and two scratch rows of source rows
+// already mixed across (four 16-bit channels per destination pixel), which
+// consecutive destination rows share. Grown by grow_scale_tables, never
 // shrunk.
 struct ScaleTables {
   int32_t* col_index;
   int32_t* col_frac;
   int32_t* row_index;
   int32_t* row_frac;
+  int16_t* mixed[2];
   int32_t width_capacity, height_capacity;
 };
 // Makes room for a target of width x height (ERR_MEM; the old tables stay).

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/events/draw_attrs.h"
@@ -130,6 +131,40 @@ TEST(BitmapResize, SmoothScaleOfMaskAndAlphaKeepsBothPlanesWritten) {
       EXPECT_EQ(out.mask[out.at(x, y)], pic.mask[from]) << x << ", " << y;
       EXPECT_EQ(out.alpha[out.at(x, y)], pic.alpha[from]) << x << ", " << y;
     }
+}
+
+TEST(BitmapResize, ThreadsScaleAtTheSameTimeWithTablesOfTheirOwn) {
+  // Each thread grows its tables to other sizes while the other scales: with
+  // one shared set a thread would read tables freed under it.
+  const Picture pic = pm_test::numbered_picture(40, 30, true, true);
+  const int sizes[][2] = {{97, 61}, {13, 170}, {211, 9}, {55, 55}};
+  Picture want[4];
+  {
+    Handles src;
+    make_handles(pic, &src);
+    for (int k = 0; k < 4; k++) {
+      Outs o;
+      ASSERT_EQ(resize(src, 0, 0, 40, 30, sizes[k][0], sizes[k][1], 1, &o), ERR_NONE);
+      want[k] = o.read();
+    }
+  }
+  bool same[2] = {true, true};
+  auto work = [&](int id) {
+    Handles src;
+    make_handles(pic, &src);
+    for (int round = 0; round < 60; round++) {
+      const int k = (round + id * 2) % 4;
+      Outs o;
+      same[id] = same[id] && resize(src, 0, 0, 40, 30, sizes[k][0], sizes[k][1], 1, &o) == ERR_NONE &&
+                 o.read() == want[k];
+    }
+    bitmap_scale_tables_free();
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  EXPECT_TRUE(same[0]);
+  EXPECT_TRUE(same[1]);
 }
 
 TEST(BitmapTransform, GeneralTurnHasTheBoxAndInvisibleCorners) {

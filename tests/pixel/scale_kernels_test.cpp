@@ -145,7 +145,7 @@ TEST_F(ScaleReference, FormatsSizesAndPlanesAgree) {
     int sw, sh, dw, dh;
   } sizes[] = {{7, 5, 13, 9}, {13, 9, 5, 4}, {1, 6, 4, 3}, {9, 1, 3, 7}, {6, 6, 6, 6}, {3, 2, 11, 10}};
   std::vector<ScaleCase> cases;
-  for (int format : {PIXFMT_RGB565, PIXFMT_BGR555_SWAPPED, PIXFMT_ARGB32, PIXFMT_RGBA32})
+  for (int format : {PIXFMT_RGB565, PIXFMT_BGR555_SWAPPED, PIXFMT_ARGB32, PIXFMT_RGBA32, PIXFMT_ABGR32})
     for (const auto& s : sizes)
       for (int smooth : {0, 1})
         for (int planes = 0; planes < 4; planes++) {

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds and runs the scaling benchmark in build-bench/ (RelWithDebInfo,
+# tests off). Needs OpenCV: bash scripts/deps.sh --bench.
+#   bench/pixel/scale.sh [RUNS]      RUNS (median of) defaults to 15
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD:-$root/build-bench}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target scale_bench >/dev/null
+"$build/bench/scale_bench" "${1:-15}"
