@@ -8,12 +8,12 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench_clock.h"
 #include "pixel/pixel_format.h"
 #include "pixel/scale_kernels.h"
 
@@ -21,30 +21,11 @@ namespace {
 
 int g_runs = 15;
 
-template <typename F>
-double time_ms(F f) {
-  auto a = std::chrono::steady_clock::now();
-  f();
-  auto b = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 template <typename Ours, typename Reference>
 void compare(const char* what, int w, int h, Ours ours, Reference reference) {
-  std::vector<double> a, b;
-  ours();
-  reference();
-  for (int i = 0; i < g_runs; i++) {
-    a.push_back(time_ms(ours));
-    b.push_back(time_ms(reference));
-  }
-  const double mo = median(a), mr = median(b);
-  std::printf("%-34s to %4dx%-4d  ours %8.3f ms  OpenCV %8.3f ms  ratio %.2f\n", what, w, h, mo, mr, mr / mo);
+  const bench::Medians m = bench::run_alternately(g_runs, ours, reference);
+  std::printf("%-34s to %4dx%-4d  ours %8.3f ms  OpenCV %8.3f ms  ratio %.2f\n", what, w, h, m.ours, m.reference,
+              m.reference / m.ours);
 }
 
 }  // namespace

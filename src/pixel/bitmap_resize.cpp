@@ -29,17 +29,8 @@ ErrorCode bitmap_resize(const BitmapHandle* src, const BitmapHandle* src_mask, c
                         BitmapHandle** out_alpha) {
   if (dst_w <= 0 || dst_h <= 0) return ERR_NONE;
   if (!dst && bitmap_is_video_store(src) && (adapter_hardware_bitmap_flags(4) & 4)) {
-    VideoBitmapRequest request{};
-    request.kind = 1;
-    request.bitmap = src;
-    request.mask = src_mask;
-    request.alpha = src_alpha;
-    request.x = srcx;
-    request.y = srcy;
-    request.width = src_w;
-    request.height = src_h;
-    request.smooth = smooth;
-    request.extra = extra;
+    const VideoBitmapRequest request =
+        source_request(src, src_mask, src_alpha, srcx, srcy, src_w, src_h, smooth, extra);
     if (BitmapHandle* scaled = bitmap_new(dst_w, dst_h, BMNEW_VIDEO, &request)) {
       *out_bitmap = scaled;
       *out_mask = *out_alpha = nullptr;

@@ -42,6 +42,31 @@ const uint8_t* plane_start(const ScopedLock& l, int x, int y, int bytes) {
   return l.pixels<const uint8_t>() + (static_cast<ptrdiff_t>(l->modulo) * y + x) * bytes;
 }
 
+// The buffers of a rotate or affine job: the source rectangle at (x, y) of
+// each locked plane and the destination planes.
+template <typename Job>
+void set_planes(Job& job, const ScopedLock& s, const ScopedLock& sm, const ScopedLock& sa, const ScopedLock& d,
+                const ScopedLock& dm, const ScopedLock& da, int x, int y) {
+  if (s && d && s->format == d->format) {
+    job.src = plane_start(s, x, y, s->bytes_per_pixel);
+    job.dst = d->pixels;
+    job.src_modulo = s->modulo, job.dst_modulo = d->modulo;
+    job.bytes_per_pixel = s->bytes_per_pixel;
+    if constexpr (requires { job.format; }) job.format = s->format;
+  }
+  if (sm) {
+    job.src_mask = plane_start(sm, 0, y, 1);
+    job.src_mask_start_bit = x;
+    job.src_mask_modulo = sm->modulo;
+  }
+  if (dm) job.dst_mask = dm.pixels<uint8_t>(), job.dst_mask_modulo = dm->modulo;
+  if (sa && da) {
+    job.src_alpha = plane_start(sa, x, y, 1);
+    job.dst_alpha = da.pixels<uint8_t>();
+    job.src_alpha_modulo = sa->modulo, job.dst_alpha_modulo = da->modulo;
+  }
+}
+
 ErrorCode copy_turned(const BitmapHandle* src, const BitmapHandle* src_mask, const BitmapHandle* src_alpha, int x,
                       int y, int w, int h, bool half_turn, BitmapHandle** out_bitmap, BitmapHandle** out_mask,
                       BitmapHandle** out_alpha, int* out_width, int* out_height) {
@@ -79,19 +104,9 @@ ErrorCode bitmap_transform(const BitmapHandle* src, const BitmapHandle* src_mask
   int height = singular || eh < 1 ? 1 : number_to_i32(eh);
 
   if (!singular && bitmap_is_video_store(src) && (adapter_hardware_bitmap_flags(0x10) & 0x10)) {
-    VideoBitmapRequest request{};
-    request.kind = 1;
-    request.bitmap = src;
-    request.mask = src_mask;
-    request.alpha = src_alpha;
-    request.x = srcx;
-    request.y = srcy;
-    request.width = w;
-    request.height = h;
-    request.smooth = smooth;
+    VideoBitmapRequest request = source_request(src, src_mask, src_alpha, srcx, srcy, w, h, smooth, extra);
     request.has_matrix = 1;
     std::memcpy(request.matrix, matrix, sizeof request.matrix);
-    request.extra = extra;
     if (BitmapHandle* turned = bitmap_new(width, height, BMNEW_VIDEO, &request)) {
       *out_bitmap = turned;
       *out_mask = *out_alpha = nullptr;
@@ -124,29 +139,12 @@ ErrorCode bitmap_transform(const BitmapHandle* src, const BitmapHandle* src_mask
   if ((source.bitmap && !s) || (src_mask && !sm) || (has_alpha && !sa) || (made.bitmap && !d) ||
       (made.mask && !dm) || (made.alpha && !da))
     return ERR_LOCKBMAP;
-  const bool pixels = s && d && s->format == d->format && w > 0 && h > 0;
   if (!singular && w > 0 && h > 0) {
     if (direction) {
       RotateJob job{};
       job.src_w = w, job.src_h = h;
       job.direction = direction;
-      if (pixels) {
-        job.src = plane_start(s, srcx, srcy, s->bytes_per_pixel);
-        job.dst = d->pixels;
-        job.src_modulo = s->modulo, job.dst_modulo = d->modulo;
-        job.bytes_per_pixel = s->bytes_per_pixel;
-      }
-      if (sm && dm) {
-        job.src_mask = plane_start(sm, 0, srcy, 1);
-        job.src_mask_start_bit = srcx;
-        job.dst_mask = dm.pixels<uint8_t>();
-        job.src_mask_modulo = sm->modulo, job.dst_mask_modulo = dm->modulo;
-      }
-      if (sa && da) {
-        job.src_alpha = plane_start(sa, srcx, srcy, 1);
-        job.dst_alpha = da.pixels<uint8_t>();
-        job.src_alpha_modulo = sa->modulo, job.dst_alpha_modulo = da->modulo;
-      }
+      set_planes(job, s, sm, sa, d, dm, da, srcx, srcy);
       pix_rotate90(job);
     } else {
       AffineJob job{};
@@ -155,24 +153,7 @@ ErrorCode bitmap_transform(const BitmapHandle* src, const BitmapHandle* src_mask
       job.m[0] = matrix[0], job.m[1] = matrix[1], job.m[2] = matrix[2], job.m[3] = matrix[3];
       job.m[4] = -min_x, job.m[5] = -min_y;
       job.smooth = smooth;
-      if (pixels) {
-        job.src = plane_start(s, srcx, srcy, s->bytes_per_pixel);
-        job.dst = d->pixels;
-        job.src_modulo = s->modulo, job.dst_modulo = d->modulo;
-        job.format = s->format;
-        job.bytes_per_pixel = s->bytes_per_pixel;
-      }
-      if (sm) {
-        job.src_mask = plane_start(sm, 0, srcy, 1);
-        job.src_mask_start_bit = srcx;
-        job.src_mask_modulo = sm->modulo;
-      }
-      if (dm) job.dst_mask = dm.pixels<uint8_t>(), job.dst_mask_modulo = dm->modulo;
-      if (sa && da) {
-        job.src_alpha = plane_start(sa, srcx, srcy, 1);
-        job.dst_alpha = da.pixels<uint8_t>();
-        job.src_alpha_modulo = sa->modulo, job.dst_alpha_modulo = da->modulo;
-      }
+      set_planes(job, s, sm, sa, d, dm, da, srcx, srcy);
       pix_affine_transform(job);
     }
   }

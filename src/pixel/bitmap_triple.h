@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "pixel/bitmap_geometry.h"
 #include "pixel/bitmap_handle.h"
 
 struct OwnedTriple {
@@ -55,4 +56,17 @@ inline void clip_source_rect(const BitmapHandle* const planes[3], int* x, int* y
   *y = static_cast<int>(y0);
   *w = static_cast<int>(std::max<int64_t>(x1 - x0, 0));
   *h = static_cast<int>(std::max<int64_t>(y1 - y0, 0));
+}
+
+// The request for a video bitmap made from a source triple and its rectangle.
+inline VideoBitmapRequest source_request(const BitmapHandle* bitmap, const BitmapHandle* mask,
+                                         const BitmapHandle* alpha, int x, int y, int w, int h, int smooth,
+                                         intptr_t extra) {
+  VideoBitmapRequest r{};
+  r.kind = 1;
+  r.bitmap = bitmap, r.mask = mask, r.alpha = alpha;
+  r.x = x, r.y = y, r.width = w, r.height = h;
+  r.smooth = smooth;
+  r.extra = extra;
+  return r;
 }

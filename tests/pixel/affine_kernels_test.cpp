@@ -3,6 +3,7 @@
 // and shears with masks and alpha planes against the Python reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -32,50 +33,28 @@ struct AffineCase {
 
   std::vector<int64_t> run() const {
     const int bpp = pixel_format_bytes(format);
-    const int smod = W + kPad, dmod = dw + kPad;
-    std::vector<uint8_t> src(static_cast<size_t>(smod) * H * bpp), dst(static_cast<size_t>(dmod) * dh * bpp);
-    for (size_t i = 0; i < dst.size() / bpp; i++) std::memcpy(&dst[i * bpp], &fill, bpp);
-    for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++) std::memcpy(&src[(static_cast<size_t>(y) * smod + x) * bpp], &pixels[y * W + x], bpp);
-    const int smask_mod = (kStartBit + W + 7) / 8, dmask_mod = (dw + 7) / 8 + 1;
-    std::vector<uint8_t> smask(static_cast<size_t>(smask_mod) * H), dmask(static_cast<size_t>(dmask_mod) * dh, mask_fill);
-    std::vector<uint8_t> salpha(static_cast<size_t>(smod) * H), dalpha(static_cast<size_t>(dmod) * dh);
-    for (int y = 0; y < H; y++)
-      for (int x = 0; x < W; x++) {
-        if (mask) mask_bit_put(&smask[static_cast<size_t>(y) * smask_mod], kStartBit + x, mask_bits[y * W + x]);
-        if (alpha) salpha[static_cast<size_t>(y) * smod + x] = alpha_bytes[y * W + x];
-      }
+    pm_test::RawPlanes src(W, H, bpp, kPad, kStartBit), dst(dw, dh, bpp, kPad, 0, mask_fill);
+    src.put(pixels, mask ? &mask_bits : nullptr, alpha ? &alpha_bytes : nullptr);
+    dst.fill_pixels(fill);
+    std::fill(dst.alpha.begin(), dst.alpha.end(), 0);
     AffineJob j{};
-    j.src = src.data();
-    j.dst = dst.data();
-    j.src_mask = mask ? smask.data() : nullptr;
+    j.src = src.px.data();
+    j.dst = dst.px.data();
+    j.src_mask = mask ? src.mask.data() : nullptr;
     j.src_mask_start_bit = kStartBit;
-    j.dst_mask = dst_mask() ? dmask.data() : nullptr;
-    j.src_alpha = alpha ? salpha.data() : nullptr;
-    j.dst_alpha = alpha ? dalpha.data() : nullptr;
+    j.dst_mask = dst_mask() ? dst.mask.data() : nullptr;
+    j.src_alpha = alpha ? src.alpha.data() : nullptr;
+    j.dst_alpha = alpha ? dst.alpha.data() : nullptr;
     j.src_w = W, j.src_h = H, j.dst_w = dw, j.dst_h = dh;
-    j.src_modulo = smod, j.dst_modulo = dmod;
-    j.src_mask_modulo = smask_mod, j.dst_mask_modulo = dmask_mod;
-    j.src_alpha_modulo = smod, j.dst_alpha_modulo = dmod;
+    j.src_modulo = src.modulo, j.dst_modulo = dst.modulo;
+    j.src_mask_modulo = src.mask_modulo, j.dst_mask_modulo = dst.mask_modulo;
+    j.src_alpha_modulo = src.modulo, j.dst_alpha_modulo = dst.modulo;
     std::memcpy(j.m, m, sizeof m);
     j.smooth = smooth;
     j.format = format;
     j.bytes_per_pixel = bpp;
     pix_affine_transform(j);
-    std::vector<int64_t> out;
-    for (int y = 0; y < dh; y++)
-      for (int x = 0; x < dw; x++) {
-        uint32_t v = 0;
-        std::memcpy(&v, &dst[(static_cast<size_t>(y) * dmod + x) * bpp], bpp);
-        out.push_back(v);
-      }
-    if (dst_mask())
-      for (int y = 0; y < dh; y++)
-        for (int x = 0; x < dw; x++) out.push_back(mask_bit(&dmask[static_cast<size_t>(y) * dmask_mod], x));
-    if (alpha)
-      for (int y = 0; y < dh; y++)
-        for (int x = 0; x < dw; x++) out.push_back(dalpha[static_cast<size_t>(y) * dmod + x]);
-    return out;
+    return dst.values(dst_mask(), alpha);
   }
 
   pm_test::CaseLine line() const {

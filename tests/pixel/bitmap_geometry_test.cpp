@@ -24,30 +24,12 @@ using pm_test::FakeAdapter;
 using pm_test::Handles;
 using pm_test::Picture;
 
-BitmapHandle* const kUntouched = reinterpret_cast<BitmapHandle*>(0x5A5A);
-
-// Out-parameters preset to a marker; the handles the call set are freed.
-struct Outs {
-  BitmapHandle* bitmap = kUntouched;
-  BitmapHandle* mask = kUntouched;
-  BitmapHandle* alpha = kUntouched;
-  int w = -7, h = -7;
-  bool untouched() const { return bitmap == kUntouched && mask == kUntouched && alpha == kUntouched && w == -7; }
-  Picture read() const {
-    return pm_test::read_picture(bitmap == kUntouched ? nullptr : bitmap, mask == kUntouched ? nullptr : mask,
-                        alpha == kUntouched ? nullptr : alpha, w, h);
-  }
-  ~Outs() {
-    if (bitmap != kUntouched) bitmap_free(bitmap);
-    if (mask != kUntouched) plane_free(mask);
-    if (alpha != kUntouched) plane_free(alpha);
-  }
-};
+using pm_test::Outs;
 
 ErrorCode resize(const Handles& s, int x, int y, int sw, int sh, int dw, int dh, int smooth, Outs* o) {
   ErrorCode code = bitmap_resize(s.bitmap, s.mask, s.alpha, x, y, nullptr, sw, sh, dw, dh, smooth, 0, &o->bitmap,
                                  &o->mask, &o->alpha);
-  if (o->bitmap != kUntouched) o->w = dw, o->h = dh;
+  if (!o->untouched()) o->w = dw, o->h = dh;
   return code;
 }
 

@@ -23,73 +23,48 @@ namespace {
 using pm_test::Handles;
 using pm_test::Picture;
 
-BitmapHandle* const kUntouched = reinterpret_cast<BitmapHandle*>(0x5A5A);
+using pm_test::Outs;
 
-struct Result {
-  ErrorCode code = ERR_NONE;
-  Handles out;
-  int w = -1, h = -1;
-  bool untouched = true;
-};
-
-void distort(const Picture& p, int kind, std::vector<double> args, int smooth, Result* r) {
+ErrorCode distort(const Picture& p, int kind, std::vector<double> args, int smooth, Outs* o) {
   Handles src;
   make_handles(p, &src);
-  BitmapHandle *b = kUntouched, *m = kUntouched, *a = kUntouched;
-  r->code = bitmap_distort(src.bitmap, src.mask, src.alpha, p.w, p.h, kind, static_cast<int>(args.size()), args.data(),
-                           smooth, &b, &m, &a, &r->w, &r->h);
-  r->untouched = b == kUntouched && m == kUntouched && a == kUntouched && r->w == -1;
-  if (b != kUntouched) r->out.bitmap = b;
-  if (m != kUntouched) r->out.mask = m;
-  if (a != kUntouched) r->out.alpha = a;
+  return bitmap_distort(src.bitmap, src.mask, src.alpha, p.w, p.h, kind, static_cast<int>(args.size()), args.data(),
+                        smooth, &o->bitmap, &o->mask, &o->alpha, &o->w, &o->h);
 }
 
-TEST(Distort, BadNumbersAreWrongUsage) {
-  const Picture p = pm_test::numbered_picture(8, 6, false, false);
-  struct Case {
-    const char* what;
-    int kind;
-    std::vector<double> args;
-  } cases[] = {
-      {"arc angle 0", DISTORT_ARC, {0}},
-      {"arc with an outer radius of 0", DISTORT_ARC, {90, 0, 0}},
-      {"arc with 5 numbers", DISTORT_ARC, {90, 0, 10, 5, 1}},
-      {"polar with 3 numbers", DISTORT_POLAR, {10, 2, 3}},
-      {"polar with 7 numbers", DISTORT_POLAR, {10, 2, 3, 3, 0, 90, 1}},
-      {"polar inner radius beyond the outer", DISTORT_POLAR, {5, 8}},
-      {"polar with a negative inner radius", DISTORT_POLAR, {5, -1}},
-      {"barrel with 5 numbers", DISTORT_BARREL, {0, 0, 0, 1, 2}},
-      {"barrel with 3 numbers", DISTORT_BARREL, {0, 0, 1}},
-      {"perspective with 12 numbers", DISTORT_PERSPECTIVE, std::vector<double>(12, 1)},
-      {"perspective onto a point", DISTORT_PERSPECTIVE, {0, 0, 1, 1, 8, 0, 1, 1, 8, 6, 1, 1, 0, 6, 1, 1}},
-      {"an unknown kind", 5, {1, 2, 3, 4}},
-  };
-  for (const Case& c : cases) {
-    Result r;
-    distort(p, c.kind, c.args, 0, &r);
-    EXPECT_EQ(r.code, ERR_WRONGUSAGE) << c.what;
-    EXPECT_TRUE(r.untouched) << c.what;
-  }
-}
-
-TEST(Distort, BoxesThatAreNotFiniteOrTooLargeFailBeforeAllocating) {
+TEST(Distort, BadNumbersAndBoxesFailWithNothingSet) {
   const Picture p = pm_test::numbered_picture(8, 6, false, false);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
     int kind;
     std::vector<double> args;
+    ErrorCode code;
   } cases[] = {
-      {"an arc of a huge radius", DISTORT_ARC, {90, 0, 1e300, 1}},
-      {"a polar of a radius beyond int", DISTORT_POLAR, {3e9}},
-      {"an arc of a NaN angle", DISTORT_ARC, {nan}},
+      {"arc angle 0", DISTORT_ARC, {0}, ERR_WRONGUSAGE},
+      {"arc with an outer radius of 0", DISTORT_ARC, {90, 0, 0}, ERR_WRONGUSAGE},
+      {"arc with 5 numbers", DISTORT_ARC, {90, 0, 10, 5, 1}, ERR_WRONGUSAGE},
+      {"polar with 3 numbers", DISTORT_POLAR, {10, 2, 3}, ERR_WRONGUSAGE},
+      {"polar with 7 numbers", DISTORT_POLAR, {10, 2, 3, 3, 0, 90, 1}, ERR_WRONGUSAGE},
+      {"polar inner radius beyond the outer", DISTORT_POLAR, {5, 8}, ERR_WRONGUSAGE},
+      {"polar with a negative inner radius", DISTORT_POLAR, {5, -1}, ERR_WRONGUSAGE},
+      {"barrel with 5 numbers", DISTORT_BARREL, {0, 0, 0, 1, 2}, ERR_WRONGUSAGE},
+      {"barrel with 3 numbers", DISTORT_BARREL, {0, 0, 1}, ERR_WRONGUSAGE},
+      {"perspective with 12 numbers", DISTORT_PERSPECTIVE, std::vector<double>(12, 1), ERR_WRONGUSAGE},
+      {"perspective onto a point", DISTORT_PERSPECTIVE, {0, 0, 1, 1, 8, 0, 1, 1, 8, 6, 1, 1, 0, 6, 1, 1},
+       ERR_WRONGUSAGE},
+      {"an unknown kind", 5, {1, 2, 3, 4}, ERR_WRONGUSAGE},
+      // Boxes that are not finite or do not fit an int fail before any allocation.
+      {"an arc of a huge radius", DISTORT_ARC, {90, 0, 1e300, 1}, ERR_BITMAP},
+      {"a polar of a radius beyond int", DISTORT_POLAR, {3e9}, ERR_BITMAP},
+      {"an arc of a NaN angle", DISTORT_ARC, {nan}, ERR_BITMAP},
   };
-  for (const Case& c : cases) {
-    Result r;
-    distort(p, c.kind, c.args, 1, &r);
-    EXPECT_EQ(r.code, ERR_BITMAP) << c.what;
-    EXPECT_TRUE(r.untouched) << c.what;
-  }
+  for (const Case& c : cases)
+    for (int smooth : {0, 1}) {
+      Outs o;
+      EXPECT_EQ(distort(p, c.kind, c.args, smooth, &o), c.code) << c.what;
+      EXPECT_TRUE(o.untouched()) << c.what;
+    }
 }
 
 TEST(Distort, IdentityMappingsGiveThePictureBack) {
@@ -98,11 +73,10 @@ TEST(Distort, IdentityMappingsGiveThePictureBack) {
   for (size_t i = 0; i < p.rgb.size(); i++)
     if (!p.mask[i]) shown.rgb[i] = 0;
   for (int smooth : {0, 1}) {
-    Result barrel;
-    distort(p, DISTORT_BARREL, {0, 0, 0, 1}, smooth, &barrel);
-    ASSERT_EQ(barrel.code, ERR_NONE);
+    Outs barrel;
+    ASSERT_EQ(distort(p, DISTORT_BARREL, {0, 0, 0, 1}, smooth, &barrel), ERR_NONE);
     ASSERT_EQ(barrel.w, 8);
-    Picture got = read_handles(barrel.out, 8, 6);
+    Picture got = barrel.read();
     if (smooth) {  // averaged colours are written black where nothing shows
       EXPECT_EQ(got, shown) << "barrel, smooth";
     } else {
@@ -110,12 +84,11 @@ TEST(Distort, IdentityMappingsGiveThePictureBack) {
     }
     // The corners onto themselves: the box grows by the half-pixel margins
     // to 10 x 8 at (-1, -1), and the picture sits inside a clear border.
-    Result persp;
-    distort(p, DISTORT_PERSPECTIVE, {0, 0, 0, 0, 8, 0, 8, 0, 8, 6, 8, 6, 0, 6, 0, 6}, smooth, &persp);
-    ASSERT_EQ(persp.code, ERR_NONE);
+    Outs persp;
+    ASSERT_EQ(distort(p, DISTORT_PERSPECTIVE, {0, 0, 0, 0, 8, 0, 8, 0, 8, 6, 8, 6, 0, 6, 0, 6}, smooth, &persp), ERR_NONE);
     ASSERT_EQ(persp.w, 10);
     ASSERT_EQ(persp.h, 8);
-    got = read_handles(persp.out, 10, 8);
+    got = persp.read();
     EXPECT_EQ(crop(got, 1, 1, 8, 6), smooth ? shown : p) << "perspective " << smooth;
     for (int x = 0; x < 10; x++) EXPECT_EQ(got.mask[got.at(x, 0)] | got.mask[got.at(x, 7)], 0) << x;
   }
@@ -132,11 +105,10 @@ TEST(Distort, PlanesOfTheResult) {
       {true, true, 1, true, true},
   };
   for (const Case& c : cases) {
-    Result r;
-    distort(pm_test::numbered_picture(6, 6, c.mask, c.alpha), DISTORT_POLAR, {3}, c.smooth, &r);
-    ASSERT_EQ(r.code, ERR_NONE);
-    EXPECT_EQ(r.out.mask != nullptr, c.want_mask) << c.mask << c.alpha << c.smooth;
-    EXPECT_EQ(r.out.alpha != nullptr, c.want_alpha) << c.mask << c.alpha << c.smooth;
+    Outs o;
+    ASSERT_EQ(distort(pm_test::numbered_picture(6, 6, c.mask, c.alpha), DISTORT_POLAR, {3}, c.smooth, &o), ERR_NONE);
+    EXPECT_EQ(o.got(o.mask) != nullptr, c.want_mask) << c.mask << c.alpha << c.smooth;
+    EXPECT_EQ(o.got(o.alpha) != nullptr, c.want_alpha) << c.mask << c.alpha << c.smooth;
   }
 }
 
@@ -156,12 +128,12 @@ TEST(Distort, FailuresOfTheHandlesLeaveNothing) {
     make_handles(p, &src);
     const size_t live = fake.stores.size() - fake.freed.size();
     c.arm(fake);
-    BitmapHandle *b = kUntouched, *m = kUntouched, *a = kUntouched;
-    int w = -1, h = -1;
+    Outs o;
     const double args[] = {0.1, 0, 0, 1};
-    EXPECT_EQ(bitmap_distort(src.bitmap, src.mask, nullptr, 6, 4, DISTORT_BARREL, 4, args, 0, &b, &m, &a, &w, &h),
+    EXPECT_EQ(bitmap_distort(src.bitmap, src.mask, nullptr, 6, 4, DISTORT_BARREL, 4, args, 0, &o.bitmap, &o.mask,
+                             &o.alpha, &o.w, &o.h),
               c.code);
-    EXPECT_TRUE(b == kUntouched && m == kUntouched && a == kUntouched && w == -1);
+    EXPECT_TRUE(o.untouched());
     EXPECT_EQ(fake.stores.size() - fake.freed.size(), live) << fake.joined();
   }
 }
@@ -182,15 +154,14 @@ class DistortReference : public pm_test::GeometryReferenceTest {
     pm_test::FakeAdapter fake(0, 0, PIXFMT_ARGB32, 0, c.format);  // heap bitmaps in the format
     Handles src;
     make_handles_raw(c, &src);
-    Result r;
-    BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
-    r.code = bitmap_distort(src.bitmap, src.mask, src.alpha, c.pic.w, c.pic.h, c.kind, static_cast<int>(c.args.size()),
-                            c.args.data(), c.smooth, &b, &m, &a, &r.w, &r.h);
-    if (r.code) return {r.code};
-    r.out.bitmap = b, r.out.mask = m, r.out.alpha = a;
+    Outs r;
+    const ErrorCode code =
+        bitmap_distort(src.bitmap, src.mask, src.alpha, c.pic.w, c.pic.h, c.kind, static_cast<int>(c.args.size()),
+                       c.args.data(), c.smooth, &r.bitmap, &r.mask, &r.alpha, &r.w, &r.h);
+    if (code) return {code};
     std::vector<int64_t> out{0, r.w, r.h};
     BitmapLock l;
-    bitmap_lock(b, BMLOCK_READ_ONLY, &l);
+    bitmap_lock(r.bitmap, BMLOCK_READ_ONLY, &l);
     for (int y = 0; y < r.h; y++)
       for (int x = 0; x < r.w; x++) {
         uint32_t v = 0;
@@ -199,7 +170,7 @@ class DistortReference : public pm_test::GeometryReferenceTest {
         out.push_back(v);
       }
     bitmap_unlock(&l);
-    const Picture planes = pm_test::read_picture(nullptr, m, a, r.w, r.h);
+    const Picture planes = pm_test::read_picture(nullptr, r.got(r.mask), r.got(r.alpha), r.w, r.h);
     out.insert(out.end(), planes.mask.begin(), planes.mask.end());
     out.insert(out.end(), planes.alpha.begin(), planes.alpha.end());
     return out;

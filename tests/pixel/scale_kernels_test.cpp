@@ -27,55 +27,29 @@ struct ScaleCase {
   // Destination pixels, then mask bits, then alpha bytes, as the reference lists them.
   std::vector<int64_t> run() const {
     const int bpp = pixel_format_bytes(format);
-    const int smod = sw + kPad, dmod = dw + kPad;
-    std::vector<uint8_t> src(static_cast<size_t>(smod) * sh * bpp), dst(static_cast<size_t>(dmod) * dh * bpp, 0xEE);
-    for (int y = 0; y < sh; y++)
-      for (int x = 0; x < sw; x++) {
-        uint32_t v = pixels[y * sw + x];
-        std::memcpy(&src[(static_cast<size_t>(y) * smod + x) * bpp], &v, bpp);  // little-endian host
-      }
-    const int smask_mod = (kStartBit + sw + 7) / 8 + 1, dmask_mod = (dw + 7) / 8 + 2;
-    std::vector<uint8_t> smask(static_cast<size_t>(smask_mod) * sh, 0xA5), dmask(static_cast<size_t>(dmask_mod) * dh);
-    std::vector<uint8_t> salpha(static_cast<size_t>(smod) * sh, 0x5A), dalpha(static_cast<size_t>(dmod) * dh);
-    for (int y = 0; y < sh; y++)
-      for (int x = 0; x < sw; x++) {
-        if (mask) mask_bit_put(&smask[static_cast<size_t>(y) * smask_mod], kStartBit + x, mask_bits[y * sw + x]);
-        if (alpha) salpha[static_cast<size_t>(y) * smod + x] = alpha_bytes[y * sw + x];
-      }
+    pm_test::RawPlanes src(sw, sh, bpp, kPad, kStartBit, 0xA5), dst(dw, dh, bpp, kPad, 0, 0xEE);
+    src.put(pixels, mask ? &mask_bits : nullptr, alpha ? &alpha_bytes : nullptr);
     ScaleTables tables{};
     EXPECT_EQ(grow_scale_tables(&tables, dw, dh), ERR_NONE);
     ScaleJob job{};
-    job.src = src.data();
-    job.dst = dst.data();
-    job.src_mask = mask ? smask.data() : nullptr;
-    job.dst_mask = mask ? dmask.data() : nullptr;
-    job.src_alpha = alpha ? salpha.data() : nullptr;
-    job.dst_alpha = alpha ? dalpha.data() : nullptr;
+    job.src = src.px.data();
+    job.dst = dst.px.data();
+    job.src_mask = mask ? src.mask.data() : nullptr;
+    job.dst_mask = mask ? dst.mask.data() : nullptr;
+    job.src_alpha = alpha ? src.alpha.data() : nullptr;
+    job.dst_alpha = alpha ? dst.alpha.data() : nullptr;
     job.mask_start_bit = kStartBit;
     job.src_w = sw, job.src_h = sh, job.dst_w = dw, job.dst_h = dh;
-    job.src_modulo = smod, job.dst_modulo = dmod;
-    job.src_mask_modulo = smask_mod, job.dst_mask_modulo = dmask_mod;
-    job.src_alpha_modulo = smod, job.dst_alpha_modulo = dmod;
+    job.src_modulo = src.modulo, job.dst_modulo = dst.modulo;
+    job.src_mask_modulo = src.mask_modulo, job.dst_mask_modulo = dst.mask_modulo;
+    job.src_alpha_modulo = src.modulo, job.dst_alpha_modulo = dst.modulo;
     job.smooth = smooth;
     job.format = format;
     job.bytes_per_pixel = bpp;
     job.tables = &tables;
     pix_scale(job);
     scale_tables_free(&tables);
-    std::vector<int64_t> out;
-    for (int y = 0; y < dh; y++)
-      for (int x = 0; x < dw; x++) {
-        uint32_t v = 0;
-        std::memcpy(&v, &dst[(static_cast<size_t>(y) * dmod + x) * bpp], bpp);
-        out.push_back(v);
-      }
-    if (mask)
-      for (int y = 0; y < dh; y++)
-        for (int x = 0; x < dw; x++) out.push_back(mask_bit(&dmask[static_cast<size_t>(y) * dmask_mod], x));
-    if (alpha)
-      for (int y = 0; y < dh; y++)
-        for (int x = 0; x < dw; x++) out.push_back(dalpha[static_cast<size_t>(y) * dmod + x]);
-    return out;
+    return dst.values(mask, alpha);
   }
 
   pm_test::CaseLine line() const {
