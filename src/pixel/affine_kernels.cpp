@@ -135,7 +135,8 @@ void pix_affine_transform(const AffineJob& j) {
   const int y_first = static_cast<int>(std::ceil(top - 0.5));
   const int y_last = std::min(static_cast<int>(std::floor(bottom + 0.5)), j.dst_h - 1);
   const int bpp = j.bytes_per_pixel;
-  const bool pixels = j.src && j.dst && bpp >= 2 && bpp <= 4;
+  // 16- and 32-bit pixels only, as the scaler (sampling reads whole words).
+  const bool pixels = j.src && j.dst && (bpp == 2 || bpp == 4);
   for (int y = y_first; y <= y_last; y++) {
     double p, q;
     pix_affine_span(y, j.src_w, j.src_h, inv, &p, &q);

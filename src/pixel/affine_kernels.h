@@ -25,7 +25,7 @@ struct AffineJob {
   double m[6];
   int smooth;
   int format;  // PixelFormat
-  int bytes_per_pixel;  // 2 or 4
+  int bytes_per_pixel;  // 2 or 4; other values make only the planes
 };
 
 // The inverse of the matrix and the box of the mapped source corners.

@@ -64,7 +64,8 @@ ErrorCode bitmap_resize(const BitmapHandle* src, const BitmapHandle* src_mask, c
     ScaleJob job{};
     job.src_w = w;
     job.src_h = h;
-    // A destination too small for the size asked for gets what fits.
+    // A destination smaller than the size asked for is filled whole: the
+    // source is scaled to the size it has.
     job.dst_w = dst ? std::min(dst_w, d->width) : dst_w;
     job.dst_h = dst ? std::min(dst_h, d->height) : dst_h;
     job.smooth = smooth;
