@@ -116,6 +116,9 @@ class WindowTest : public AppletTest {
 
   void TearDown() override
   {
+    if (HasFailure())
+      std::fprintf(stderr, "player's standard error:\n%s\ndebug text:\n%s\n", slurp(dir_ / "player-err.txt").c_str(),
+                   debug_text().c_str());
     if (player_.running()) {
       spit(dir_ / "stop", "");
       player_.wait(5000);
@@ -153,6 +156,8 @@ class WindowTest : public AppletTest {
   // Compiles the applet and starts the test player on it with the debug device.
   void start_player(const std::string& source, const std::string& options = "")
   {
+    std::filesystem::remove(dir_ / "debug.txt");
+    std::filesystem::remove(dir_ / "stop");
     std::string applet = compile_tl(source);
     std::string line = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " +
                        env_ + quote(wintest_path()) + " " + device() + " -QUIET " + options + " " + quote(applet) +

@@ -64,8 +64,12 @@ Uint32 sdl_flags(int which)
 int32_t start_subsystems(void* arg)
 {
   Uint32 flags = sdl_flags(*static_cast<int*>(arg));
-  if ((flags & SDL_INIT_VIDEO) && !SDL_WasInit(SDL_INIT_VIDEO))
+  if ((flags & SDL_INIT_VIDEO) && !SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, sdl_video_driver_choice());
+    // Window surfaces stay the window system's own: a renderer behind them
+    // would make SDL create every window a second time (losing its shape).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_InitSubSystem(flags) != 0) {
     keep_error(SDL_GetError());
     return 0;

@@ -61,6 +61,8 @@ struct DisplayWindowNative {
 
   KeyBatch keys{};
   bool captured = false;
+  bool release_seen = false;  // a drag ended by the button's state: its release event is no click
+  int drag_x = 0, drag_y = 0;  // where a drag put the window last
   bool accept_drops = false, watch_clipboard = false;
   bool dropping = false;
   std::vector<std::string> drops;

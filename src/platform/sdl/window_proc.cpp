@@ -4,6 +4,7 @@
 // the window here, by the pointer.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -281,35 +282,60 @@ void drag_place(DisplayWindow* w, int cx, int cy)
   on_move(w, cx, cy);
 }
 
-void on_motion(DisplayWindow* w, const SDL_MouseMotionEvent& e)
+// A drag follows the pointer's screen position, polled: the window system
+// may give motions and the release to no window while the window moves under
+// the pointer. The frame's left + x - press_x, with left + x the pointer's
+// position less the left border, puts the client at pointer - press.
+void drag_follow(DisplayWindow* w, int gx, int gy)
 {
   DisplayWindowNative* n = w->native;
-  int gx = 0, gy = 0;
-  if (w->drag_moving && n->captured) {
+  if (w->drag_moving) {
     set_cursor(n, system_cursor(SDL_SYSTEM_CURSOR_SIZEALL));
-    SDL_GetGlobalMouseState(&gx, &gy);
-    // The frame's left + x - press_x, with left + x the pointer's screen
-    // position less the left border.
-    drag_place(w, gx - w->press_x, gy - w->press_y);
+    int cx = gx - w->press_x, cy = gy - w->press_y + w->menu_height;
+    if (cx != n->drag_x || cy != n->drag_y) drag_place(w, cx, cy);
+    n->drag_x = cx, n->drag_y = cy;
     return;
   }
-  if (w->size_dragging && n->captured) {
-    set_cursor(n, system_cursor(sizing_cursor(w->size_kind)));
+  set_cursor(n, system_cursor(sizing_cursor(w->size_kind)));
+  EdgeRect e = size_drag_edges(w->size_kind, gx, gy, w->grab_x, w->grab_y,
+                               {w->size_left, w->size_top, w->size_right, w->size_bottom});
+  int width = std::max(1, e.right - e.left + 1), height = std::max(1, e.bottom - e.top + 1);
+  if (e.left == n->drag_x && e.top == n->drag_y && width == w->pending_width && height == w->pending_height) return;
+  n->drag_x = e.left, n->drag_y = e.top;
+  drag_place(w, e.left, e.top);
+  window_expect_size(n, width, height);
+  SDL_SetWindowSize(n->window, width, height);
+  client_size_changed(w, width, height);
+  on_size(w, width, height);
+}
+
+void on_motion(DisplayWindow* w)
+{
+  if ((w->drag_moving || w->size_dragging) && w->native->captured) {
+    int gx = 0, gy = 0;
     SDL_GetGlobalMouseState(&gx, &gy);
-    EdgeRect e2 = size_drag_edges(w->size_kind, gx, gy, w->grab_x, w->grab_y,
-                                  {w->size_left, w->size_top, w->size_right, w->size_bottom});
-    int width = e2.right - e2.left + 1, height = e2.bottom - e2.top + 1;
-    width = width < 1 ? 1 : width;
-    height = height < 1 ? 1 : height;
-    drag_place(w, e2.left, e2.top);
-    window_expect_size(n, width, height);
-    SDL_SetWindowSize(n->window, width, height);
-    client_size_changed(w, width, height);
-    on_size(w, width, height);
+    drag_follow(w, gx, gy);
     return;
   }
-  (void)e;
   window_apply_cursor(w);
+}
+
+// The release of a drag bar or size handle: 1 when a drag ended.
+bool end_drag(DisplayWindow* w)
+{
+  if (w->drag_moving) {
+    if (w->pending_x != w->drag_start_x || w->pending_y != w->drag_start_y) w->moved = 1;
+    w->drag_moving = 0;
+  } else if (w->size_dragging) {
+    if (w->size_right - w->size_left + 1 != w->pending_width || w->size_bottom - w->size_top + 1 != w->pending_height)
+      w->size_state = WINDOW_SIZE_SETTLED;
+    w->size_dragging = 0;
+  } else {
+    return false;
+  }
+  w->native->captured = false;
+  window_apply_cursor(w);
+  return true;
 }
 
 void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
@@ -323,12 +349,14 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
     case SDL_BUTTON_LEFT:
       if (down) {
         n->captured = true;
+        n->release_seen = false;
         w->press_x = x;
         w->press_y = y;
         if (is_borderless(w) && !has_style(w, WINDOW_STYLE_FIXED) && in_drag_bar(w, x, y)) {
           w->drag_moving = 1;
           w->drag_start_x = w->pending_x = s->x;
           w->drag_start_y = w->pending_y = s->y;
+          n->drag_x = s->x + s->border_left, n->drag_y = s->y + s->border_top + w->menu_height;
           return;
         }
         int gx = 0, gy = 0;
@@ -341,6 +369,7 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           w->size_left = s->x, w->size_top = s->y;
           w->size_right = s->x + s->width - 1, w->size_bottom = s->y + s->height - 1;
           w->pending_width = s->width, w->pending_height = s->height;
+          n->drag_x = s->x, n->drag_y = s->y;
           size_drag_begin(w);
           remove_shape(w);
           window_stop_layered(w);
@@ -350,19 +379,15 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
         window_post(w, WEV_LEFT_BUTTON, x, y, 1);
         return;
       }
-      n->captured = false;
-      if (w->drag_moving) {
-        if (w->pending_x != w->drag_start_x || w->pending_y != w->drag_start_y) w->moved = 1;
-        w->drag_moving = 0;
-        window_apply_cursor(w);
-        return;
+      if (w->drag_moving || w->size_dragging) {
+        int gx = 0, gy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        drag_follow(w, gx, gy);
       }
-      if (w->size_dragging) {
-        if (w->size_right - w->size_left + 1 != w->pending_width ||
-            w->size_bottom - w->size_top + 1 != w->pending_height)
-          w->size_state = WINDOW_SIZE_SETTLED;
-        w->size_dragging = 0;
-        window_apply_cursor(w);
+      n->captured = false;
+      if (end_drag(w)) return;
+      if (n->release_seen) {
+        n->release_seen = false;  // the drag it ended was over before its release came
         return;
       }
       w->button_left = 0;
@@ -462,6 +487,7 @@ void window_expect_size(DisplayWindowNative* n, int w, int h) { n->expect_size =
 
 void window_procedure(const SDL_Event* e)
 {
+
   switch (e->type) {
     case SDL_DROPBEGIN: case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPCOMPLETE:
       on_drop(e->drop);
@@ -481,7 +507,7 @@ void window_procedure(const SDL_Event* e)
     case SDL_WINDOWEVENT: on_window_event(w, e->window); break;
     case SDL_KEYDOWN: case SDL_KEYUP: on_key(w, e->key); break;
     case SDL_TEXTINPUT: on_text(w, e->text.text); break;
-    case SDL_MOUSEMOTION: on_motion(w, e->motion); break;
+    case SDL_MOUSEMOTION: on_motion(w); break;
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: on_button(w, e->button); break;
     case SDL_MOUSEWHEEL: on_wheel(w, e->wheel); break;
     default: break;
@@ -493,6 +519,12 @@ void window_pump_end()
   for (DisplayWindow* w : open_windows()) {
     window_key_flush(w, &w->native->keys);
     settle(w);
+    // A drag ends when the button is up, whether or not its release came.
+    if (!w->drag_moving && !w->size_dragging) continue;
+    int gx = 0, gy = 0;
+    Uint32 buttons = SDL_GetGlobalMouseState(&gx, &gy);
+    drag_follow(w, gx, gy);
+    if (!(buttons & SDL_BUTTON_LMASK)) w->native->release_seen = end_drag(w);
   }
 }
 
