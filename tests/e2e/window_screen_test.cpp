@@ -54,7 +54,7 @@ class Headless : public pm_test::AppletTest {
 TEST_F(Headless, DropsReachTheWindowWithEveryNameWhole)
 {
   std::string longname = "/tmp/" + std::string(1500, 'n');
-  play_wintest("TestOpenWindow(1, {width = 64, height = 48, title = 'drops'})\n"
+  pm_test::RunResult r = play_wintest("TestOpenWindow(1, {width = 64, height = 48, title = 'drops'})\n"
                "InstallEventHandler({OnDropFile = function(m)\n"
                "  for i = 0, m.numdropfiles - 1 do DebugPrint('file', m.dropfiles[i]) end done = 1 end})\n"
                "TestPushDrop(1, '/tmp/a b.txt', '" + longname + "', '/tmp/\xC3\xA4')\n"
@@ -62,6 +62,7 @@ TEST_F(Headless, DropsReachTheWindowWithEveryNameWhole)
                // Without a handler drops are not accepted.
                "InstallEventHandler({OnDropFile = 0})\nTestLogPosts()\nTestPushDrop(1, '/tmp/x')\n"
                "SetTimeout(1, function() End() end, 200)\nwhile 1 do WaitEvent() end\n");
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(debug_text(), "file /tmp/a b.txt\nfile " + longname + "\nfile /tmp/\xC3\xA4\n");
 }
 
@@ -69,7 +70,7 @@ TEST_F(Headless, JoysticksAreCountedAndRead)
 {
   // A virtual stick attached before the first call: axes x 20000, y -20000
   // (600 and -600 of 1000: up and right), buttons 1 and 3.
-  play_wintest("j = TestAttachJoystick(2, 4)\n"
+  pm_test::RunResult r = play_wintest("j = TestAttachJoystick(2, 4)\n"
                "TestSetJoystick(j, 20000, -20000, 5)\n"
                "DebugPrint('count', CountJoysticks())\n"
                "DebugPrint('dir', JoyDir(0), JoyFire(0), JoyFire(0, 1), JoyFire(0, 2), JoyFire(0, 3))\n"
@@ -78,6 +79,7 @@ TEST_F(Headless, JoysticksAreCountedAndRead)
                "TestDetachJoystick(j)\n"
                "DebugPrint('gone', JoyDir(0), JoyFire(0))\n"
                "DebugPrint('none', JoyDir(1))\n");
+  EXPECT_EQ(r.status, 1) << r.err;  // the last line's error
   std::string text = debug_text();
   EXPECT_NE(text.find("count 1\ndir 1 5 1 0 1\ndir 8 0\ngone 8 0\n"), std::string::npos) << text;
   EXPECT_NE(text.find(pm_test::error_message(ERR_NOJOYATPORT)), std::string::npos) << text;
@@ -93,7 +95,8 @@ TEST_F(Headless, NoJoystickIsNoneAtAnyPort)
 
 TEST_F(Headless, TheDummyScreenHasOneMode)
 {
-  play_wintest("TestModes()\n");
+  pm_test::RunResult r = play_wintest("TestModes()\n");
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(debug_text(), "mode 1024x768\nmonitor 0 0 1024 768\ndepth 32\n");
 }
 

@@ -22,8 +22,10 @@ struct PlatformCursor {
 
 // One present of the backing store: w x h from (sx, sy) to (dx, dy) of the
 // window, stretched to dw x dh when both are set (the whole store then).
+// shown: the copy put the pixels into the window's surface already.
 struct StoreBlit {
   int sx, sy, dx, dy, w, h, dw, dh;
+  bool shown;
 };
 
 // A geometry this layer asked for: the window event that reports it is ours,

@@ -47,7 +47,16 @@ void copy_to_surface(const uint32_t* pixels, int pw, int ph, int sx, int sy, SDL
   const uint8_t* from = reinterpret_cast<const uint8_t*>(pixels + static_cast<size_t>(sy) * pw + sx);
   uint8_t* to = static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(dy) * dst->pitch +
                 static_cast<size_t>(dx) * dst->format->BytesPerPixel;
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, from, pw * 4, dst->format->format, to, dst->pitch);
+  if (dst->format->format == SDL_PIXELFORMAT_RGB888) {
+    size_t row = static_cast<size_t>(w) * 4;
+    if (row == static_cast<size_t>(pw) * 4 && row == static_cast<size_t>(dst->pitch)) {
+      std::memcpy(to, from, row * static_cast<size_t>(h));
+    } else {
+      for (int i = 0; i < h; i++) std::memcpy(to + static_cast<size_t>(i) * dst->pitch, from + static_cast<size_t>(i) * pw * 4, row);
+    }
+  } else {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, from, pw * 4, dst->format->format, to, dst->pitch);
+  }
   unlock(dst);
   *done = {dx, dy, w, h};
 }
@@ -86,7 +95,9 @@ void present(DisplayWindow* w, const StoreBlit& b)
   if (!surface) return;
   WindowSpec* s = w->spec;
   SDL_Rect done{};
-  if (n->layered) {
+  if (b.shown) {
+    done = {b.dx, b.dy, b.w, b.h};
+  } else if (n->layered) {
     copy_to_surface(n->layered_pixels.data(), n->layered_w, n->layered_h, b.sx, b.sy, surface, b.dx, b.dy, b.w, b.h,
                     &done);
   } else if (b.dw && b.dh) {
@@ -119,16 +130,18 @@ bool copy_layered(DisplayWindowNative* n, const PixelView* src, int sx, int sy, 
 }
 
 // The copy of a refresh into the store (steps 2 to 9 of the refresh), on
-// whichever thread: false when nothing is to be shown. Store lock held.
+// whichever thread, and into show (the window's surface, main thread only)
+// when it can go there unscaled: false when nothing is to be shown. Store
+// lock held.
 bool store_copy(const PixelView* src, int sx, int sy, DisplayWindow* w, int dx, int dy, int cw, int ch, int scaled_w,
-                int scaled_h, uint32_t flags, StoreBlit* out)
+                int scaled_h, uint32_t flags, SDL_Surface* show, StoreBlit* out)
 {
   DisplayWindowNative* n = w->native;
   WindowSpec* s = w->spec;
   if (!n->open || !src || !src->pixels) return false;
   if (n->layered) {
     if (!copy_layered(n, src, sx, sy, dx, dy, cw, ch)) return false;
-    *out = {0, 0, 0, 0, n->layered_w, n->layered_h, 0, 0};
+    *out = {0, 0, 0, 0, n->layered_w, n->layered_h, 0, 0, false};
     return true;
   }
   if (w->size_dragging) return false;
@@ -161,20 +174,37 @@ bool store_copy(const PixelView* src, int sx, int sy, DisplayWindow* w, int dx, 
   }
   int x0 = sx, y0 = sy, x1 = dx, y1 = dy, cut_w = cw, cut_h = ch;
   bool copied = clip_copy(&x0, &y0, &x1, &y1, &cut_w, &cut_h, src->width, src->height, dib_w, dib_h);
-  if (copied) {
+  // Unscaled on the main thread, each row goes on from the store into the
+  // window's surface while it is still in the cache.
+  SDL_Surface* to = given || scaled || !show || show->format->format != SDL_PIXELFORMAT_RGB888 ? nullptr : show;
+  int tx = x1, ty = y1, ux = x1 + s->letterbox_left, uy = y1 + s->letterbox_top, tw = cut_w, th = cut_h;
+  if (to && !(copied && clip_copy(&tx, &ty, &ux, &uy, &tw, &th, dib_w, dib_h, to->w, to->h) && lock(to))) to = nullptr;
+  if (!to && copied && cut_w == dib_w && src->row_bytes == dib_w * 4 && x0 == 0) {
+    // Whole rows both sides: one copy, which memcpy streams past the caches.
+    std::memcpy(n->dib.data() + static_cast<size_t>(y1) * dib_w,
+                reinterpret_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y0) * src->row_bytes,
+                static_cast<size_t>(cut_h) * src->row_bytes);
+  } else if (copied) {
     for (int i = 0; i < cut_h; i++) {
       const uint8_t* from = reinterpret_cast<const uint8_t*>(src->pixels) + static_cast<size_t>(y0 + i) * src->row_bytes +
                             static_cast<size_t>(x0) * 4;
-      std::memcpy(n->dib.data() + static_cast<size_t>(y1 + i) * dib_w + x1, from, static_cast<size_t>(cut_w) * 4);
+      uint32_t* row = n->dib.data() + static_cast<size_t>(y1 + i) * dib_w;
+      std::memcpy(row + x1, from, static_cast<size_t>(cut_w) * 4);
+      int r = y1 + i;
+      if (to && r >= ty && r < ty + th)
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(uy + r - ty) * to->pitch +
+                        static_cast<size_t>(ux) * 4,
+                    row + tx, static_cast<size_t>(tw) * 4);
     }
   }
+  if (to) unlock(to);
   if (given || scaled) {
-    *out = {0, 0, 0, 0, dib_w, dib_h, s->scale_width, s->scale_height};
+    *out = {0, 0, 0, 0, dib_w, dib_h, s->scale_width, s->scale_height, false};
     w->last_scale_width = s->scale_width, w->last_scale_height = s->scale_height;
     return s->scale_width > 0 && s->scale_height > 0;
   }
   w->last_scale_width = w->last_scale_height = 0;
-  *out = {x1, y1, x1, y1, cut_w, cut_h, 0, 0};
+  *out = to ? StoreBlit{tx, ty, ux, uy, tw, th, 0, 0, true} : StoreBlit{x1, y1, x1, y1, cut_w, cut_h, 0, 0, false};
   return copied;
 }
 
@@ -187,7 +217,8 @@ int32_t op_refresh(void* target, intptr_t source, intptr_t flags, intptr_t args)
   std::lock_guard<std::mutex> hold(n->store_lock);
   StoreBlit b{};
   if (store_copy(reinterpret_cast<const PixelView*>(source), a->source_x, a->source_y, w, a->dest_x, a->dest_y,
-                 a->width, a->height, a->scaled_width, a->scaled_height, static_cast<uint32_t>(flags), &b))
+                 a->width, a->height, a->scaled_width, a->scaled_height, static_cast<uint32_t>(flags),
+                 window_surface(n), &b))
     present(w, b);
   return 0;
 }
@@ -349,7 +380,7 @@ void window_layered_update(DisplayWindow* w)
 {
   DisplayWindowNative* n = w->native;
   std::lock_guard<std::mutex> hold(n->store_lock);
-  if (n->layered) present(w, {0, 0, 0, 0, n->layered_w, n->layered_h, 0, 0});
+  if (n->layered) present(w, {0, 0, 0, 0, n->layered_w, n->layered_h, 0, 0, false});
 }
 
 void window_present_install()
@@ -375,10 +406,10 @@ void refresh_display(const PixelView* src, int sx, int sy, DisplayWindow* w, int
   {
     std::lock_guard<std::mutex> hold(n->store_lock);
     StoreBlit b{};
-    if (!store_copy(src, sx, sy, w, dx, dy, width, height, scaled_w, scaled_h, flags, &b)) return;
+    if (!store_copy(src, sx, sy, w, dx, dy, width, height, scaled_w, scaled_h, flags, nullptr, &b)) return;
     // A stretch shows the whole store, as does a queue that grew too long.
     if (b.dw || n->layered) n->queued.assign(1, b);
-    else if (n->queued.size() >= kQueuedMax) n->queued.assign(1, {0, 0, 0, 0, w->dib_width, w->dib_height, 0, 0});
+    else if (n->queued.size() >= kQueuedMax) n->queued.assign(1, {0, 0, 0, 0, w->dib_width, w->dib_height, 0, 0, false});
     else n->queued.push_back(b);
   }
   if (g_present_flag >= 0) inbox_flag_post(g_present_flag);

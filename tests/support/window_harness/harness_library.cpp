@@ -20,6 +20,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -468,10 +469,22 @@ const CommandTable kHarnessCommands[] = {
     {nullptr, nullptr},
 };
 
+// At exit, after the player shut the platform down (its windows are closed).
+void free_displays()
+{
+  for (auto& d : g_displays) {
+    event_display_unregister(&d->ev);
+    window_record_free(&d->ev);
+  }
+  g_displays.clear();
+}
+
 }  // namespace
 
 ErrorCode harness_library_open(VmState* vm)
 {
+  static bool registered = false;
+  if (!registered) registered = std::atexit(free_displays) == 0;
   register_commands(vm, nullptr, kHarnessCommands, 0);
   poll_step_add(follow_window);
   event_hooks().display_apply_size = apply_size;
