@@ -99,9 +99,13 @@ TEST_F(WindowInput, MenuShortcutsAndAltEnterAreTakenBeforeTheWindow)
 TEST_F(WindowInput, ClicksAndTheWheelCarryTheirPositions)
 {
   PM_NEED_X();
-  open("mouse", "x = 100, y = 100, width = 120, height = 90");
+  open("mouse", "x = 100, y = 100, width = 120, height = 90",
+       "InstallEventHandler({OnKeyDown = function(m) if m.key == 'p' then\n"
+       "  DebugPrint('pointer', TestAttribute(1, 6), TestAttribute(1, 7)) end end})");
   xdo("mousemove --sync 110 120 click 1 click 3 click 2 click 4 click 5");
   settle_keys();
+  xdo("key p");
+  EXPECT_TRUE(wait_for("^pointer 10 20$")) << debug_text();
   EXPECT_EQ(posts("1|2|11|12|16"), (Lines{"post 1 10 20 1", "post 1 10 20 0", "post 2 10 20 1", "post 2 10 20 0",
                                           "post 16 10 20 1", "post 16 10 20 0", "post 11 110 120 0",
                                           "post 12 110 120 0"}));

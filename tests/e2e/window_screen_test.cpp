@@ -49,6 +49,16 @@ class Headless : public pm_test::AppletTest {
     return run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + env + pm_test::quote(pm_test::wintest_path()) +
                " " + device() + " -QUIET " + pm_test::quote(applet));
   }
+  // The message of the error the run reported, "" for none.
+  std::string wintest_error(const std::string& source)
+  {
+    std::filesystem::remove(dir_ / "debug.txt");
+    play_wintest(source);
+    std::string text = debug_text();
+    size_t at = text.find("@_pmerror"), star = text.find('*', at);
+    if (at == std::string::npos || star == std::string::npos) return "";
+    return text.substr(star + 1, text.find('\n', star) - star - 1);
+  }
 };
 
 TEST_F(Headless, DropsReachTheWindowWithEveryNameWhole)
@@ -100,9 +110,32 @@ TEST_F(Headless, TheDummyScreenHasOneMode)
   EXPECT_EQ(debug_text(), "mode 1024x768\nmonitor 0 0 1024 768\ndepth 32\n");
 }
 
+TEST_F(Headless, ThePlatformAnswersItsAttributes)
+{
+  pm_test::RunResult r = play_wintest("TestOpenWindow(1, {width = 64, height = 48})\nCtrlCQuit(0) EscapeQuit(1)\n"
+                                      "DebugPrint(TestAttribute(1, 5), TestAttribute(1, 8), TestAttribute(1, 9),\n"
+                                      "  TestAttribute(1, 10), TestAttribute(1, 11), TestAttribute(1, 16), TestAttribute(1, 17))\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(debug_text(), "32 0 0 1 32 1 0\n");
+}
+
+TEST_F(Headless, AFullScreenWindowTakesTheSmallestModeThatHoldsIt)
+{
+  pm_test::RunResult r = play_wintest("TestOpenWindow(1, {width = 640, height = 480, fullscreen = 1, mode = '640 480 0'})\n"
+                                      "DebugPrint('open')\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(debug_text(), "open\n");
+  EXPECT_EQ(wintest_error("TestOpenWindow(1, {width = 64, height = 48, fullscreen = 1, mode = '2000 2000 0'})"),
+            pm_test::error_message(ERR_SCREEN));
+  set_error_arg_index(4);
+  EXPECT_EQ(wintest_error("TestOpenWindow(1, {width = 64, height = 48, fullscreen = 1, monitor = 3, mode = '640 480 0'})"),
+            pm_test::error_message(ERR_FINDMONITOR));
+}
+
 TEST_F(Headless, AWindowSystemThatCannotBeReachedIsAnError)
 {
-  play_wintest("TestOpenWindow(1, {width = 64, height = 48})\n", "DISPLAY=:9999 ");
+  pm_test::RunResult r = play_wintest("TestOpenWindow(1, {width = 64, height = 48})\n", "DISPLAY=:9999 ");
+  EXPECT_EQ(r.status, 1);
   std::string text = debug_text();
   EXPECT_NE(text.find("ERROR! CANNOT START THE VIDEO DRIVER x11"), std::string::npos) << text;
   EXPECT_NE(text.find(pm_test::error_message(ERR_WINDOW)), std::string::npos) << text;

@@ -286,6 +286,36 @@ TEST_F(WindowProc, OnlyWatchingWindowsHearOfTheClipboard)
   EXPECT_EQ(g_posted, (std::vector<Posted>{{15, 0, 0, 0}}));
 }
 
+TEST_F(WindowProc, ARememberedPlacementIsUsedOnceAndSavedAtTheClose)
+{
+  WindowPlacement p{0, 1, -1, -1, -1, -1, 300, 200, 364, 248};
+  placement_encode(p, spec_.placement_data);
+  spec_.placement_length = PLACEMENT_BYTES;
+  spec_.style = WINDOW_STYLE_REMEMBERPOSITION;
+  open();
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(w_->native->window, &x, &y);
+  EXPECT_EQ(x, 300);
+  EXPECT_EQ(y, 200);
+  EXPECT_EQ(spec_.placement_length, 0);  // used once
+  SDL_SetWindowPosition(w_->native->window, 50, 60);
+  close_display_window(w_);
+  ASSERT_EQ(spec_.placement_length, PLACEMENT_BYTES);
+  WindowPlacement saved{};
+  ASSERT_TRUE(placement_decode(spec_.placement_data, spec_.placement_length, &saved));
+  EXPECT_EQ(saved.show, 1u);
+  EXPECT_EQ(saved.left, 50);
+  EXPECT_EQ(saved.top, 60);
+  EXPECT_EQ(saved.right, 114);
+  EXPECT_EQ(saved.bottom, 108);
+  // Without "rememberposition" nothing is saved.
+  spec_.style = 0;
+  spec_.placement_length = 0;
+  ASSERT_EQ(open_display_window(w_, 1, nullptr, nullptr), ERR_NONE);
+  close_display_window(w_);
+  EXPECT_EQ(spec_.placement_length, 0);
+}
+
 TEST_F(WindowProc, AnUnacceptedDropPayloadIsFreedByTheLayer)
 {
   open();
