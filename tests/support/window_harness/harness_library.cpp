@@ -30,6 +30,7 @@
 
 #include "core/auxlib/auxlib.h"
 #include "core/args/command_args.h"
+#include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "core/events/event_display.h"
 #include "core/events/event_hooks.h"
@@ -67,6 +68,8 @@ struct VirtualStick {
 std::vector<VirtualStick> g_virtual;
 
 void pop(VmState* s, int n) { vm_set_top(s, -n - 1); }
+
+uint32_t colour_arg(VmState* s, int index) { return number_to_u32(arg_check_number(s, index)); }
 
 HarnessDisplay* find(VmState* s, int index)
 {
@@ -135,7 +138,7 @@ MenuItem* parse_menu(VmState* s, HarnessDisplay* d)
         char* text = d->texts.emplace_back(vm_to_string(s, -1)).data();
         (field[0] == 'i' ? item.id : item.hotkey) = text;
       } else if (vm_type(s, -1) == VM_TNUMBER) {
-        item.flags = static_cast<uint32_t>(vm_to_number(s, -1));
+        item.flags = number_to_u32(vm_to_number(s, -1));
       }
       pop(s, 1);
     }
@@ -270,14 +273,14 @@ int cmd_fill(VmState* s)
 {
   HarnessDisplay* d = find(s, 1);
   window_fill_rect(d->ev.window, arg_check_int(s, 2), arg_check_int(s, 3), arg_check_int(s, 4), arg_check_int(s, 5),
-                   static_cast<uint32_t>(arg_check_number(s, 6)));
+                   colour_arg(s, 6));
   return 0;
 }
 
 int cmd_plot(VmState* s)
 {
   HarnessDisplay* d = find(s, 1);
-  window_write_pixel(d->ev.window, arg_check_int(s, 2), arg_check_int(s, 3), static_cast<uint32_t>(arg_check_number(s, 4)));
+  window_write_pixel(d->ev.window, arg_check_int(s, 2), arg_check_int(s, 3), colour_arg(s, 4));
   return 0;
 }
 
@@ -285,7 +288,7 @@ int cmd_line(VmState* s)
 {
   HarnessDisplay* d = find(s, 1);
   window_draw_line(d->ev.window, arg_check_int(s, 2), arg_check_int(s, 3), arg_check_int(s, 4), arg_check_int(s, 5),
-                   static_cast<uint32_t>(arg_check_number(s, 6)));
+                   colour_arg(s, 6));
   return 0;
 }
 
@@ -341,7 +344,7 @@ int cmd_set_joystick(VmState* s)
 {
   SDL_Joystick* j = virtual_stick(s).stick;
   int x = arg_check_int(s, 2), y = arg_check_int(s, 3);
-  uint32_t buttons = static_cast<uint32_t>(arg_check_number(s, 4));
+  uint32_t buttons = colour_arg(s, 4);
   on_main([&]() -> int32_t {
     SDL_JoystickSetVirtualAxis(j, 0, static_cast<Sint16>(x));
     SDL_JoystickSetVirtualAxis(j, 1, static_cast<Sint16>(y));
