@@ -1,6 +1,7 @@
 #include "platform/window_geometry.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "core/util/fit_size.h"
@@ -117,6 +118,7 @@ EdgeRect size_drag_edges(int kind, int cx, int cy, int grab_x, int grab_y, const
 
 std::vector<ShapeRect> shape_from_mask(int w, int h, const uint8_t* mask, int mask_w, int mask_h, size_t row_bytes)
 {
+  mask_w = static_cast<int>(std::min<int64_t>(mask_w, static_cast<int64_t>(std::min<size_t>(row_bytes, INT32_MAX / 8)) * 8));
   return shape_runs(w, h, [&](int x, int y) {
     if (!mask || x >= mask_w || y >= mask_h) return true;
     return (mask[static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x >> 3)] & (0x80 >> (x & 7))) != 0;
@@ -126,6 +128,7 @@ std::vector<ShapeRect> shape_from_mask(int w, int h, const uint8_t* mask, int ma
 std::vector<ShapeRect> shape_from_alpha(int w, int h, const uint8_t* alpha, int alpha_w, int alpha_h,
                                         size_t row_bytes)
 {
+  alpha_w = static_cast<int>(std::min<int64_t>(alpha_w, static_cast<int64_t>(std::min<size_t>(row_bytes, INT32_MAX))));
   return shape_runs(w, h, [&](int x, int y) {
     if (!alpha || x >= alpha_w || y >= alpha_h) return true;
     return alpha[static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x)] != 0;

@@ -40,7 +40,8 @@ struct ShapeRect {
 // bit first, row_bytes apart; a set bit is a visible pixel) of mask_w x
 // mask_h at the window's top-left corner: runs of visible pixels, a run
 // merged with the one below when both span the same columns. Pixels outside
-// the mask stay visible. A mask without a clear bit gives the whole window.
+// the mask stay visible (so do columns beyond its rows' bytes). A mask without
+// a clear bit gives the whole window.
 std::vector<ShapeRect> shape_from_mask(int w, int h, const uint8_t* mask, int mask_w, int mask_h,
                                        size_t row_bytes);
 // The same for an 8-bit alpha plane: a pixel with alpha above 0 is visible.

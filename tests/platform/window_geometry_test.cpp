@@ -178,3 +178,14 @@ TEST(Placement, RoundTripsIn44Bytes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shapes, AMaskNarrowerThanItsWidthSaysIsReadOnlyAsFarAsItsRowsGo)
+{
+  std::vector<uint8_t> mask = {0x00, 0x00};  // 1 byte per row, though it claims 16 columns
+  auto seen = cover(shape_from_mask(12, 2, mask.data(), 16, 2, 1), 12, 2);
+  for (int x = 0; x < 12; x++) EXPECT_EQ(seen[static_cast<size_t>(x)], x >= 8 ? 1 : 0) << x;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // Opening, closing, placing and titling display windows.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -150,8 +151,9 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
       std::lock_guard<std::mutex> hold(n->store_lock);
       n->layered_w = s->width, n->layered_h = s->height;
       n->layered_pixels.assign(static_cast<size_t>(n->layered_w) * static_cast<size_t>(n->layered_h), 0);
+      int alpha_w = std::min(alpha->width, alpha->row_bytes);
       for (int row = 0; row < n->layered_h && row < alpha->height; row++)
-        for (int col = 0; col < n->layered_w && col < alpha->width; col++)
+        for (int col = 0; col < n->layered_w && col < alpha_w; col++)
           n->layered_pixels[static_cast<size_t>(row) * n->layered_w + col] =
               uint32_t{alpha->bits[static_cast<size_t>(row) * alpha->row_bytes + col]} << 24;
       n->layered = true;

@@ -138,7 +138,9 @@ bool store_copy(const PixelView* src, int sx, int sy, DisplayWindow* w, int dx, 
 {
   DisplayWindowNative* n = w->native;
   WindowSpec* s = w->spec;
-  if (!n->open || !src || !src->pixels) return false;
+  if (!n->open || !src || !src->pixels || src->width < 0 || src->height < 0 ||
+      int64_t{src->row_bytes} < int64_t{src->width} * 4)
+    return false;
   if (n->layered) {
     if (!copy_layered(n, src, sx, sy, dx, dy, cw, ch)) return false;
     *out = {0, 0, 0, 0, n->layered_w, n->layered_h, 0, 0, false};
