@@ -57,6 +57,10 @@ struct WindowSpec {
   int32_t autoscale, smooth_scale, scale_width, scale_height;
   int32_t work_width, work_height;
   int32_t letterbox_left, letterbox_top, letterbox_right, letterbox_bottom;
+  // The window's icon (the applet's @APPICON image the display floor picks):
+  // icon_width x icon_height ARGB pixels, top row first; NULL: none.
+  const uint32_t* icon;
+  int32_t icon_width, icon_height;
   int32_t watch_clipboard;  // a clipboardchange handler is installed
   int32_t accept_drops;     // an ondropfile handler is installed
   // The saved placement (44 bytes, platform/window_geometry.h), restored

@@ -84,4 +84,17 @@ TEST_F(WindowShape, ATranslucentWindowIsShapedByItsAlphaAndWeightsItsColours)
   EXPECT_EQ(stop_player(), 0);
 }
 
+TEST_F(WindowShape, TheWindowCarriesItsIcon)
+{
+  PM_NEED_X();
+  open("icon", "icon = 4");
+  // As numbers: width, height, then the ARGB pixels.
+  std::string text = x("xprop -id " + id_ + " -notype -f _NET_WM_ICON 32c '=$0+\\n' _NET_WM_ICON").out;
+  std::string want = "_NET_WM_ICON=4, 4";
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 4; x++) want += ", " + std::to_string(0xFF000000u | pm_test::pattern_pixel(x, y));
+  EXPECT_EQ(text, want + "\n");
+  EXPECT_EQ(stop_player(), 0);
+}
+
 }  // namespace

@@ -54,6 +54,16 @@ char* title_utf8(const char* title)
   return copy;
 }
 
+void set_icon(SDL_Window* window, const WindowSpec* s)
+{
+  if (!s->icon || s->icon_width <= 0 || s->icon_height <= 0 || s->icon_width > 4096 || s->icon_height > 4096) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(s->icon), s->icon_width, s->icon_height,
+                                                         32, s->icon_width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 Uint32 window_flags(DisplayWindow* w)
 {
   WindowSpec* s = spec_of(w);
@@ -136,6 +146,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   }
   n->window = window;
   n->id = SDL_GetWindowID(window);
+  set_icon(window, s);
   n->surface = nullptr;
   window_expect_move(n, x, y);
   window_expect_size(n, s->width, s->height);
@@ -178,6 +189,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   bool maximized = !placed && !s->full_screen && (s->style & WINDOW_STYLE_SIZEABLE) &&
                    (s->style & WINDOW_STYLE_MAXIMIZED);
   SDL_ShowWindow(window);
+  w->restoring = 0;  // what the window's first size would clear
   if (maximized) SDL_MaximizeWindow(window);
   if (activate) {
     SDL_RaiseWindow(window);

@@ -5,7 +5,7 @@
 //   TestOpenWindow(id, {x, y, width, height, style, title, activate, drag = "x y w h;...",
 //                  size = "...", mask = "checker"|"hole", alpha = "ramp", menu = {...},
 //                  autoscale, scalewidth, scaleheight, workwidth, workheight, smooth,
-//                  letterbox = "l t r b", fullscreen, monitor, mode = "w h depth"})
+//                  letterbox = "l t r b", fullscreen, monitor, mode = "w h depth", icon = size})
 //   TestCloseWindow(id)                       TestMoveWindow(id, x, y [, w, h])
 //   TestRefresh(id, x, y, w, h [, flags [, scaledw, scaledh]])   the pattern picture
 //   TestFill(id, x, y, w, h, colour)   TestPlot(id, x, y, colour)   TestLine(id, x1, y1, x2, y2, colour)
@@ -54,7 +54,7 @@ struct HarnessDisplay {
   WindowSpec spec;
   std::vector<uint8_t> mask_bits, alpha_bits;
   PlaneView mask{}, alpha{};
-  std::vector<uint32_t> picture;
+  std::vector<uint32_t> picture, icon;
   int picture_w = 0, picture_h = 0;
   std::deque<MenuItem> items;
   std::deque<std::string> texts;
@@ -219,6 +219,12 @@ int cmd_open_window(VmState* s)
   if (vm_type(s, -1) == VM_TTABLE) sp.menu = parse_menu(s, d.get());
   pop(s, 1);
   make_planes(d.get(), opt_string(s, "mask"), opt_string(s, "alpha"));
+  if (int icon = opt_int(s, "icon", 0)) {  // an icon x icon pattern, alpha 0xFF
+    for (int y = 0; y < icon; y++)
+      for (int x = 0; x < icon; x++) d->icon.push_back(0xFF000000u | pm_test::pattern_pixel(x, y));
+    sp.icon = d->icon.data();
+    sp.icon_width = sp.icon_height = icon;
+  }
   make_picture(d.get(), sp.work_width, sp.work_height);
   d->ev.width = sp.width, d->ev.height = sp.height;
   d->ev.window_x = sp.x, d->ev.window_y = sp.y;
