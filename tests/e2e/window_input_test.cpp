@@ -148,12 +148,14 @@ TEST_F(WindowInput, ASizeHandleSizesABorderlessWindow)
 {
   PM_NEED_X();
   open("handle", "x = 100, y = 100, width = 120, height = 90, style = 3, size = '110 80 10 10'",
-       "InstallEventHandler({SizeWindow = function(m) DebugPrint('size', m.width, m.height) end})");
+       "InstallEventHandler({SizeWindow = function(m) DebugPrint('size', m.width, m.height) end,\n"
+       "  MoveWindow = function(m) DebugPrint('moved') end})");
   xdo("mousemove --sync 215 185 mousedown 1 mousemove --sync 225 190 mousemove --sync 235 195 mouseup 1");
   ASSERT_TRUE(wait_for("^size ")) << debug_text();
   settle_keys();
   // The grab point keeps its distance from the right and bottom edges.
   EXPECT_EQ(lines("^size "), (Lines{"size 140 100"}));
+  EXPECT_TRUE(lines("^moved").empty());  // the bottom-right corner moves no edge at the top or left
   std::string info = x("xwininfo -id " + id_).out;
   EXPECT_NE(info.find("Width: 140"), std::string::npos) << info;
   EXPECT_TRUE(posts("1").empty());

@@ -300,9 +300,10 @@ void drag_follow(DisplayWindow* w, int gx, int gy)
   EdgeRect e = size_drag_edges(w->size_kind, gx, gy, w->grab_x, w->grab_y,
                                {w->size_left, w->size_top, w->size_right, w->size_bottom});
   int width = std::max(1, e.right - e.left + 1), height = std::max(1, e.bottom - e.top + 1);
-  if (e.left == n->drag_x && e.top == n->drag_y && width == w->pending_width && height == w->pending_height) return;
+  bool moves = e.left != n->drag_x || e.top != n->drag_y;
+  if (!moves && width == w->pending_width && height == w->pending_height) return;
   n->drag_x = e.left, n->drag_y = e.top;
-  drag_place(w, e.left, e.top);
+  if (moves) drag_place(w, e.left, e.top);  // an edge on the right or bottom moves nothing
   window_expect_size(n, width, height);
   SDL_SetWindowSize(n->window, width, height);
   client_size_changed(w, width, height);
@@ -352,11 +353,17 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
         n->release_seen = false;
         w->press_x = x;
         w->press_y = y;
+        // Where the window is: the display's position and size, or what this
+        // procedure recorded since and the script has not taken over yet.
+        int left = (w->pending & WINDOW_PENDING_POSITION) ? w->pending_x : s->x;
+        int top = (w->pending & WINDOW_PENDING_POSITION) ? w->pending_y : s->y;
+        int width = (w->pending & WINDOW_PENDING_SIZE) ? w->pending_width : s->width;
+        int height = (w->pending & WINDOW_PENDING_SIZE) ? w->pending_height : s->height;
         if (is_borderless(w) && !has_style(w, WINDOW_STYLE_FIXED) && in_drag_bar(w, x, y)) {
           w->drag_moving = 1;
-          w->drag_start_x = w->pending_x = s->x;
-          w->drag_start_y = w->pending_y = s->y;
-          n->drag_x = s->x + s->border_left, n->drag_y = s->y + s->border_top + w->menu_height;
+          w->drag_start_x = w->pending_x = left;
+          w->drag_start_y = w->pending_y = top;
+          n->drag_x = left + s->border_left, n->drag_y = top + s->border_top + w->menu_height;
           return;
         }
         int gx = 0, gy = 0;
@@ -366,10 +373,10 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           w->grab_x = gx, w->grab_y = gy;
           w->size_dragging = 1;
           w->size_kind = kind;
-          w->size_left = s->x, w->size_top = s->y;
-          w->size_right = s->x + s->width - 1, w->size_bottom = s->y + s->height - 1;
-          w->pending_width = s->width, w->pending_height = s->height;
-          n->drag_x = s->x, n->drag_y = s->y;
+          w->size_left = left, w->size_top = top;
+          w->size_right = left + width - 1, w->size_bottom = top + height - 1;
+          w->pending_width = width, w->pending_height = height;
+          n->drag_x = left, n->drag_y = top;
           size_drag_begin(w);
           remove_shape(w);
           window_stop_layered(w);
