@@ -417,7 +417,13 @@ int cmd_apply_patch(VmState* s)
     int percent = static_cast<int>((i + 1) * 100 / n);
     if (percent != last_percent) {
       last_percent = percent;
-      if (callback && (code = call_progress(s, callback, percent))) return code;
+      if (callback) {
+        if ((code = call_progress(s, callback, percent))) return code;
+        // The callback may have closed any of the three files.
+        if ((code = dos_file_arg(s, 1, &src)) || (code = dos_file_arg(s, 2, &patch)) ||
+            (code = dos_file_arg(s, 3, &dest)))
+          return code;
+      }
     }
     // Keeps the windows current; a quit request ends the patch.
     if ((i & 255) == 255 || i + 1 == n) {

@@ -272,7 +272,7 @@ int cmd_receive_data(VmState* s)
     target.text = &text;
   }
   ReceiveResult r = net_receive(s, c, mode, static_cast<uint64_t>(count), wait, target);
-  c->data_pending = 0;
+  if (net_client_alive(c)) c->data_pending = 0;
   // A callback that asks to stop ends the receive; a quit ends the script.
   if (r.code && !(r.code == ERR_USERABORT && !err_stop_flag())) return r.code;
   if (r.status != SOCK_DONE && r.status != SOCK_TIMEOUT && r.status != SOCK_CLOSED)

@@ -118,6 +118,22 @@ TEST_F(Network, ACallbackThatReturnsTrueEndsTheReceive)
   EXPECT_EQ(p.out, "1 1 1 false\nstill running\n") << p.error;
 }
 
+TEST_F(Network, ACallbackThatClosesItsConnectionEndsTheReceive)
+{
+  // In each mode the callback closes the connection it is called for; the
+  // receive stops there with the connection's lookup error.
+  for (const char* receive : {"ReceiveData(1, 0, 1, f)", "ReceiveData(1, 1, 5000, f)", "ReceiveData(1, 2, f)"}) {
+    std::string steps = "[[[\"send\", " + json_bytes(std::string(3000, 'z') + "\n") + "], [\"sleep\", 0.3], [\"close\"]]]";
+    Played p = with_tcp_peer(steps, kGuard +
+                                        "SetNetworkTimeout(2000)\n"
+                                        "OpenConnection(1, '127.0.0.1', $PORT)\n"
+                                        "local function f(m) CloseConnection(1) end\n" +
+                                        receive + "\nDebugPrint('not reached')\n");
+    EXPECT_EQ(p.out, "") << receive;
+    EXPECT_EQ(p.error, "Could not find client 1!") << receive;
+  }
+}
+
 TEST_F(Network, SendDataDeliversEveryByte)
 {
   // A megabyte in pieces, then bytes that a text would stop at.

@@ -155,6 +155,12 @@ ObjectHeader** net_server_list() { return &g_servers; }
 ObjectHeader** net_udp_list() { return &g_udps; }
 
 ErrorCode net_client_find(ObjectRef ref, NetClient** out) { return find(g_clients, ref, out, ERR_FINDCLIENT); }
+bool net_client_alive(const NetClient* c)
+{
+  for (ObjectHeader* o = g_clients; o; o = o->next)
+    if (o == reinterpret_cast<const ObjectHeader*>(c)) return true;
+  return false;
+}
 ErrorCode net_server_find(ObjectRef ref, NetServer** out) { return find(g_servers, ref, out, ERR_FINDSERVER); }
 ErrorCode net_udp_find(ObjectRef ref, NetUdp** out) { return find(g_udps, ref, out, ERR_FINDUDPOBJECT); }
 

@@ -49,6 +49,9 @@ ObjectHeader** net_server_list();
 ObjectHeader** net_udp_list();
 
 ErrorCode net_client_find(ObjectRef ref, NetClient** out);
+// Whether c is still a listed connection (a script callback may free it);
+// c is only compared, never read.
+bool net_client_alive(const NetClient* c);
 ErrorCode net_server_find(ObjectRef ref, NetServer** out);
 ErrorCode net_udp_find(ObjectRef ref, NetUdp** out);
 
