@@ -95,9 +95,7 @@ struct Engine {
       vm_push_value(s, userdata);
       vm_set_table(s, -3);
     }
-    runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-    ErrorCode code = vm_pcall(s, 1, 1, 0);
-    runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+    ErrorCode code = callback_pcall(s, 1, 1);
     if (code) return code;
     *is_number = vm_type(s, -1) == VM_TNUMBER;
     *answer = *is_number ? vm_to_number(s, -1) : 0;

@@ -218,9 +218,7 @@ ErrorCode call_progress(VmState* s, int callback, int percent)
   vm_push_value(s, callback);
   vm_new_table(s);
   table_set_int(s, "progress", percent);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(s, 1, 0, 0);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+  ErrorCode code = callback_pcall(s, 1, 0);
   return code;
 }
 

@@ -97,11 +97,7 @@ ErrorCode progress(VmState* vm, NetClient* c, uint64_t n)
 ErrorCode net_call_script(VmState* vm, int nargs, bool* returned_true)
 {
   int base = vm_get_top(vm) - nargs - 1;
-  int32_t nesting = 0;
-  runtime_get_attr(vm, RTTAG_ERROR_HANDLER_NESTING, &nesting);
-  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(vm, nargs, 1, 0);
-  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, nesting);
+  ErrorCode code = callback_pcall(vm, nargs, 1);
   *returned_true = false;
   if (!code) {
     int t = vm_type(vm, -1);
