@@ -248,7 +248,7 @@ int cmd_open_file(VmState* s)
   f->mode = mode;
   f->access = access;
   f->file = h;
-  dos_list_append(dos_file_list(), &f->header);
+  object_list_append(dos_file_list(), &f->header);
   print_done();
   if (!automatic) return 0;
   vm_push_light_userdata(s, f);

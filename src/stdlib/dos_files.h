@@ -36,12 +36,6 @@ ErrorCode dos_file_arg(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_read(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_write(VmState* s, int index, DosFile** out);
 
-// The object lists of the library (files, directories): append at the tail,
-// take a record out, find one by both parts of its reference (NULL when none).
-void dos_list_append(ObjectHeader** head, ObjectHeader* node);
-void dos_list_unlink(ObjectHeader** head, ObjectHeader* node);
-ObjectHeader* dos_list_find(ObjectHeader* head, ObjectRef ref);
-
 // Stores name for the message's "%s" and returns code.
 ErrorCode dos_error_naming(const char* name, ErrorCode code);
 

@@ -110,7 +110,7 @@ ErrorCode writable_block_arg(VmState* s, int index, MemoryBlock** out)
 
 void block_free(VmState* s, MemoryBlock* b)
 {
-  dos_list_unlink(&g_blocks, &b->header);
+  object_list_unlink(&g_blocks, &b->header);
   if (b->record) virtual_file_release(b->record);
   else if (!b->borrowed) mem_free(b->memory);
   objdata_free_all(s, &b->header.data);
@@ -126,7 +126,7 @@ int add_block(VmState* s, bool automatic, ObjectRef ref, MemoryBlock* b)
   b->header.ref = automatic ? ObjectRef{0, b} : ref;
   MemoryBlock* old = nullptr;
   if (!automatic && memblock_find(ref, &old) == ERR_NONE) block_free(s, old);
-  dos_list_append(&g_blocks, &b->header);
+  object_list_append(&g_blocks, &b->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, b);
   return 1;
@@ -497,7 +497,7 @@ const CommandTable kMemblockCommands[] = {
 
 ErrorCode memblock_find(ObjectRef ref, MemoryBlock** out)
 {
-  *out = reinterpret_cast<MemoryBlock*>(dos_list_find(g_blocks, ref));
+  *out = reinterpret_cast<MemoryBlock*>(object_list_find(g_blocks, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDMEMBLK);
 }
 

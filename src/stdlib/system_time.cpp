@@ -50,13 +50,13 @@ ErrorCode timer_arg(VmState* s, int index, TimerRecord** out)
 {
   ObjectRef ref;
   arg_check_object_ref(&ref, s, index);
-  *out = reinterpret_cast<TimerRecord*>(dos_list_find(g_timers, ref));
+  *out = reinterpret_cast<TimerRecord*>(object_list_find(g_timers, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDTIMER);
 }
 
 void timer_free(VmState* s, TimerRecord* t)
 {
-  dos_list_unlink(&g_timers, &t->header);
+  object_list_unlink(&g_timers, &t->header);
   objdata_free_all(s, &t->header.data);
   mem_free(t);
 }
@@ -139,7 +139,7 @@ int cmd_start_timer(VmState* s)
   ObjectRef ref{0, nullptr};
   if (!automatic) {
     ref.id = arg_check_int(s, 1);
-    if (auto* old = reinterpret_cast<TimerRecord*>(dos_list_find(g_timers, ref))) {
+    if (auto* old = reinterpret_cast<TimerRecord*>(object_list_find(g_timers, ref))) {
       timer_restart(s, old);
       return 0;
     }
@@ -149,7 +149,7 @@ int cmd_start_timer(VmState* s)
   t->header.type = OBJ_TIMER;
   t->header.ref = automatic ? ObjectRef{0, t} : ref;
   run_from(t, 0);
-  dos_list_append(&g_timers, &t->header);
+  object_list_append(&g_timers, &t->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, t);
   return 1;
