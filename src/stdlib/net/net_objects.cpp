@@ -131,7 +131,17 @@ ObjectHeader** net_client_list() { return &g_clients; }
 ObjectHeader** net_server_list() { return &g_servers; }
 ObjectHeader** net_udp_list() { return &g_udps; }
 
-ErrorCode net_client_find(ObjectRef ref, NetClient** out) { return find(g_clients, ref, out, ERR_FINDCLIENT); }
+ErrorCode net_client_find(ObjectRef ref, NetClient** out)
+{
+  ErrorCode code = find(g_clients, ref, out, ERR_FINDCLIENT);
+  // Only the transfer closes its connections, also when its callback
+  // found their handles among the objects.
+  if (!code && (*out)->transfer_owned) {
+    *out = nullptr;
+    return object_not_found(ref, ERR_FINDCLIENT);
+  }
+  return code;
+}
 bool net_client_alive(const NetClient* c) { return object_list_contains(g_clients, c); }
 ErrorCode net_server_find(ObjectRef ref, NetServer** out) { return find(g_servers, ref, out, ERR_FINDSERVER); }
 ErrorCode net_udp_find(ObjectRef ref, NetUdp** out) { return find(g_udps, ref, out, ERR_FINDUDPOBJECT); }

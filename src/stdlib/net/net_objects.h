@@ -25,6 +25,7 @@ struct NetClient {
   SocketRecord* socket;
   int32_t data_pending;  // OnReceiveData fired; ReceiveData clears it
   int32_t closed;        // OnDisconnect fired
+  int32_t transfer_owned;  // a URL transfer's own connection: no command finds it
   // The URL client's progress callback on its own connections.
   int32_t progress_callback;
   int64_t progress_count;

@@ -337,9 +337,11 @@ ErrorCode connect_to(Transfer& t, const std::string& host, int port, Connection*
   NetClient* c = nullptr;
   ErrorCode code = net_client_connect(t.vm, kAutomaticId, host.c_str(), port, &c);
   if (code) return code;
-  // The transfer reads its own connections: no event is raised for them.
+  // The transfer reads its own connections: no event is raised for them,
+  // and no command reaches them.
   c->data_pending = 1;
   c->closed = 1;
+  c->transfer_owned = 1;
   out->vm = t.vm;
   out->c = c;
   return ERR_NONE;
