@@ -13,6 +13,7 @@
 #include "core/runtime/runtime_tags.h"
 #include "core/util/text_util.h"
 #include "platform/fs_tree.h"
+#include "platform/temp.h"
 #include "stdlib/dos_commands.h"
 #include "stdlib/dos_files.h"
 #include "stdlib/wildcard.h"
@@ -255,13 +256,8 @@ struct Engine {
 
   std::string temporary_beside(const std::string& dest)
   {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; attempt++) {
-      std::string name = dest + ".pantomime-" + std::to_string(++serial);
-      PathInfo info;
-      if (!vfs_examine_path(name.c_str(), &info, 0) && !path_is_symlink(name.c_str())) return name;
-    }
-    return {};
+    char name[2048];
+    return temp_file_make_beside(dest.c_str(), name, sizeof name) ? name : std::string();
   }
 
   ErrorCode copy_bytes(FileHandle* in, const std::string& source, const std::string& target,
