@@ -98,14 +98,16 @@ ErrorCode exact_date_arg(VmState* s, int index, int min_year, DateFields* f)
   return ERR_NONE;
 }
 
-// Years of four digits keep every written date text readable.
-constexpr double kLastSecond = 253402300799.0;  // 31-Dec-9999 23:59:59 UTC
+// Dates end with the calendar's last valid year, so every date text written
+// here reads back.
+constexpr double kLastSecond = 32503679999.0;  // 31-Dec-2999 23:59:59 UTC
+constexpr int kLastYear = 2999;
 
 ErrorCode seconds_to_date(VmState* s, double seconds, int utc)
 {
   DateFields f;
   if (!(seconds >= 0 && seconds <= kLastSecond) ||
-      !calendar_seconds_to_fields(static_cast<int64_t>(seconds), utc, &f) || f.year > 9999)
+      !calendar_seconds_to_fields(static_cast<int64_t>(seconds), utc, &f) || f.year > kLastYear)
     return ERR_INTERNAL;
   push_date(s, f);
   return 1;
