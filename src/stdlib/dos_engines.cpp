@@ -324,10 +324,7 @@ struct Engine {
 // Reads the optional callback and userdata arguments at index and index + 1.
 void engine_callback_args(VmState* s, Engine* e, int index)
 {
-  if (!arg_is_absent(s, index) && vm_type(s, index) != VM_TNIL) {
-    arg_check_function(s, index);
-    e->callback = index;
-  }
+  e->callback = arg_opt_function(s, index);
   if (!arg_is_absent(s, index + 1) && vm_type(s, index + 1) != VM_TNIL) e->userdata = index + 1;
 }
 

@@ -395,11 +395,7 @@ int cmd_apply_patch(VmState* s)
   if ((code = dos_file_arg(s, 1, &src)) || (code = dos_file_arg(s, 2, &patch)) ||
       (code = dos_file_arg(s, 3, &dest)))
     return code;
-  int callback = 0;
-  if (!arg_is_absent(s, 4) && vm_type(s, 4) != VM_TNIL) {
-    arg_check_function(s, 4);
-    callback = 4;
-  }
+  int callback = arg_opt_function(s, 4);
   int64_t n = vfs_size(src->file), m = vfs_size(patch->file);
   int last_percent = 0;
   for (int64_t i = 0; i < n; i++) {

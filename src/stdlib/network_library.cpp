@@ -85,14 +85,6 @@ bool arg_truthy(VmState* s, int index)
   }
 }
 
-// A callback argument: 0 when absent or nil, else its index (a function).
-int arg_callback(VmState* s, int index)
-{
-  if (arg_is_absent(s, index) || vm_type(s, index) == VM_TNIL) return 0;
-  if (vm_type(s, index) != VM_TFUNCTION) arg_raise_index(s, ERR_FUNCEXPECTED, index);
-  return index;
-}
-
 // {name, alias = {aliases from 1}, ip = {addresses from 1}}
 void push_host_table(VmState* s, const HostEntry& e)
 {
@@ -245,17 +237,17 @@ int cmd_receive_data(VmState* s)
   switch (mode) {
     case RECEIVE_ALL:
       if (!arg_is_absent(s, 3)) wait = vm_type(s, 3) == VM_TNIL || arg_truthy(s, 3);
-      callback = arg_callback(s, 4);
+      callback = arg_opt_function(s, 4);
       userdata = arg_is_absent(s, 5) ? 0 : 5;
       break;
     case RECEIVE_BYTES:
       count = arg_check_int(s, 3);
       if (count <= 0) return ERR_WRONGUSAGE;
-      callback = arg_callback(s, 4);
+      callback = arg_opt_function(s, 4);
       userdata = arg_is_absent(s, 5) ? 0 : 5;
       break;
     case RECEIVE_LINE:
-      callback = arg_callback(s, 3);
+      callback = arg_opt_function(s, 3);
       userdata = arg_is_absent(s, 4) ? 0 : 4;
       break;
     default: return ERR_WRONGUSAGE;

@@ -670,10 +670,7 @@ int url_transfer(VmState* vm, int upload)
   char boundary[64];
   std::snprintf(boundary, sizeof boundary, "-----------Pantomime%.8x%.8x", now.seconds, now.microseconds);
   t.boundary = boundary;
-  if (!arg_is_absent(vm, 3) && vm_type(vm, 3) != VM_TNIL) {
-    if (vm_type(vm, 3) != VM_TFUNCTION) arg_raise_index(vm, ERR_FUNCEXPECTED, 3);
-    t.has_callback = true;
-  }
+  t.has_callback = arg_opt_function(vm, 3) != 0;
   t.has_userdata = !arg_is_absent(vm, 4);
   ErrorCode code = read_options(t);
   if (!code) code = net_start();
