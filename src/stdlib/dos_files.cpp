@@ -13,7 +13,6 @@
 namespace {
 ObjectHeader* g_files = nullptr;
 std::atomic<int> g_io_mode{DOS_IO_BUFFERED};
-DefaultEncodingReader g_encoding_reader = nullptr;
 
 // Values travel big-endian unless asked otherwise; the host is little-endian.
 void order(uint8_t* bytes, int size, int raw, int little)
@@ -157,10 +156,3 @@ ErrorCode dos_write_endian_value(uint8_t** cursor, const void* value, int raw, i
   return ERR_NONE;
 }
 
-void dos_set_default_encoding_reader(DefaultEncodingReader reader) { g_encoding_reader = reader; }
-
-int dos_default_encoding()
-{
-  if (g_encoding_reader) return g_encoding_reader();
-  return text_mode() == TEXTMODE_UTF8 ? 1 : 0;
-}

@@ -56,8 +56,3 @@ ErrorCode dos_read_endian_value(const uint8_t** cursor, const uint8_t* end, void
 ErrorCode dos_write_endian_value(FileHandle* f, const void* value, int raw, int size, int little);
 ErrorCode dos_write_endian_value(uint8_t** cursor, const void* value, int raw, int size, int little);
 
-// The text library's default encoding (1 UTF-8, 0 one byte per character);
-// until that library installs its own reader it follows the TextMode.
-using DefaultEncodingReader = int (*)();
-void dos_set_default_encoding_reader(DefaultEncodingReader reader);
-int dos_default_encoding();
