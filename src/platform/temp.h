@@ -15,7 +15,8 @@ int temp_folder_get(char* buffer, size_t size);
 int temp_file_make(char* buffer, size_t size, const char* suffix);
 // Creates a new empty file named path + "." + six random characters beside
 // path (same folder, so a rename over path replaces it in one step),
-// owner-only. Names in the current TextMode. 0 on failure.
+// owner-only, or with the permissions of the file at path when there is
+// one. Names in the current TextMode. 0 on failure.
 int temp_file_make_beside(const char* path, char* buffer, size_t size);
 // Creates a new private folder "pantomime*" in the temporary folder. 0 on failure.
 int temp_dir_make(char* buffer, size_t size);

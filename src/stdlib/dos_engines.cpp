@@ -13,6 +13,7 @@
 #include "core/runtime/runtime_tags.h"
 #include "core/util/text_util.h"
 #include "platform/fs_tree.h"
+#include "platform/temp.h"
 #include "stdlib/dos_commands.h"
 #include "stdlib/dos_files.h"
 #include "stdlib/wildcard.h"
@@ -95,9 +96,7 @@ struct Engine {
       vm_push_value(s, userdata);
       vm_set_table(s, -3);
     }
-    runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-    ErrorCode code = vm_pcall(s, 1, 1, 0);
-    runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+    ErrorCode code = callback_pcall(s, 1, 1);
     if (code) return code;
     *is_number = vm_type(s, -1) == VM_TNUMBER;
     *answer = *is_number ? vm_to_number(s, -1) : 0;
@@ -257,13 +256,8 @@ struct Engine {
 
   std::string temporary_beside(const std::string& dest)
   {
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100; attempt++) {
-      std::string name = dest + ".pantomime-" + std::to_string(++serial);
-      PathInfo info;
-      if (!vfs_examine_path(name.c_str(), &info, 0) && !path_is_symlink(name.c_str())) return name;
-    }
-    return {};
+    char name[2048];
+    return temp_file_make_beside(dest.c_str(), name, sizeof name) ? name : std::string();
   }
 
   ErrorCode copy_bytes(FileHandle* in, const std::string& source, const std::string& target,
@@ -330,10 +324,7 @@ struct Engine {
 // Reads the optional callback and userdata arguments at index and index + 1.
 void engine_callback_args(VmState* s, Engine* e, int index)
 {
-  if (!arg_is_absent(s, index) && vm_type(s, index) != VM_TNIL) {
-    arg_check_function(s, index);
-    e->callback = index;
-  }
+  e->callback = arg_opt_function(s, index);
   if (!arg_is_absent(s, index + 1) && vm_type(s, index + 1) != VM_TNIL) e->userdata = index + 1;
 }
 

@@ -16,6 +16,7 @@
 #include "stdlib/dos_commands.h"
 #include "stdlib/dos_files.h"
 #include "stdlib/md5.h"
+#include "stdlib/string_chars.h"
 
 namespace {
 
@@ -37,7 +38,8 @@ ErrorCode open_failed(const char* name, ErrorCode code) { return dos_error_namin
 
 int encoding_arg(VmState* s, int index)
 {
-  return arg_is_absent(s, index) ? dos_default_encoding() : arg_check_int(s, index);
+  // The one default of the string commands and the file commands alike.
+  return arg_is_absent(s, index) ? string_default_encoding() : arg_check_int(s, index);
 }
 
 // One UTF-8 character: its bytes appended to out (when given) and its code.
@@ -248,7 +250,7 @@ int cmd_open_file(VmState* s)
   f->mode = mode;
   f->access = access;
   f->file = h;
-  dos_list_append(dos_file_list(), &f->header);
+  object_list_append(dos_file_list(), &f->header);
   print_done();
   if (!automatic) return 0;
   vm_push_light_userdata(s, f);

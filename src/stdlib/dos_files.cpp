@@ -13,7 +13,6 @@
 namespace {
 ObjectHeader* g_files = nullptr;
 std::atomic<int> g_io_mode{DOS_IO_BUFFERED};
-DefaultEncodingReader g_encoding_reader = nullptr;
 
 // Values travel big-endian unless asked otherwise; the host is little-endian.
 void order(uint8_t* bytes, int size, int raw, int little)
@@ -27,31 +26,6 @@ void order(uint8_t* bytes, int size, int raw, int little)
 }
 }  // namespace
 
-void dos_list_append(ObjectHeader** head, ObjectHeader* node)
-{
-  while (*head) head = &(*head)->next;
-  node->next = nullptr;
-  *head = node;
-}
-
-void dos_list_unlink(ObjectHeader** head, ObjectHeader* node)
-{
-  for (; *head; head = &(*head)->next) {
-    if (*head == node) {
-      *head = node->next;
-      node->next = nullptr;
-      return;
-    }
-  }
-}
-
-ObjectHeader* dos_list_find(ObjectHeader* head, ObjectRef ref)
-{
-  for (; head; head = head->next)
-    if (object_ref_equal(head->ref, ref)) return head;
-  return nullptr;
-}
-
 ErrorCode dos_error_naming(const char* name, ErrorCode code)
 {
   set_error_arg_string(name);
@@ -62,13 +36,13 @@ ObjectHeader** dos_file_list() { return &g_files; }
 
 ErrorCode dos_file_find(ObjectRef ref, DosFile** out)
 {
-  *out = reinterpret_cast<DosFile*>(dos_list_find(g_files, ref));
+  *out = reinterpret_cast<DosFile*>(object_list_find(g_files, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDFILE);
 }
 
 void dos_file_free(VmState* s, DosFile* f)
 {
-  dos_list_unlink(&g_files, &f->header);
+  object_list_unlink(&g_files, &f->header);
   if (f->file) vfs_close(f->file);
   objdata_free_all(s, &f->header.data);
   mem_free(f);
@@ -182,10 +156,3 @@ ErrorCode dos_write_endian_value(uint8_t** cursor, const void* value, int raw, i
   return ERR_NONE;
 }
 
-void dos_set_default_encoding_reader(DefaultEncodingReader reader) { g_encoding_reader = reader; }
-
-int dos_default_encoding()
-{
-  if (g_encoding_reader) return g_encoding_reader();
-  return text_mode() == TEXTMODE_UTF8 ? 1 : 0;
-}

@@ -36,12 +36,6 @@ ErrorCode dos_file_arg(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_read(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_write(VmState* s, int index, DosFile** out);
 
-// The object lists of the library (files, directories): append at the tail,
-// take a record out, find one by both parts of its reference (NULL when none).
-void dos_list_append(ObjectHeader** head, ObjectHeader* node);
-void dos_list_unlink(ObjectHeader** head, ObjectHeader* node);
-ObjectHeader* dos_list_find(ObjectHeader* head, ObjectRef ref);
-
 // Stores name for the message's "%s" and returns code.
 ErrorCode dos_error_naming(const char* name, ErrorCode code);
 
@@ -62,8 +56,3 @@ ErrorCode dos_read_endian_value(const uint8_t** cursor, const uint8_t* end, void
 ErrorCode dos_write_endian_value(FileHandle* f, const void* value, int raw, int size, int little);
 ErrorCode dos_write_endian_value(uint8_t** cursor, const void* value, int raw, int size, int little);
 
-// The text library's default encoding (1 UTF-8, 0 one byte per character);
-// until that library installs its own reader it follows the TextMode.
-using DefaultEncodingReader = int (*)();
-void dos_set_default_encoding_reader(DefaultEncodingReader reader);
-int dos_default_encoding();

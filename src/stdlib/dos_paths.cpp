@@ -60,7 +60,7 @@ ErrorCode open_listing(const char* path, const char* loaders, DirHandle** out)
 
 ErrorCode find_directory(ObjectRef ref, DosDirectory** out)
 {
-  *out = reinterpret_cast<DosDirectory*>(dos_list_find(g_directories, ref));
+  *out = reinterpret_cast<DosDirectory*>(object_list_find(g_directories, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDDIR);
 }
 
@@ -74,7 +74,7 @@ ErrorCode directory_arg(VmState* s, int index, DosDirectory** out)
 
 void free_directory(VmState* s, DosDirectory* d)
 {
-  dos_list_unlink(&g_directories, &d->header);
+  object_list_unlink(&g_directories, &d->header);
   if (d->dir) vfs_closedir(d->dir);
   objdata_free_all(s, &d->header.data);
   mem_free(d);
@@ -351,7 +351,7 @@ int cmd_open_directory(VmState* s)
   d->header.type = OBJ_DIRECTORY;
   d->header.ref = automatic ? ObjectRef{0, d} : ref;
   d->dir = h;
-  dos_list_append(&g_directories, &d->header);
+  object_list_append(&g_directories, &d->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, d);
   return 1;

@@ -218,9 +218,7 @@ ErrorCode call_progress(VmState* s, int callback, int percent)
   vm_push_value(s, callback);
   vm_new_table(s);
   table_set_int(s, "progress", percent);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(s, 1, 0, 0);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+  ErrorCode code = callback_pcall(s, 1, 0);
   return code;
 }
 
@@ -397,11 +395,7 @@ int cmd_apply_patch(VmState* s)
   if ((code = dos_file_arg(s, 1, &src)) || (code = dos_file_arg(s, 2, &patch)) ||
       (code = dos_file_arg(s, 3, &dest)))
     return code;
-  int callback = 0;
-  if (!arg_is_absent(s, 4) && vm_type(s, 4) != VM_TNIL) {
-    arg_check_function(s, 4);
-    callback = 4;
-  }
+  int callback = arg_opt_function(s, 4);
   int64_t n = vfs_size(src->file), m = vfs_size(patch->file);
   int last_percent = 0;
   for (int64_t i = 0; i < n; i++) {
@@ -417,7 +411,13 @@ int cmd_apply_patch(VmState* s)
     int percent = static_cast<int>((i + 1) * 100 / n);
     if (percent != last_percent) {
       last_percent = percent;
-      if (callback && (code = call_progress(s, callback, percent))) return code;
+      if (callback) {
+        if ((code = call_progress(s, callback, percent))) return code;
+        // The callback may have closed any of the three files.
+        if ((code = dos_file_arg(s, 1, &src)) || (code = dos_file_arg(s, 2, &patch)) ||
+            (code = dos_file_arg(s, 3, &dest)))
+          return code;
+      }
     }
     // Keeps the windows current; a quit request ends the patch.
     if ((i & 255) == 255 || i + 1 == n) {

@@ -14,7 +14,7 @@ struct CommandTable;
 
 struct MemoryBlock {
   ObjectHeader header;   // OBJ_MEMORY
-  int64_t size;          // bytes; 0 = unknown (no range checks)
+  int64_t size;          // bytes; 0 = unknown (no range checks) unless over a record
   uint8_t* memory;
   int32_t borrowed;      // the memory belongs to someone else
   int32_t read_only;     // writes fail (a block over a script string)

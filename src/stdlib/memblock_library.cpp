@@ -34,12 +34,15 @@ int width_of(int type)
   }
 }
 
+// Size 0 means unknown only for a block over a pointer: one over a virtual
+// file knows its size even while the file is empty.
+bool size_known(const MemoryBlock* b) { return b->record || b->size != 0; }
+
 // Offsets and lengths are widened before they are added, so no sum wraps.
 bool fits(const MemoryBlock* b, int64_t offset, int64_t length)
 {
   if (offset < 0) return false;
-  int64_t size = memblock_size(b);
-  return size == 0 || offset + length <= size;
+  return !size_known(b) || offset + length <= memblock_size(b);
 }
 
 uint64_t load(const uint8_t* p, int width, bool big_endian)
@@ -107,7 +110,7 @@ ErrorCode writable_block_arg(VmState* s, int index, MemoryBlock** out)
 
 void block_free(VmState* s, MemoryBlock* b)
 {
-  dos_list_unlink(&g_blocks, &b->header);
+  object_list_unlink(&g_blocks, &b->header);
   if (b->record) virtual_file_release(b->record);
   else if (!b->borrowed) mem_free(b->memory);
   objdata_free_all(s, &b->header.data);
@@ -123,7 +126,7 @@ int add_block(VmState* s, bool automatic, ObjectRef ref, MemoryBlock* b)
   b->header.ref = automatic ? ObjectRef{0, b} : ref;
   MemoryBlock* old = nullptr;
   if (!automatic && memblock_find(ref, &old) == ERR_NONE) block_free(s, old);
-  dos_list_append(&g_blocks, &b->header);
+  object_list_append(&g_blocks, &b->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, b);
   return 1;
@@ -223,9 +226,10 @@ int cmd_peek(VmState* s)
     if (length > 0) {
       if (!fits(b, offset, length)) return ERR_MEMRANGE;
     } else {
-      if (offset < 0 || (size != 0 && offset >= size)) return ERR_MEMRANGE;
+      bool known = size_known(b);
+      if (offset < 0 || (known && offset >= size)) return ERR_MEMRANGE;
       auto text_byte = [](uint8_t c) { return (c >= 33 && c <= 126) || c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-      while ((size == 0 || offset + length < size) && text_byte(data[offset + length])) length++;
+      while ((!known || offset + length < size) && text_byte(data[offset + length])) length++;
     }
     vm_push_lstring(s, reinterpret_cast<const char*>(data + offset), static_cast<size_t>(length));
     return 1;
@@ -447,7 +451,7 @@ int cmd_get_mem_pointer(VmState* s)
   if (code) return code;
   int64_t offset = arg_opt_int(s, 2, 0);
   int64_t size = memblock_size(b);
-  if (offset < 0 || (size != 0 && offset >= size)) return ERR_WRONGUSAGE;
+  if (offset < 0 || (size_known(b) && offset >= size)) return ERR_WRONGUSAGE;
   vm_push_light_userdata(s, memblock_data(b) + offset);
   return 1;
 }
@@ -462,8 +466,9 @@ int cmd_get_mem_string(VmState* s)
   int64_t length = arg_opt_int(s, 3, 0);
   int64_t size = memblock_size(b);
   if (offset < 0 || length < 0) return ERR_WRONGUSAGE;
-  if (size == 0 && length == 0) return ERR_WRONGUSAGE;
-  if (size != 0 && (offset >= size || length > size - offset)) return ERR_WRONGUSAGE;
+  bool known = size_known(b);
+  if (!known && length == 0) return ERR_WRONGUSAGE;
+  if (known && (offset >= size || length > size - offset)) return ERR_WRONGUSAGE;
   if (length == 0) length = size - offset;
   vm_push_lstring(s, reinterpret_cast<const char*>(memblock_data(b) + offset), static_cast<size_t>(length));
   return 1;
@@ -492,7 +497,7 @@ const CommandTable kMemblockCommands[] = {
 
 ErrorCode memblock_find(ObjectRef ref, MemoryBlock** out)
 {
-  *out = reinterpret_cast<MemoryBlock*>(dos_list_find(g_blocks, ref));
+  *out = reinterpret_cast<MemoryBlock*>(object_list_find(g_blocks, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDMEMBLK);
 }
 

@@ -85,14 +85,6 @@ bool arg_truthy(VmState* s, int index)
   }
 }
 
-// A callback argument: 0 when absent or nil, else its index (a function).
-int arg_callback(VmState* s, int index)
-{
-  if (arg_is_absent(s, index) || vm_type(s, index) == VM_TNIL) return 0;
-  if (vm_type(s, index) != VM_TFUNCTION) arg_raise_index(s, ERR_FUNCEXPECTED, index);
-  return index;
-}
-
 // {name, alias = {aliases from 1}, ip = {addresses from 1}}
 void push_host_table(VmState* s, const HostEntry& e)
 {
@@ -245,17 +237,17 @@ int cmd_receive_data(VmState* s)
   switch (mode) {
     case RECEIVE_ALL:
       if (!arg_is_absent(s, 3)) wait = vm_type(s, 3) == VM_TNIL || arg_truthy(s, 3);
-      callback = arg_callback(s, 4);
+      callback = arg_opt_function(s, 4);
       userdata = arg_is_absent(s, 5) ? 0 : 5;
       break;
     case RECEIVE_BYTES:
       count = arg_check_int(s, 3);
       if (count <= 0) return ERR_WRONGUSAGE;
-      callback = arg_callback(s, 4);
+      callback = arg_opt_function(s, 4);
       userdata = arg_is_absent(s, 5) ? 0 : 5;
       break;
     case RECEIVE_LINE:
-      callback = arg_callback(s, 3);
+      callback = arg_opt_function(s, 3);
       userdata = arg_is_absent(s, 4) ? 0 : 4;
       break;
     default: return ERR_WRONGUSAGE;
@@ -272,7 +264,7 @@ int cmd_receive_data(VmState* s)
     target.text = &text;
   }
   ReceiveResult r = net_receive(s, c, mode, static_cast<uint64_t>(count), wait, target);
-  c->data_pending = 0;
+  if (net_client_alive(c)) c->data_pending = 0;
   // A callback that asks to stop ends the receive; a quit ends the script.
   if (r.code && !(r.code == ERR_USERABORT && !err_stop_flag())) return r.code;
   if (r.status != SOCK_DONE && r.status != SOCK_TIMEOUT && r.status != SOCK_CLOSED)

@@ -46,9 +46,7 @@ ErrorCode invoke_error_handler(VmState* s, ErrorCode code)
   vm_push_string(s, err_command_name());
   vm_push_number(s, err_current_line(s));
   err_clear_position();
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode result = vm_pcall(s, 4, 0, 0);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+  ErrorCode result = callback_pcall(s, 4, 0);
   return result;
 }
 

@@ -52,9 +52,7 @@ ErrorCode visit(VmState* s, int key, int value, bool with_userdata, bool* stop)
   vm_push_value(s, key);
   vm_push_value(s, value);
   if (with_userdata) vm_push_value(s, 3);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(s, with_userdata ? 3 : 2, 1, 0);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
+  ErrorCode code = callback_pcall(s, with_userdata ? 3 : 2, 1);
   if (code) return code;
   *stop = vm_type(s, -1) != VM_TNIL;
   if (!*stop) vm_set_top(s, -2);

@@ -50,13 +50,13 @@ ErrorCode timer_arg(VmState* s, int index, TimerRecord** out)
 {
   ObjectRef ref;
   arg_check_object_ref(&ref, s, index);
-  *out = reinterpret_cast<TimerRecord*>(dos_list_find(g_timers, ref));
+  *out = reinterpret_cast<TimerRecord*>(object_list_find(g_timers, ref));
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDTIMER);
 }
 
 void timer_free(VmState* s, TimerRecord* t)
 {
-  dos_list_unlink(&g_timers, &t->header);
+  object_list_unlink(&g_timers, &t->header);
   objdata_free_all(s, &t->header.data);
   mem_free(t);
 }
@@ -98,14 +98,16 @@ ErrorCode exact_date_arg(VmState* s, int index, int min_year, DateFields* f)
   return ERR_NONE;
 }
 
-// Years of four digits keep every written date text readable.
-constexpr double kLastSecond = 253402300799.0;  // 31-Dec-9999 23:59:59 UTC
+// Dates end with the calendar's last valid year, so every date text written
+// here reads back.
+constexpr double kLastSecond = 32503679999.0;  // 31-Dec-2999 23:59:59 UTC
+constexpr int kLastYear = 2999;
 
 ErrorCode seconds_to_date(VmState* s, double seconds, int utc)
 {
   DateFields f;
   if (!(seconds >= 0 && seconds <= kLastSecond) ||
-      !calendar_seconds_to_fields(static_cast<int64_t>(seconds), utc, &f) || f.year > 9999)
+      !calendar_seconds_to_fields(static_cast<int64_t>(seconds), utc, &f) || f.year > kLastYear)
     return ERR_INTERNAL;
   push_date(s, f);
   return 1;
@@ -139,7 +141,7 @@ int cmd_start_timer(VmState* s)
   ObjectRef ref{0, nullptr};
   if (!automatic) {
     ref.id = arg_check_int(s, 1);
-    if (auto* old = reinterpret_cast<TimerRecord*>(dos_list_find(g_timers, ref))) {
+    if (auto* old = reinterpret_cast<TimerRecord*>(object_list_find(g_timers, ref))) {
       timer_restart(s, old);
       return 0;
     }
@@ -149,7 +151,7 @@ int cmd_start_timer(VmState* s)
   t->header.type = OBJ_TIMER;
   t->header.ref = automatic ? ObjectRef{0, t} : ref;
   run_from(t, 0);
-  dos_list_append(&g_timers, &t->header);
+  object_list_append(&g_timers, &t->header);
   if (!automatic) return 0;
   vm_push_light_userdata(s, t);
   return 1;

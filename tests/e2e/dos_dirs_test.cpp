@@ -233,6 +233,13 @@ TEST_F(DosDirs, CopyCallbacksAndExistingFiles)
   EXPECT_EQ(file("dest/b.doc"), "old");
   EXPECT_EQ(ok("CopyFile('tree/b.doc', 'dest', nil, function(m) DebugPrint(m.action) return 2 end)\n"), "1\n2\n0\n");
   EXPECT_EQ(file("dest/b.doc"), "bb");
+  // The replaced file keeps its permissions: a private one stays private.
+  put("dest/c.txt", "old");
+  fs::permissions(dir_ / "dest/c.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ok("CopyFile('tree/sub/c.txt', 'dest')\n");
+  EXPECT_EQ(file("dest/c.txt"), "c");
+  EXPECT_EQ(fs::status(dir_ / "dest/c.txt").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(DosDirs, CopyRecreatesLinksInsideATree)

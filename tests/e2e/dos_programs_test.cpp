@@ -149,6 +149,14 @@ TEST_F(DosPrograms, ApplyPatchXorsAndComplements)
                "ApplyPatch(1, 2, 3, function(m) DebugPrint(m.progress) end)\n"),
             "25\n50\n75\n100\n");
   EXPECT_EQ(error_of("OpenFile(1, 'src.bin')\nApplyPatch(1, 1, 9)"), "Could not find file handle 9!");
+  // A progress callback that closes one of the files ends the patch with
+  // that file's lookup error.
+  for (int closed = 1; closed <= 3; closed++) {
+    std::string n = std::to_string(closed);
+    EXPECT_EQ(error_of("OpenFile(1, 'src.bin')\nOpenFile(2, 'same.bin')\nOpenFile(3, 'out.bin', 1006)\n"
+                       "ApplyPatch(1, 2, 3, function(m) if m.progress == 50 then CloseFile(" + n + ") end end)"),
+              "Could not find file handle " + n + "!");
+  }
 }
 
 }  // namespace

@@ -166,6 +166,21 @@ TEST_F(Memblock, BlocksOverVirtualFiles)
             message(ERR_WRONGUSAGE));
   EXPECT_EQ(fails("AllocMem(2, 4)\nAllocMemFromVirtualFile(1, DefineVirtualFileFromString('x', 'x.txt'))\nCopyMem(2, 1, 1)"),
             message(ERR_WRONGUSAGE));
+  // A block over a file read from and written to that same file: the bytes
+  // move as through a copy, also when the write grows the file's memory.
+  EXPECT_EQ(run_ok("local v = DefineVirtualFileFromString('abcdefghijklmnop', 'v.txt', 1)\n"
+                   "AllocMemFromVirtualFile(1, v)\nOpenFile(1, v)\nReadMem(1, 1, 8, 2)\nDebugPrint(GetMemString(1))\n"
+                   "OpenFile(2, v, GetConstant('#MODE_READWRITE'))\nWriteMem(2, 1, 8, 4)\nDebugPrint(GetMemString(1))\n"
+                   "Seek(2, 0, GetConstant('#SEEK_END'))\nWriteMem(2, 1, 16)\nCloseFile(2)\nDebugPrint(GetMemString(1))\n"),
+            "ababcdefghklmnop\ncdefghklghklmnop\ncdefghklghklmnopcdefghklghklmnop\n");
+  // An empty file is a block of known size 0, not one of unknown size:
+  // every access is out of range, none reaches past the file's memory.
+  const std::string empty = "AllocMemFromVirtualFile(1, DefineVirtualFileFromString('', 'e.txt', 1))\n";
+  for (const char* access : {"Peek(1, 100000, BYTE)", "Poke(1, 5000000, 1)", "Peek(1, 0, STRING)",
+                             "MemToTable(1, BYTE, {items = 4096})", "FillMem(1, 0, 64)"})
+    EXPECT_EQ(fails(empty + access), message(ERR_MEMRANGE)) << access;
+  for (const char* access : {"GetMemString(1, 0, 16)", "GetMemPointer(1, 8)", "DumpMem(1)"})
+    EXPECT_EQ(fails(empty + access), message(ERR_WRONGUSAGE)) << access;
   EXPECT_EQ(fails("AllocMemFromVirtualFile(1, 'data.bin')"), message(ERR_WRONGUSAGE));
   EXPECT_EQ(fails("AllocMemFromVirtualFile(1, DefineVirtualFile('data.bin', 0, 2, 'p'))"), message(ERR_WRONGUSAGE));
 }

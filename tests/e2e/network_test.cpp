@@ -65,6 +65,12 @@ class Network : public pm_test::NetAppletTest {
 // The first lines of every applet that talks to a peer: no run can hang.
 const std::string kGuard = "SetTimeout(nil, function() DebugPrint('guard') End() end, 8000)\n";
 
+// A server and a connection to it, client 2 and its accepted end `peer`.
+const std::string kLoopbackPair =
+    "SetNetworkTimeout(300)\nCreateServer(1, 0, '127.0.0.1')\nOpenConnection(2, '127.0.0.1', GetLocalPort(1, 115))\n"
+    "local peer\nInstallEventHandler({OnConnect = function(m) peer = m.clientid end})\n"
+    "repeat CheckEvent() until peer\nInstallEventHandler({OnConnect = 0})\n";
+
 TEST_F(Network, ReceiveModesOnAScriptedPeer)
 {
   std::string steps = "[[[\"send\", \"abc\\r\\ndef\\nwx\"], [\"sleep\", 0.3], [\"send\", \"yz12\"], [\"sleep\", 0.9],"
@@ -116,6 +122,33 @@ TEST_F(Network, ACallbackThatReturnsTrueEndsTheReceive)
                                       "DebugPrint(calls, n > 0, n <= 8192, done)\n"
                                       "DebugPrint('still running')\n");
   EXPECT_EQ(p.out, "1 1 1 false\nstill running\n") << p.error;
+}
+
+TEST_F(Network, ACallbackThatClosesItsConnectionEndsTheReceive)
+{
+  // In each mode the callback closes the connection it is called for; the
+  // receive stops there with the connection's lookup error.
+  for (const char* receive : {"ReceiveData(1, 0, 1, f)", "ReceiveData(1, 1, 5000, f)", "ReceiveData(1, 2, f)"}) {
+    std::string steps = "[[[\"send\", " + json_bytes(std::string(3000, 'z') + "\n") + "], [\"sleep\", 0.3], [\"close\"]]]";
+    Played p = with_tcp_peer(steps, kGuard +
+                                        "SetNetworkTimeout(2000)\n"
+                                        "OpenConnection(1, '127.0.0.1', $PORT)\n"
+                                        "local function f(m) CloseConnection(1) end\n" +
+                                        receive + "\nDebugPrint('not reached')\n");
+    EXPECT_EQ(p.out, "") << receive;
+    EXPECT_EQ(p.error, "Could not find client 1!") << receive;
+  }
+}
+
+TEST_F(Network, ACallbackInsideACallbackLeavesItsLevel)
+{
+  // A receive callback run from a ForEach callback: afterwards the script
+  // is back at the top level, where WaitEvent may wait.
+  Played p = play_source(kGuard + kLoopbackPair +
+                         "SendData(2, 'x')\nWait(5, 1)\n"
+                         "ForEach({1}, function() ReceiveData(peer, 0, 0, function(m) DebugPrint('cb', m.size) end) end)\n"
+                         "SetTimeout(nil, function() DebugPrint('waited') End() end, 100)\nWaitEvent()\n");
+  EXPECT_EQ(p.out, "cb 1\nwaited\n") << p.error;
 }
 
 TEST_F(Network, SendDataDeliversEveryByte)

@@ -64,6 +64,15 @@ TEST_F(Services, RegistryValuesRoundTripAcrossRuns)
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+TEST_F(Services, AValueTooLargeForTheStoreIsRefused)
+{
+  // The store is read only up to 64 MiB: a write past that fails and
+  // leaves the values already stored readable.
+  EXPECT_EQ(ok("WriteRegistryKey(4, 'A/small', 7)\nDebugPrint('ok')\n"), "ok\n");
+  EXPECT_EQ(error("WriteRegistryKey(4, 'A/big', RepeatStr('x', 65 * 1048576))"), "Error writing to registry key A\\big!");
+  EXPECT_EQ(ok("DebugPrint(ReadRegistryKey(4, 'A/small'))\n"), "7\n");
+}
+
 TEST_F(Services, ADamagedStoreIsNeitherReadNorOverwritten)
 {
   fs::create_directories(store().parent_path());

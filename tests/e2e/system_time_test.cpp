@@ -131,6 +131,11 @@ TEST_F(SystemTime, ConversionsInTwoZones)
   EXPECT_EQ(ok_env("DebugPrint(GetTimeZone())\n", "TZ=XYZ-2"), "-120 0\n");
   EXPECT_EQ(error("TimestampToDate(-1, 1)"), message(ERR_INTERNAL));
   EXPECT_EQ(error("TimestampToDate(1e300, 1)"), message(ERR_INTERNAL));
+  // The last date is the last of the year 2999, which reads back; one
+  // second later cannot be written as a valid date.
+  EXPECT_EQ(ok_env("local d = TimestampToDate(32503679999, 1)\nDebugPrint(d, DateToTimestamp(d))\n", "TZ=UTC"),
+            "31-Dec-2999 23:59:59 32503679999\n");
+  EXPECT_EQ(error("TimestampToDate(32503680000, 1)"), message(ERR_INTERNAL));
 }
 
 // Now: the local date text, the timestamps and the date numbers agree.

@@ -206,6 +206,24 @@ TEST_F(UrlClient, ProgressCallbackSeesEveryBlockAndMayStop)
   EXPECT_EQ(std::to_string(pm_test::slurp(dir_ / "part.bin").size()) + "\n", count);
 }
 
+TEST_F(UrlClient, TheTransfersOwnConnectionIsOutOfTheScriptsReach)
+{
+  // The callback finds the transfer's connection among the objects; closing
+  // it fails, and the transfer goes on to the end.
+  std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 20000\r\n\r\n" + std::string(20000, 'x');
+  Played p = http({reply},
+                  "local tried = 0\n"
+                  "local function cb(m)\n"
+                  "  if tried == 0 then\n"
+                  "    local h = GetObjects(54)[0]\n"
+                  "    ExitOnError(0) CloseConnection(h) GetConnectionIP(h) tried = GetLastError() ExitOnError(1)\n"
+                  "  end\n"
+                  "end\n"
+                  "local d, n = DownloadFile('http://127.0.0.1:$PORT/', {}, cb)\n"
+                  "DebugPrint(tried, n)\n");
+  EXPECT_EQ(p.out, std::to_string(ERR_FINDARRAY) + " 20000\n") << p.error;
+}
+
 TEST_F(UrlClient, MultipartUploadMatchesItsContentLength)
 {
   ASSERT_EQ(run("/usr/bin/convert -size 40x30 gradient:red-blue pic.png").status, 0);

@@ -74,6 +74,12 @@ void arg_check_function(VmState* s, int index) {
   if (vm_type(s, index) != VMAPI_TFUNCTION) arg_raise_index(s, ERR_FUNCEXPECTED, index);
 }
 
+int arg_opt_function(VmState* s, int index) {
+  if (arg_is_absent(s, index) || vm_type(s, index) == VMAPI_TNIL) return 0;
+  arg_check_function(s, index);
+  return index;
+}
+
 int arg_check_type(VmState* s, int index, int type) {
   if (vm_type(s, index) == type) return type;
   ErrorCode code;

@@ -42,6 +42,9 @@ const char* arg_check_string(VmState* s, int index, size_t* length);
 const char* arg_opt_string(VmState* s, int index, const char* def, size_t* length);
 void arg_check_table(VmState* s, int index);
 void arg_check_function(VmState* s, int index);
+// An optional callback: 0 when the argument is absent or nil, else its index
+// (and it must be a function).
+int arg_opt_function(VmState* s, int index);
 int arg_check_type(VmState* s, int index, int type);
 void* arg_check_userdata(VmState* s, int index);
 double arg_check_number_field(VmState* s, int index, const char* field);

@@ -229,14 +229,6 @@ void fill_table(VmState* s, const EventMessage* m)
   }
 }
 
-ErrorCode protected_call(VmState* s, int nargs, int nresults)
-{
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(s, nargs, nresults, 0);
-  runtime_set_attr(s, RTTAG_ERROR_HANDLER_NESTING, 0);
-  return code;
-}
-
 }  // namespace
 
 int fill_music_handler_running() { return g_fill_music_running; }
@@ -252,7 +244,7 @@ ErrorCode handler_call(VmState* s, EventMessage* m, int discard_results, int use
     if (n < 0)
       code = n == -1 ? ERR_NONE : -n;
     else
-      code = protected_call(s, n, 0);
+      code = callback_pcall(s, n, 0);
     vm_set_top(s, base);
     if (t->callbacks.after) t->callbacks.after(s, t->number, m->user_payload);
     if (!code && err_stop_flag()) code = ERR_USERABORT;
@@ -273,7 +265,7 @@ ErrorCode handler_call(VmState* s, EventMessage* m, int discard_results, int use
     vm_insert(s, base + 1);  // the table stays under the handler's results
   }
   if (m->kind == MSG_FILL_MUSIC) g_fill_music_running = 1;
-  ErrorCode code = protected_call(s, 1, discard_results ? 0 : VM_MULTRET);
+  ErrorCode code = callback_pcall(s, 1, discard_results ? 0 : VM_MULTRET);
   g_fill_music_running = 0;
   if (code) vm_set_top(s, base);
   if (m->kind == MSG_RUN_FINISHED && m->payload && event_hooks().run_free) {

@@ -28,26 +28,12 @@ TimerOwner owner_of(ObjectRef r) { return TimerOwner{r.id, r.handle}; }
 
 ErrorCode find(int type, ObjectRef ref, TimedCallback** out)
 {
-  for (ObjectHeader* o = *list_of(type); o; o = o->next) {
-    if (object_ref_equal(o->ref, ref)) {
-      *out = reinterpret_cast<TimedCallback*>(o);
-      return ERR_NONE;
-    }
-  }
-  *out = nullptr;
+  *out = reinterpret_cast<TimedCallback*>(object_list_find(*list_of(type), ref));
+  if (*out) return ERR_NONE;
   return object_not_found(ref, type == OBJ_INTERVAL ? ERR_FINDINTERVAL : ERR_FINDTIMEOUT);
 }
 
-void unlink(TimedCallback* t)
-{
-  for (ObjectHeader** p = list_of(static_cast<int>(t->header.type)); *p; p = &(*p)->next) {
-    if (*p == &t->header) {
-      *p = t->header.next;
-      break;
-    }
-  }
-  t->header.next = nullptr;
-}
+void unlink(TimedCallback* t) { object_list_unlink(list_of(static_cast<int>(t->header.type)), &t->header); }
 
 void release(VmState* s, RegistryRef r)
 {
@@ -107,9 +93,7 @@ ErrorCode add(VmState* s, int type, ObjectRef ref, bool automatic, int ms, int h
     vm_push_value(s, userdata_index);
     t->userdata = vm_ref(s, AUX_REGISTRY);
   }
-  ObjectHeader** tail = list_of(type);
-  while (*tail) tail = &(*tail)->next;
-  *tail = &t->header;
+  object_list_append(list_of(type), &t->header);
   ErrorCode code = ERR_NONE;
   int kind = type == OBJ_INTERVAL ? TIMER_KIND_INTERVAL : TIMER_KIND_TIMEOUT;
   if (g_adapter_set) {

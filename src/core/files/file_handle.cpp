@@ -46,7 +46,8 @@ size_t memory_read(FileHandle* h, void* buffer, size_t count) {
   const int64_t left = r->size - h->position;
   if (left <= 0 || count == 0) return 0;
   const size_t n = static_cast<uint64_t>(left) < count ? static_cast<size_t>(left) : count;
-  std::memcpy(buffer, r->data + h->position, n);
+  // The buffer may lie in the record itself (a memory block over the file).
+  std::memmove(buffer, r->data + h->position, n);
   h->position += static_cast<int64_t>(n);
   return n;
 }
@@ -65,11 +66,15 @@ size_t memory_write(FileHandle* h, const void* buffer, size_t count) {
     auto* grown = static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(cap), 0));
     if (!grown) return 0;  // the record stays as it was
     if (r->size > 0) std::memcpy(grown, r->data, static_cast<size_t>(r->size));
+    // The bytes may come from the old memory itself (a memory block over
+    // the file): they are copied before it goes.
+    std::memcpy(grown + h->position, buffer, count);
     mem_free(r->data);
     r->data = grown;
     r->capacity = cap;
+  } else {
+    std::memmove(r->data + h->position, buffer, count);
   }
-  std::memcpy(r->data + h->position, buffer, count);
   h->position = end;
   if (end > r->size) r->size = end;  // overwriting never truncates
   return count;

@@ -153,6 +153,38 @@ void obj_registry_free()
   g_next_plugin_number = OBJ_BUILTIN_COUNT;
 }
 
+void object_list_append(ObjectHeader** head, ObjectHeader* node)
+{
+  while (*head) head = &(*head)->next;
+  node->next = nullptr;
+  *head = node;
+}
+
+void object_list_unlink(ObjectHeader** head, ObjectHeader* node)
+{
+  for (; *head; head = &(*head)->next) {
+    if (*head == node) {
+      *head = node->next;
+      break;
+    }
+  }
+  node->next = nullptr;
+}
+
+ObjectHeader* object_list_find(ObjectHeader* head, ObjectRef ref)
+{
+  for (; head; head = head->next)
+    if (object_ref_equal(head->ref, ref)) return head;
+  return nullptr;
+}
+
+bool object_list_contains(const ObjectHeader* head, const void* record)
+{
+  for (; head; head = head->next)
+    if (head == record) return true;
+  return false;
+}
+
 ErrorCode object_not_found(ObjectRef ref, ErrorCode not_found)
 {
   if (ref.handle) return ERR_FINDARRAY;

@@ -73,6 +73,14 @@ void obj_registry_free();
 
 // Object references compare both fields.
 inline bool object_ref_equal(ObjectRef a, ObjectRef b) { return a.id == b.id && a.handle == b.handle; }
+// The list of one kind: append at the tail, take a record out, find one by
+// both parts of its reference (NULL when none), and whether a record is
+// still listed (it is only compared, so a freed one may be asked about).
+void object_list_append(ObjectHeader** head, ObjectHeader* node);
+void object_list_unlink(ObjectHeader** head, ObjectHeader* node);
+ObjectHeader* object_list_find(ObjectHeader* head, ObjectRef ref);
+bool object_list_contains(const ObjectHeader* head, const void* record);
+
 // The lookup failure of every kind: ERR_FINDARRAY for an automatic handle,
 // else not_found with the number stored for the message's "%d".
 ErrorCode object_not_found(ObjectRef ref, ErrorCode not_found);

@@ -5,6 +5,7 @@
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
 #include "core/util/mem.h"
+#include "core/vm/vm.h"
 
 namespace {
 
@@ -62,6 +63,13 @@ int runtime_set_attr(VmState* vm, int tag, int value) {
   for (auto* n = g_set_handlers; n; n = n->next)
     if (n->handler(vm, tag, value)) return 1;
   return 0;
+}
+
+ErrorCode callback_pcall(VmState* vm, int nargs, int nresults) {
+  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, 1);
+  ErrorCode code = vm_pcall(vm, nargs, nresults, 0);
+  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, 0);
+  return code;
 }
 
 int runtime_get_attr(VmState* vm, int tag, int32_t* out) {

@@ -34,6 +34,11 @@ ErrorCode runtime_set_handler_add(RuntimeSetHandler handler);
 ErrorCode runtime_get_handler_add(RuntimeGetHandler handler);
 void runtime_handlers_free();
 
+// Calls the function under the nargs top values in protected mode (vm_pcall
+// with no message handler) one handler-nesting level deeper, as every
+// script callback of a command runs, and leaves that level again.
+ErrorCode callback_pcall(VmState* vm, int nargs, int nresults);
+
 // Direct reads of the core switches.
 int runtime_quiet();
 int runtime_preloading();

@@ -153,6 +153,12 @@ int save(const RegistryStore& store)
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) return 0;
   std::string text = registry_store_format(store);
+  // A store that load would refuse is never written: the old one stays.
+  if (text.size() > kMaxStoreBytes) {
+    close(fd);
+    unlink(tmp.c_str());
+    return 0;
+  }
   size_t done = 0;
   while (done < text.size()) {
     ssize_t w = write(fd, text.data() + done, text.size() - done);

@@ -66,9 +66,14 @@ int temp_file_make(char* buffer, size_t size, const char* suffix)
 int temp_file_make_beside(const char* path, char* buffer, size_t size)
 {
   if (!path || !*path) return 0;
-  std::string work = fs_posix::to_system(path, false, true) + ".XXXXXX";
+  std::string native = fs_posix::to_system(path, false, true);
+  std::string work = native + ".XXXXXX";
   int fd = mkstemp(work.data());
   if (fd < 0) return 0;
+  // The file that the rename will replace keeps its permissions (the new
+  // one is written first, so it stays writable to its owner).
+  struct stat old;
+  if (stat(native.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
   close(fd);
   std::string shown = fs_posix::from_system(work, false);
   if (!fits(shown, size)) {

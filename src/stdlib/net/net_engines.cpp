@@ -74,6 +74,16 @@ ErrorCode deliver(VmState* vm, ReceiveTarget& t, int mode, const char* bytes, si
   return ERR_NONE;
 }
 
+// A callback may close the connection it receives from: the receive then
+// ends at once with the connection's lookup error, touching nothing of it.
+bool lost(NetClient* c, ObjectRef ref, ReceiveResult& res)
+{
+  if (net_client_alive(c)) return false;
+  res.code = object_not_found(ref, ERR_FINDCLIENT);
+  res.status = SOCK_DONE;
+  return true;
+}
+
 // After a block: the URL client's progress callback, when installed.
 ErrorCode progress(VmState* vm, NetClient* c, uint64_t n)
 {
@@ -87,11 +97,7 @@ ErrorCode progress(VmState* vm, NetClient* c, uint64_t n)
 ErrorCode net_call_script(VmState* vm, int nargs, bool* returned_true)
 {
   int base = vm_get_top(vm) - nargs - 1;
-  int32_t nesting = 0;
-  runtime_get_attr(vm, RTTAG_ERROR_HANDLER_NESTING, &nesting);
-  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, 1);
-  ErrorCode code = vm_pcall(vm, nargs, 1, 0);
-  runtime_set_attr(vm, RTTAG_ERROR_HANDLER_NESTING, nesting);
+  ErrorCode code = callback_pcall(vm, nargs, 1);
   *returned_true = false;
   if (!code) {
     int t = vm_type(vm, -1);
@@ -125,6 +131,7 @@ ReceiveResult net_receive(VmState* vm, NetClient* c, int mode, uint64_t count, b
                           ReceiveTarget& target)
 {
   ReceiveResult res{SOCK_DONE, ERR_NONE, 0};
+  const ObjectRef ref = c->header.ref;
   SocketRecord* r = c->socket;
   SocketBuffer& b = r->buffer;
   if (mode == RECEIVE_BYTES && target.buffer && count > target.capacity) {
@@ -173,10 +180,12 @@ ReceiveResult net_receive(VmState* vm, NetClient* c, int mode, uint64_t count, b
       if (mode == RECEIVE_ALL) {
         res.count += avail;
         res.code = deliver(vm, target, mode, p, avail, res.count);
+        if (target.callback && lost(c, ref, res)) return res;
       } else if (mode == RECEIVE_BYTES) {
         used = static_cast<size_t>(std::min<uint64_t>(avail, count - res.count));
         res.count += used;
         res.code = deliver(vm, target, mode, p, used, res.count);
+        if (target.callback && lost(c, ref, res)) return res;
         done = res.count >= count;
       } else {
         const void* nl = std::memchr(p, '\n', avail);
@@ -190,6 +199,7 @@ ReceiveResult net_receive(VmState* vm, NetClient* c, int mode, uint64_t count, b
             while (i + run < line && p[i + run] != '\r') run++;
           res.count += run;
           res.code = deliver(vm, target, mode, p + i, run, res.count);
+          if (target.callback && lost(c, ref, res)) return res;
           i += run - 1;
         }
         done = nl != nullptr;

@@ -39,7 +39,8 @@ struct ReceiveResult {
 
 // RECEIVEALL takes everything until the peer closes (or, without wait,
 // what is there); RECEIVEBYTES at most count bytes; RECEIVELINE one line,
-// without its "\n" and every "\r".
+// without its "\n" and every "\r". A callback that closes the connection
+// ends the receive with the connection's lookup error.
 ReceiveResult net_receive(VmState* vm, NetClient* client, int mode, uint64_t count, bool wait,
                           ReceiveTarget& target);
 // The outcome as one code, for buffer and file targets: the stop code, or

@@ -31,23 +31,6 @@ ObjectHeader* cursor_start(void* cursor, ObjectHeader* head)
   return static_cast<ObjectHeader*>(cursor);
 }
 
-void append(ObjectHeader** list, ObjectHeader* o)
-{
-  while (*list) list = &(*list)->next;
-  *list = o;
-}
-
-void unlink(ObjectHeader** list, ObjectHeader* o)
-{
-  for (; *list; list = &(*list)->next) {
-    if (*list == o) {
-      *list = o->next;
-      break;
-    }
-  }
-  o->next = nullptr;
-}
-
 // Moves a cursor that stands on o to the record after it.
 void cursor_leave(void** cursor, ObjectHeader* o)
 {
@@ -57,14 +40,8 @@ void cursor_leave(void** cursor, ObjectHeader* o)
 template <typename T>
 ErrorCode find(ObjectHeader* list, ObjectRef ref, T** out, ErrorCode not_found)
 {
-  for (ObjectHeader* o = list; o; o = o->next) {
-    if (object_ref_equal(o->ref, ref)) {
-      *out = reinterpret_cast<T*>(o);
-      return ERR_NONE;
-    }
-  }
-  *out = nullptr;
-  return object_not_found(ref, not_found);
+  *out = reinterpret_cast<T*>(object_list_find(list, ref));
+  return *out ? ERR_NONE : object_not_found(ref, not_found);
 }
 
 // A new record at the tail of its list; an automatic one is known by its address.
@@ -75,7 +52,7 @@ T* make(ObjectHeader** list, int type, const NetId& id)
   if (!o) return nullptr;
   o->header.type = static_cast<uint32_t>(type);
   o->header.ref = id.automatic ? ObjectRef{0, o} : id.ref;
-  append(list, &o->header);
+  object_list_append(list, &o->header);
   return o;
 }
 
@@ -154,7 +131,18 @@ ObjectHeader** net_client_list() { return &g_clients; }
 ObjectHeader** net_server_list() { return &g_servers; }
 ObjectHeader** net_udp_list() { return &g_udps; }
 
-ErrorCode net_client_find(ObjectRef ref, NetClient** out) { return find(g_clients, ref, out, ERR_FINDCLIENT); }
+ErrorCode net_client_find(ObjectRef ref, NetClient** out)
+{
+  ErrorCode code = find(g_clients, ref, out, ERR_FINDCLIENT);
+  // Only the transfer closes its connections, also when its callback
+  // found their handles among the objects.
+  if (!code && (*out)->transfer_owned) {
+    *out = nullptr;
+    return object_not_found(ref, ERR_FINDCLIENT);
+  }
+  return code;
+}
+bool net_client_alive(const NetClient* c) { return object_list_contains(g_clients, c); }
 ErrorCode net_server_find(ObjectRef ref, NetServer** out) { return find(g_servers, ref, out, ERR_FINDSERVER); }
 ErrorCode net_udp_find(ObjectRef ref, NetUdp** out) { return find(g_udps, ref, out, ERR_FINDUDPOBJECT); }
 
@@ -233,7 +221,7 @@ void net_client_free(VmState* vm, NetClient* c)
 {
   EventLoopState* loop = event_loop_state();
   cursor_leave(&loop->connection_cursor, &c->header);
-  unlink(&g_clients, &c->header);
+  object_list_unlink(&g_clients, &c->header);
   socket_record_free(c->socket);
   free_object(vm, &c->header);
 }
@@ -241,7 +229,7 @@ void net_client_free(VmState* vm, NetClient* c)
 void net_server_free(VmState* vm, NetServer* s)
 {
   cursor_leave(&event_loop_state()->server_cursor, &s->header);
-  unlink(&g_servers, &s->header);
+  object_list_unlink(&g_servers, &s->header);
   socket_record_free(s->socket);
   free_object(vm, &s->header);
 }
@@ -249,7 +237,7 @@ void net_server_free(VmState* vm, NetServer* s)
 void net_udp_free(VmState* vm, NetUdp* u)
 {
   cursor_leave(&event_loop_state()->udp_cursor, &u->header);
-  unlink(&g_udps, &u->header);
+  object_list_unlink(&g_udps, &u->header);
   udp_record_free(u->socket);
   free_object(vm, &u->header);
 }

@@ -25,6 +25,7 @@ struct NetClient {
   SocketRecord* socket;
   int32_t data_pending;  // OnReceiveData fired; ReceiveData clears it
   int32_t closed;        // OnDisconnect fired
+  int32_t transfer_owned;  // a URL transfer's own connection: no command finds it
   // The URL client's progress callback on its own connections.
   int32_t progress_callback;
   int64_t progress_count;
@@ -49,6 +50,9 @@ ObjectHeader** net_server_list();
 ObjectHeader** net_udp_list();
 
 ErrorCode net_client_find(ObjectRef ref, NetClient** out);
+// Whether c is still a listed connection (a script callback may free it);
+// c is only compared, never read.
+bool net_client_alive(const NetClient* c);
 ErrorCode net_server_find(ObjectRef ref, NetServer** out);
 ErrorCode net_udp_find(ObjectRef ref, NetUdp** out);
 

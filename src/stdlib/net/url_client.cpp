@@ -337,9 +337,11 @@ ErrorCode connect_to(Transfer& t, const std::string& host, int port, Connection*
   NetClient* c = nullptr;
   ErrorCode code = net_client_connect(t.vm, kAutomaticId, host.c_str(), port, &c);
   if (code) return code;
-  // The transfer reads its own connections: no event is raised for them.
+  // The transfer reads its own connections: no event is raised for them,
+  // and no command reaches them.
   c->data_pending = 1;
   c->closed = 1;
+  c->transfer_owned = 1;
   out->vm = t.vm;
   out->c = c;
   return ERR_NONE;
@@ -668,10 +670,7 @@ int url_transfer(VmState* vm, int upload)
   char boundary[64];
   std::snprintf(boundary, sizeof boundary, "-----------Pantomime%.8x%.8x", now.seconds, now.microseconds);
   t.boundary = boundary;
-  if (!arg_is_absent(vm, 3) && vm_type(vm, 3) != VM_TNIL) {
-    if (vm_type(vm, 3) != VM_TFUNCTION) arg_raise_index(vm, ERR_FUNCEXPECTED, 3);
-    t.has_callback = true;
-  }
+  t.has_callback = arg_opt_function(vm, 3) != 0;
   t.has_userdata = !arg_is_absent(vm, 4);
   ErrorCode code = read_options(t);
   if (!code) code = net_start();
