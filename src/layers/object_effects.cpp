@@ -1,0 +1,44 @@
+#include "layers/object_effects.h"
+
+#include "pixel/bitmap_planes.h"
+
+ErrorCode alpha_apply_level(BitmapHandle** alpha, BitmapHandle** mask, int width, int height, int level)
+{
+  if (*alpha) {
+    alpha_copy_scaled(*alpha, *alpha, height, level);
+    return ERR_NONE;
+  }
+  BitmapHandle* plane = alpha_plane_new(width, height, 1, nullptr, 0);
+  if (!plane) return ERR_ALLOCALPHA;
+  if (*mask) {
+    mask_to_alpha(*mask, 0, 0, plane, 0, 0, width, height, static_cast<uint8_t>(level));
+    plane_free(*mask);
+    *mask = nullptr;
+  } else {
+    alpha_fill_rect(plane, 0, 0, width, height, static_cast<uint8_t>(level));
+  }
+  *alpha = plane;
+  return ERR_NONE;
+}
+
+void OwnedPlanes::release()
+{
+  bitmap_free(bitmap);
+  plane_free(mask);
+  plane_free(alpha);
+  bitmap = mask = alpha = nullptr;
+}
+
+ErrorCode draw_transformed(VmState*, const TransformSource&, int*, int*, const TransformRecord&, void*,
+                           OwnedPlanes*)
+{
+  return ERR_UNIMPLCMD;
+}
+
+ErrorCode copy_planes(const BitmapHandle*, const BitmapHandle*, const BitmapHandle*, int, int, int, int,
+                      OwnedPlanes*)
+{
+  return ERR_UNIMPLCMD;
+}
+
+ErrorCode apply_filter_transparency(const ObjectAttributes*, OwnedPlanes*) { return ERR_UNIMPLCMD; }
