@@ -111,6 +111,19 @@ int adapter_video_bitmap_method(void* store, int method, int count, intptr_t arg
   auto f = entry(&DisplayAdapterEntries::DoVideoBitMapMethod);
   return f ? f(store, method, count, argument) : 0;
 }
+void* adapter_read_video_pixels(void* store, int32_t* has_alpha, int32_t* format) {
+  *has_alpha = 0;
+  *format = -1;
+  auto f = entry(&DisplayAdapterEntries::ReadVideoPixels);
+  if (!f) return nullptr;
+  const BitmapTag tags[] = {{BMTAG_READ_HAS_ALPHA, reinterpret_cast<uintptr_t>(has_alpha)},
+                            {BMTAG_READ_FORMAT, reinterpret_cast<uintptr_t>(format)},
+                            {BMTAG_END, 0}};
+  return f(store, tags);
+}
+void adapter_free_video_pixels(void* pixels) {
+  if (auto f = entry(&DisplayAdapterEntries::FreeVideoPixels)) f(pixels);
+}
 int adapter_blit(void* src, void* dst, AdapterBlit* blit, uint32_t flags) {
   auto f = entry(&DisplayAdapterEntries::BltBitMap);
   return f ? f(src, dst, blit, flags, nullptr) : 0;

@@ -48,6 +48,11 @@ enum : uint32_t {
   BMTAG_MEMORY = 2,  // caller pixel memory
   BMTAG_BYTES_PER_ROW = 3,  // of that memory
 };
+// The tags of ReadVideoPixels.
+enum : uint32_t {
+  BMTAG_READ_HAS_ALPHA = 1,
+  BMTAG_READ_FORMAT = 2,
+};
 
 // What LockBitMap fills.
 struct AdapterLockInfo {
@@ -92,6 +97,10 @@ struct DisplayAdapterEntries {
   int64_t (*GetBitMapAttr)(void* store, int attribute, void* reserved);  // 2: bytes per row
   void (*FreeVideoBitMap)(void* store);
   int (*DoVideoBitMapMethod)(void* store, int method, int count, intptr_t argument);
+  // The pixels of a video bitmap, rows as wide as the bitmap, or NULL. Tags:
+  // BMTAG_READ_HAS_ALPHA and BMTAG_READ_FORMAT, each an int32_t* to fill.
+  void* (*ReadVideoPixels)(void* store, const BitmapTag* tags);
+  void (*FreeVideoPixels)(void* pixels);
   int (*BltBitMap)(void* src, void* dst, AdapterBlit* blit, uint32_t flags, void* reserved);
   int (*RectFill)(void* store, int x, int y, int width, int height, uint32_t colour, uint32_t flags, void* reserved);
   int (*WritePixel)(void* store, int x, int y, uint32_t colour, uint32_t flags, void* reserved);
@@ -156,6 +165,10 @@ int64_t adapter_bitmap_row_bytes(void* store);
 void* adapter_alloc_video_bitmap(int width, int height, int flags, int32_t* video_alpha, const void* request);
 void adapter_free_video_bitmap(void* store);
 int adapter_video_bitmap_method(void* store, int method, int count, intptr_t argument);
+// ReadVideoPixels with both tags (has_alpha and format are set to 0 and -1
+// first); FreeVideoPixels.
+void* adapter_read_video_pixels(void* store, int32_t* has_alpha, int32_t* format);
+void adapter_free_video_pixels(void* pixels);
 int adapter_blit(void* src, void* dst, AdapterBlit* blit, uint32_t flags);
 int adapter_rect_fill(void* store, int x, int y, int width, int height, uint32_t colour, uint32_t flags);
 int adapter_write_pixel(void* store, int x, int y, uint32_t colour, uint32_t flags);

@@ -13,6 +13,10 @@
 // (a document) is handed to "xdg-open". Names are in the system encoding.
 // The child's id (> 0), or -1 when nothing could be started.
 long process_start(const char* program, const char* arguments);
+// Hands text (a URL or a file name, system encoding) to the desktop's
+// opener "xdg-open" as its one argument, without a shell, and does not wait
+// (the child is reaped in the background). 1 when the opener started.
+int process_open_with_desktop(const char* text);
 // Waits for the child to end; its exit status, or -1.
 int process_wait(long pid);
 

@@ -13,6 +13,10 @@ int temp_folder_get(char* buffer, size_t size);
 // the temporary folder, owner-only; its path (system encoding) goes to
 // buffer. 0 on failure or when suffix holds a '/'.
 int temp_file_make(char* buffer, size_t size, const char* suffix);
+// Creates a new empty file named path + "." + six random characters beside
+// path (same folder, so a rename over path replaces it in one step),
+// owner-only. Names in the current TextMode. 0 on failure.
+int temp_file_make_beside(const char* path, char* buffer, size_t size);
 // Creates a new private folder "pantomime*" in the temporary folder. 0 on failure.
 int temp_dir_make(char* buffer, size_t size);
 // Deletes a file; non-zero on success.

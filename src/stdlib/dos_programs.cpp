@@ -17,6 +17,7 @@
 #include "core/util/text_util.h"
 #include "platform/fs_tree.h"
 #include "platform/process.h"
+#include "platform/system_text.h"
 #include "platform/sound_events.h"
 #include "platform/temp.h"
 #include "stdlib/dos_commands.h"
@@ -147,19 +148,7 @@ int take_sound_event(int* kind, ObjectRef* object, double* time, int* starts, vo
 }
 
 // Converts a script text to UTF-8 for the system; ERR_TEXTCONVERT.
-ErrorCode to_system_text(const char* text, std::string* out)
-{
-  if (text_mode() == TEXTMODE_UTF8) {
-    if (!utf8_validate(text, std::strlen(text), nullptr)) return ERR_TEXTCONVERT;
-    *out = text;
-    return ERR_NONE;
-  }
-  char* utf8 = latin1_to_utf8_dup(text);
-  if (!utf8) return ERR_MEM;
-  *out = utf8;
-  mem_free(utf8);
-  return ERR_NONE;
-}
+ErrorCode to_system_text(const char* text, std::string* out) { return text_to_system(text, out); }
 
 // Execute and Run: the program name (quoted or up to the first blank) and
 // the argument text behind it.

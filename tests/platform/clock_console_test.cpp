@@ -45,12 +45,13 @@ TEST(Clock, DateTimeTexts) {
   EXPECT_TRUE(std::regex_match(time_text, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << time_text;
   format_date_time(4, date, sizeof date, time_text, sizeof time_text);
   EXPECT_TRUE(std::regex_match(date, std::regex("\\d\\d-\\d\\d-\\d{4}"))) << date;
+  // Kinds 0 and 3 follow the user's LC_TIME (the player tests pin it).
   format_date_time(0, date, sizeof date, nullptr, 0);
-  EXPECT_TRUE(std::regex_match(date, std::regex("\\d\\d/\\d\\d/\\d{4}"))) << date;
+  EXPECT_TRUE(std::regex_search(date, std::regex("\\d"))) << date;
   format_date_time(2, date, sizeof date, nullptr, 0);
   EXPECT_TRUE(std::regex_match(date, std::regex("\\d\\d:\\d\\d:\\d\\d"))) << date;
   format_date_time(3, date, sizeof date, nullptr, 0);
-  EXPECT_TRUE(std::regex_match(date, std::regex("(Sun|Mon|Tues|Wednes|Thurs|Fri|Satur)day"))) << date;
+  EXPECT_GT(std::string(date).size(), 1u) << date;
   char tiny[4];
   format_date_time(1, tiny, sizeof tiny, nullptr, 0);
   EXPECT_EQ(std::string(tiny).size(), 3u);

@@ -34,6 +34,17 @@ inline std::string error_message(ErrorCode code)
   return buf;
 }
 
+// The first line of the message of the error line in a debug device's text
+// ("" when there is none).
+inline std::string reported_error(const std::string& text)
+{
+  size_t at = text.find("@_pmerror");
+  if (at == std::string::npos) return "";
+  size_t star = text.find('*', at);
+  size_t end = text.find('\n', star);
+  return text.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+}
+
 class AppletTest : public FolderTest {
  protected:
   explicit AppletTest(const char* prefix = "pm_applet") : FolderTest(prefix) {}
@@ -76,12 +87,7 @@ class AppletTest : public FolderTest {
   {
     std::filesystem::remove(dir_ / "debug.txt");
     run_tl(source, device() + " -QUIET " + options);
-    std::string text = debug_text();
-    size_t at = text.find("@_pmerror");
-    if (at == std::string::npos) return "";
-    size_t star = text.find('*', at);
-    size_t end = text.find('\n', star);
-    return text.substr(star + 1, end == std::string::npos ? std::string::npos : end - star - 1);
+    return reported_error(debug_text());
   }
 };
 

@@ -65,17 +65,35 @@ int country_info(int id, const char** code2, const char** code3)
   return 0;
 }
 
-int user_language_id()
+namespace {
+// The message locale as the C library would choose it ("" when none is set).
+const char* user_locale_name()
 {
-  // The message locale as the C library would choose it.
   const char* names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
   for (const char* n : names) {
     const char* v = std::getenv(n);
-    if (!v || !*v) continue;
-    if (!v[0] || !v[1]) return LANGUAGE_UNKNOWN_ID;
-    char code[3] = {static_cast<char>(v[0] | 0x20), static_cast<char>(v[1] | 0x20), 0};
-    if (code[0] < 'a' || code[0] > 'z' || code[1] < 'a' || code[1] > 'z') return LANGUAGE_UNKNOWN_ID;
-    return language_id_of_code(code);
+    if (v && *v) return v;
   }
-  return LANGUAGE_UNKNOWN_ID;
+  return "";
+}
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+}  // namespace
+
+int user_language_id()
+{
+  const char* v = user_locale_name();
+  if (!is_letter(v[0]) || !is_letter(v[1])) return LANGUAGE_UNKNOWN_ID;
+  char code[3] = {static_cast<char>(v[0] | 0x20), static_cast<char>(v[1] | 0x20), 0};
+  return language_id_of_code(code);
+}
+
+int user_country_id()
+{
+  // language[_territory][.codeset][@modifier]
+  const char* v = user_locale_name();
+  const char* under = std::strchr(v, '_');
+  if (!under || !is_letter(under[1]) || !is_letter(under[2]) || is_letter(under[3])) return COUNTRY_UNKNOWN_ID;
+  char code[3] = {static_cast<char>(under[1] & ~0x20), static_cast<char>(under[2] & ~0x20), 0};
+  return country_id_of_code(code);
 }

@@ -31,3 +31,5 @@ int country_info(int id, const char** code2, const char** code3);
 // The language of the user's locale (the first two letters of the message
 // locale, lower-cased); 18 when unknown.
 int user_language_id();
+// The country of the user's locale (its territory, "de_AT" gives AT); 38 when unknown.
+int user_country_id();

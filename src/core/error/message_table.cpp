@@ -306,7 +306,7 @@ const MessageEntry kMessages[] = {
     {297, "Error setting file attributes!"},  // ERR_SETFILEATTR
     {298, "Error setting file date!"},  // ERR_SETFILEDATE
     {299, "Error setting file comment!"},  // ERR_SETFILECOMMENT
-    {300, "Invalid date format!"},  // ERR_INVALIDDATE
+    {300, "Invalid date format specification!"},  // ERR_INVALIDDATE
     {301, "Error locking %s!"},  // ERR_LOCK2
     {302, "Error setting up thread!"},  // ERR_THREAD
     {303, "This feature is not supported on this platform!"},  // ERR_UNSUPPORTEDFEAT

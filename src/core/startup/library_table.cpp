@@ -12,20 +12,12 @@
 #include "stdlib/math_library.h"
 #include "stdlib/string_library.h"
 #include "stdlib/network_library.h"
+#include "stdlib/memblock.h"
+#include "stdlib/system_library.h"
 
 namespace {
 
 const CommandTable kEmpty[] = {{nullptr, nullptr}};
-const CommandTable kSystemCommands[] = {
-    {"End", cmd_end},
-    {"DebugStr", cmd_debug_print},
-    {"DebugVal", cmd_debug_print},
-    {"DebugPrint", cmd_debug_print},
-    {"DebugPrintNR", cmd_debug_print_nr},
-    {"DisableLineHook", cmd_disable_line_hook},
-    {"EnableLineHook", cmd_enable_line_hook},
-    {nullptr, nullptr},
-};
 
 // Registers a table as global functions (the globals table lies on the top)
 // and records it under the library's name.
@@ -52,15 +44,14 @@ ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
-PLACEHOLDER(memblock, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 PLACEHOLDER(video, kEmpty)
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
-// The system library's first commands: End, the debug output, the line hook.
-ErrorCode open_system(VmState* vm) { return open_with(vm, kSystemCommands, "system"); }
+ErrorCode open_system(VmState* vm) { return system_library_open(vm); }
+ErrorCode open_memblock(VmState* vm) { return memblock_library_open(vm); }
 
 constexpr int kLibraryCount = 21;
 ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
@@ -110,6 +101,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, brush_library_free, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, dos_free_all, nullptr, event_close, nullptr,
+    nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

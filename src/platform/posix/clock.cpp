@@ -1,8 +1,15 @@
 #include "platform/clock.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -22,7 +29,50 @@ void take_anchor() {
   g_anchor_real_us = clock_us(CLOCK_REALTIME);
 }
 
-const char* const kWeekdays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+// The user's LC_TIME (from LC_ALL, LC_TIME or LANG), taken once without
+// touching the process-wide locale; "C" when the named locale is missing.
+locale_t time_locale()
+{
+  static locale_t loc = [] {
+    locale_t l = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    return l ? l : newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }();
+  return loc;
+}
+
+// strftime in the user's locale, converted from its character set to UTF-8
+// (a character that cannot be converted becomes '?').
+void put_localized(char* buf, size_t size, const char* format, const tm& t)
+{
+  if (!buf || size == 0) return;
+  char raw[256];
+  locale_t loc = time_locale();
+  size_t n = loc ? strftime_l(raw, sizeof raw, format, &t, loc) : std::strftime(raw, sizeof raw, format, &t);
+  raw[n] = 0;
+  const char* codeset = loc ? nl_langinfo_l(CODESET, loc) : "ANSI_X3.4-1968";
+  std::string out;
+  iconv_t cd = std::strcmp(codeset, "UTF-8") == 0 ? reinterpret_cast<iconv_t>(-1) : iconv_open("UTF-8", codeset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    out = raw;
+  } else {
+    char* in = raw;
+    size_t in_left = n;
+    while (in_left > 0) {
+      char piece[64];
+      char* o = piece;
+      size_t o_left = sizeof piece;
+      size_t r = iconv(cd, &in, &in_left, &o, &o_left);
+      out.append(piece, o - piece);
+      if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+        out.push_back('?');
+        in++;
+        in_left--;
+      }
+    }
+    iconv_close(cd);
+  }
+  std::snprintf(buf, size, "%s", out.c_str());
+}
 
 void put(char* buf, size_t size, const char* fmt, int a, int b, int c) {
   if (buf && size > 0) std::snprintf(buf, size, fmt, a, b, c);
@@ -60,7 +110,7 @@ void format_date_time(int kind, char* date, size_t date_size, char* time_text, s
   int year = t.tm_year + 1900;
   switch (kind) {
     case 0:
-      put(date, date_size, "%02d/%02d/%04d", t.tm_mon + 1, t.tm_mday, year);
+      put_localized(date, date_size, "%x", t);
       break;
     case 1:
     case 4:
@@ -71,7 +121,7 @@ void format_date_time(int kind, char* date, size_t date_size, char* time_text, s
       put(date, date_size, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
       break;
     case 3:
-      if (date && date_size > 0) std::snprintf(date, date_size, "%s", kWeekdays[t.tm_wday % 7]);
+      put_localized(date, date_size, "%A", t);
       break;
     default:
       break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/util/text_encoding.h"
+#include "platform/calendar.h"
 #include "platform/posix/fs_internal.h"
 
 namespace fs_posix {
@@ -129,17 +130,10 @@ bool timespec_from_filetime(FileTime ft, struct timespec* ts) {
   DateFields f;
   FileTime one[3] = {ft, ft, ft};
   if (!filetime_to_date_fields(one, &f, 0)) return false;
-  struct tm local {};
-  local.tm_year = f.year - 1900;
-  local.tm_mon = f.month;
-  local.tm_mday = f.day;
-  local.tm_hour = f.hour;
-  local.tm_min = f.minute;
-  local.tm_sec = f.second;
-  local.tm_isdst = -1;
-  const time_t secs = mktime(&local);
-  if (secs == static_cast<time_t>(-1) && !(f.year == 1969 || f.year == 1970)) return false;
-  ts->tv_sec = secs;
+  int64_t secs = -1;
+  calendar_local_to_seconds(f, -1, &secs);
+  if (secs == -1 && !(f.year == 1969 || f.year == 1970)) return false;
+  ts->tv_sec = static_cast<time_t>(secs);
   ts->tv_nsec = static_cast<long>((ft.ticks % kTicksPerSecond) * 100);
   return true;
 }

@@ -116,6 +116,17 @@ long process_start(const char* program, const char* arguments)
   return spawn(opener, args);
 }
 
+int process_open_with_desktop(const char* text)
+{
+  bool executable = false;
+  std::string opener = resolve("xdg-open", &executable);
+  if (opener.empty() || !executable) return 0;
+  long pid = spawn(opener, {"xdg-open", text ? text : ""});
+  if (pid <= 0) return 0;
+  std::thread([pid] { process_wait(pid); }).detach();
+  return 1;
+}
+
 int process_wait(long pid)
 {
   if (pid <= 0) return -1;

@@ -11,6 +11,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/posix/fs_internal.h"
+
 namespace {
 
 std::mutex g_lock;
@@ -58,6 +60,22 @@ int temp_file_make(char* buffer, size_t size, const char* suffix)
   // so no other process can claim or redirect it.
   close(fd);
   std::memcpy(buffer, work.c_str(), work.size() + 1);
+  return 1;
+}
+
+int temp_file_make_beside(const char* path, char* buffer, size_t size)
+{
+  if (!path || !*path) return 0;
+  std::string work = fs_posix::to_system(path, false, true) + ".XXXXXX";
+  int fd = mkstemp(work.data());
+  if (fd < 0) return 0;
+  close(fd);
+  std::string shown = fs_posix::from_system(work, false);
+  if (!fits(shown, size)) {
+    unlink(work.c_str());
+    return 0;
+  }
+  std::memcpy(buffer, shown.c_str(), shown.size() + 1);
   return 1;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "pixel/bitmap_adapter.h"
+#include "pixel/bitmap_geometry.h"
 #include "pixel/pixel_format.h"
 
 namespace pm_test {
@@ -48,6 +49,15 @@ class FakeAdapter {
   int locks_open = 0;
   bool fail_locks = false;
   bool fail_allocs = false;
+  bool fail_video = false;  // AllocVideoBitMap refuses
+  bool fail_reads = false;  // ReadVideoPixels refuses
+  int read_alpha = 0;  // what ReadVideoPixels reports
+  // What the last AllocVideoBitMap was asked for (copied: the request lives
+  // on the caller's stack), with the ARGB pixels it carried.
+  bool got_request = false;
+  VideoBitmapRequest last_request{};
+  std::vector<uint32_t> last_request_pixels;
+  int last_video_flags = 0;
   DisplayAdapterRecord record{};
 
   FakeAdapter(uint32_t flags, uint32_t caps, int format = PIXFMT_ARGB32, int foreign = 0, int screen_format = -1,
@@ -67,6 +77,8 @@ class FakeAdapter {
     e.GetBitMapAttr = &bitmap_attr;
     e.FreeVideoBitMap = &free_video;
     e.DoVideoBitMapMethod = &video_method;
+    e.ReadVideoPixels = &read_video;
+    e.FreeVideoPixels = &free_video_pixels;
     e.BltBitMap = &blt;
     e.RectFill = &rect_fill;
     e.WritePixel = &write_pixel;
@@ -143,12 +155,42 @@ class FakeAdapter {
     f->log.push_back(fmt("AllocBitMap %d %dx%d clear=%d%s #%d", kind, width, height, clear, t.c_str(), s->id));
     return s;
   }
-  static void* alloc_video(int width, int height, int flags, int32_t* video_alpha, const void*) {
+  static void* alloc_video(int width, int height, int flags, int32_t* video_alpha, const void* request) {
     FakeAdapter* f = current();
+    f->got_request = request != nullptr;
+    f->last_request = request ? *static_cast<const VideoBitmapRequest*>(request) : VideoBitmapRequest{};
+    f->last_request_pixels.clear();
+    if (request && f->last_request.pixels)
+      f->last_request_pixels.assign(f->last_request.pixels,
+                                    f->last_request.pixels + static_cast<size_t>(f->last_request.width) * f->last_request.height);
+    f->last_video_flags = flags;
+    if (f->fail_video) {
+      f->log.push_back(fmt("AllocVideoBitMap %dx%d flags=0x%x failed", width, height, flags));
+      return nullptr;
+    }
     Store* s = f->make(3, width, height, nullptr, 0, 1);
     if (video_alpha) *video_alpha = (flags & 0x80) ? 1 : 0;
     f->log.push_back(fmt("AllocVideoBitMap %dx%d flags=0x%x #%d", width, height, flags, s->id));
     return s;
+  }
+  // Rows as wide as the bitmap, in the adapter's format, copied out of the store.
+  static void* read_video(void* p, const BitmapTag* tags) {
+    FakeAdapter* f = current();
+    f->log.push_back(fmt("ReadVideoPixels %s%s", name(p).c_str(), f->fail_reads ? " failed" : ""));
+    if (f->fail_reads) return nullptr;
+    for (const BitmapTag* t = tags; t && t->tag; t++) {
+      if (t->tag == BMTAG_READ_HAS_ALPHA) *reinterpret_cast<int32_t*>(t->value) = f->read_alpha;
+      if (t->tag == BMTAG_READ_FORMAT) *reinterpret_cast<int32_t*>(t->value) = f->record.pixel_format;
+    }
+    Store* s = store(p);
+    size_t row = static_cast<size_t>(s->width) * pixel_format_bytes(f->record.pixel_format);
+    auto* out = new uint8_t[row * s->height + 1];
+    for (int y = 0; y < s->height; y++) std::memcpy(out + row * y, s->pixels + static_cast<size_t>(s->row_bytes) * y, row);
+    return out;
+  }
+  static void free_video_pixels(void* pixels) {
+    current()->log.push_back("FreeVideoPixels");
+    delete[] static_cast<uint8_t*>(pixels);
   }
   static void free_bitmap(void* p) {
     current()->log.push_back("FreeBitMap " + name(p));
