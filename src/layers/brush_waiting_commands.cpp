@@ -33,10 +33,5 @@ int cmd_create_border_brush(VmState*) { return ERR_UNIMPLCMD; }
 int cmd_scale_brush(VmState*) { return ERR_UNIMPLCMD; }
 int cmd_rotate_brush(VmState*) { return ERR_UNIMPLCMD; }
 int cmd_transform_brush(VmState*) { return ERR_UNIMPLCMD; }
-int cmd_crop_brush(VmState*) { return ERR_UNIMPLCMD; }
-int cmd_trim_brush(VmState*) { return ERR_UNIMPLCMD; }
-int cmd_get_brush_link(VmState*) { return ERR_UNIMPLCMD; }
-int cmd_convert_to_brush(VmState*) { return ERR_UNIMPLCMD; }
-int cmd_grab_desktop(VmState*) { return ERR_UNIMPLCMD; }
 int cmd_create_gradient_brush(VmState*) { return ERR_UNIMPLCMD; }
 int cmd_create_textured_brush(VmState*) { return ERR_UNIMPLCMD; }

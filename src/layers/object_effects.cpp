@@ -1,5 +1,6 @@
 #include "layers/object_effects.h"
 
+#include "pixel/bitmap_geometry.h"
 #include "pixel/bitmap_planes.h"
 
 ErrorCode alpha_apply_level(BitmapHandle** alpha, BitmapHandle** mask, int width, int height, int level)
@@ -35,10 +36,19 @@ ErrorCode draw_transformed(VmState*, const TransformSource&, int*, int*, const T
   return ERR_UNIMPLCMD;
 }
 
-ErrorCode copy_planes(const BitmapHandle*, const BitmapHandle*, const BitmapHandle*, int, int, int, int,
-                      OwnedPlanes*)
+ErrorCode copy_planes(const BitmapHandle* bitmap, const BitmapHandle* mask, const BitmapHandle* alpha, int x, int y,
+                      int width, int height, OwnedPlanes* out)
 {
-  return ERR_UNIMPLCMD;
+  BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
+  ErrorCode code = bitmap_copy_convert(bitmap, mask, alpha, x, y, width, height, 0, nullptr, nullptr, &b, &m, &a);
+  if (code) return code;
+  out->release();
+  out->bitmap = b;
+  out->mask = m;
+  out->alpha = a;
+  out->width = width;
+  out->height = height;
+  return ERR_NONE;
 }
 
 ErrorCode apply_filter_transparency(const ObjectAttributes*, OwnedPlanes*) { return ERR_UNIMPLCMD; }
