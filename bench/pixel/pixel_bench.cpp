@@ -19,24 +19,12 @@
 #include <random>
 #include <vector>
 
+#include "bench_timing.h"
 #include "pixel/blit_kernels.h"
 
 namespace {
 
 int g_runs = 15;
-
-template <typename F>
-double time_ms(F f) {
-  auto a = std::chrono::steady_clock::now();
-  f();
-  auto b = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 // Runs ours and the reference alternately (so that a busy machine slows both
 // alike) and prints both medians and the speed ratio.

@@ -219,7 +219,12 @@ class FakeAdapter {
   }
   static int64_t bitmap_attr(void* p, int attribute, void*) {
     current()->log.push_back(fmt("GetBitMapAttr %s %d", name(p).c_str(), attribute));
-    return attribute == 2 ? store(p)->row_bytes : 0;
+    switch (attribute) {
+      case ADAPTER_ATTR_WIDTH: return store(p)->width;
+      case ADAPTER_ATTR_HEIGHT: return store(p)->height;
+      case ADAPTER_ATTR_BYTES_PER_ROW: return store(p)->row_bytes;
+      default: return 0;
+    }
   }
   static int video_method(void* p, int method, int count, intptr_t argument) {
     current()->log.push_back(fmt("DoVideoBitMapMethod %s %d %d %ld", name(p).c_str(), method, count,
