@@ -10,9 +10,11 @@
 #include "core/vm/vm.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
+#include "layers/fill_objects.h"
 #include "pixel/bitmap_adapter.h"
 #include "pixel/bitmap_picture_cache.h"
 #include "pixel/bitmap_planes.h"
+#include "pixel/image_save.h"
 #include "pixel/picture.h"
 
 namespace {
@@ -248,4 +250,34 @@ int cmd_copy_brush(VmState* s)
   const ObjectRef requested = ref;
   if ((code = brush_copy_record(s, source, &ref, hw, display, nullptr)) != ERR_NONE) return code;
   return created(s, requested, ref);
+}
+
+int cmd_save_brush(VmState* s)
+{
+  arg_check_count(s, 2, 5, 0, 0);
+  const ObjectRef ref = arg_ref(s, 1);
+  const char* name = arg_check_file_name(s, 2, 0, nullptr);
+  char file[4096];
+  text_copy_bounded(file, sizeof file, name);
+  const int32_t key = static_cast<int32_t>(number_to_u32(arg_opt_number(s, 3, 0)));
+  const int format = arg_opt_int(s, 4, IMGFMT_BMP);
+  ImageSaveOptions options;
+  arg_image_save_options(s, 5, &options);
+  BrushRecord* b = nullptr;
+  ErrorCode code = brush_find(s, ref, &b, LOOKUP_HARDWARE);
+  if (code) return code;
+  return bitmap_save_image(format, b->bitmap, b->width, b->height, file, b->mask, key, b->alpha, options,
+                           bitmap_is_video_store(b->bitmap));
+}
+
+int cmd_create_gradient_brush(VmState* s)
+{
+  arg_check_count(s, 6, 8, 0, 0);
+  return create_gradient_object(s, 1, GradientArgs{1, 2, 3, 4, 5, 6, 7});
+}
+
+int cmd_create_textured_brush(VmState* s)
+{
+  arg_check_count(s, 4, 6, 0, 0);
+  return create_textured_object(s, 1);
 }

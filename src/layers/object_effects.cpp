@@ -1,5 +1,7 @@
 #include "layers/object_effects.h"
 
+#include "core/events/draw_attrs.h"
+#include "layers/filter_chain.h"
 #include "pixel/bitmap_geometry.h"
 #include "pixel/bitmap_planes.h"
 
@@ -51,4 +53,11 @@ ErrorCode copy_planes(const BitmapHandle* bitmap, const BitmapHandle* mask, cons
   return ERR_NONE;
 }
 
-ErrorCode apply_filter_transparency(const ObjectAttributes*, OwnedPlanes*) { return ERR_UNIMPLCMD; }
+ErrorCode apply_filter_transparency(const ObjectAttributes* attrs, OwnedPlanes* p)
+{
+  if (!attrs) return ERR_NONE;
+  if (filters_any_enabled(attrs->filters)) filters_apply(attrs->filters, p->bitmap, p->mask, p->alpha, p->width,
+                                                         p->height, 0);
+  if (attrs->transparency > 0) return alpha_apply_level(&p->alpha, &p->mask, p->width, p->height, 255 - attrs->transparency);
+  return ERR_NONE;
+}

@@ -7,7 +7,11 @@
 #include "core/files/file_adapters.h"
 #include "core/files/file_handle.h"
 #include "core/files/linked_names.h"
+#include "core/util/mem.h"
 #include "core/vm/vm.h"
+#include "pixel/bitmap_argb_masked.h"
+#include "pixel/bitmap_geometry.h"
+#include "pixel/bitmap_handle.h"
 #include "pixel/bmp_write.h"
 #include "pixel/ilbm_codec.h"
 #include "pixel/image_quantize_save.h"
@@ -87,6 +91,26 @@ ErrorCode image_save_argb(int format, const uint32_t* pixels, int width, int hei
     remove_regular_file(temp);
     if (code == ERR_WRITEFILE) set_error_arg_string(file);
   }
+  return code;
+}
+
+ErrorCode bitmap_save_image(int format, const BitmapHandle* bitmap, int width, int height, const char* file,
+                            const BitmapHandle* mask, int32_t colour_key, const BitmapHandle* alpha,
+                            const ImageSaveOptions& options, int video)
+{
+  uint32_t* pixels = nullptr;
+  int has_alpha = alpha != nullptr;
+  if (video) {
+    ErrorCode code = video_bitmap_read_argb(bitmap, 0, 0, width, height, &has_alpha, &pixels);
+    if (code) return code;
+  } else {
+    pixels = bitmap_read_argb_masked(bitmap, 0, 0, width, height, mask, alpha, colour_key, 0, BMLOCK_READ_ONLY);
+    if (!pixels) return ERR_MEM;
+  }
+  // A picture with nothing transparent has no transparent colour either.
+  const int32_t transparent = mask || alpha || has_alpha ? colour_key : -1;
+  ErrorCode code = image_save_argb(format, pixels, width, height, file, transparent, has_alpha, options);
+  mem_free(pixels);
   return code;
 }
 

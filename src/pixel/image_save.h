@@ -26,6 +26,16 @@ struct ImageSaveOptions {
 ErrorCode image_save_argb(int format, const uint32_t* pixels, int width, int height, const char* file,
                           int32_t transparent, int alpha, const ImageSaveOptions& options);
 
+struct BitmapHandle;
+// Saves a bitmap with its mask or alpha plane: read back from the adapter
+// when it is a video bitmap, else as ARGB where the pixels the mask or alpha
+// plane hides take the colour key (-1: they keep their colour); the alpha
+// bytes are written when an alpha plane is given (or the video bitmap has
+// one).
+ErrorCode bitmap_save_image(int format, const BitmapHandle* bitmap, int width, int height, const char* file,
+                            const BitmapHandle* mask, int32_t colour_key, const BitmapHandle* alpha,
+                            const ImageSaveOptions& options, int video);
+
 // The options argument of the saving commands, when it is the last one: a
 // table gives "quality", "colors" and "dither", a number the quality.
 void arg_image_save_options(VmState* s, int index, ImageSaveOptions* options);
