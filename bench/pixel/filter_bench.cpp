@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "bench_timing.h"
+#include "bench_clock.h"
 #include "pixel/filter_convolve.h"
 #include "pixel/pixel_format.h"
 
@@ -36,11 +36,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i <= runs; i++) {
       ours = picture;
       FilterJob job{ours.data(), w, h, w, PIXFMT_ARGB32, 4, nullptr, 0, c.radius, c.sigma, FILTER_BLUR};
-      double t = time_ms([&] { pix_filter(&job); });
-      double r = time_ms([&] { cv::GaussianBlur(src, dst, cv::Size(k, k), c.sigma, c.sigma, cv::BORDER_REPLICATE); });
+      double t = bench::time_ms([&] { pix_filter(&job); });
+      double r = bench::time_ms([&] { cv::GaussianBlur(src, dst, cv::Size(k, k), c.sigma, c.sigma, cv::BORDER_REPLICATE); });
       if (i) a.push_back(t), b.push_back(r);  // the first run warms the caches
     }
-    double mo = median(a), mr = median(b);
+    double mo = bench::median(a), mr = bench::median(b);
     std::printf("blur radius %.0f sigma %.0f (k %2d) %dx%d  ours %8.2f ms  GaussianBlur %7.2f ms  ratio %.2f\n",
                 c.radius, c.sigma, k, w, h, mo, mr, mr / mo);
   }

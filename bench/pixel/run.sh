@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs a pixel benchmark in build-bench/ (RelWithDebInfo, tests
-# off): pixel_bench (needs pixman) or filter_bench (needs OpenCV); both are
+# off): pixel_bench (needs pixman), filter_bench or scale_bench (need OpenCV); both are
 # bench-only packages: bash scripts/deps.sh --bench.
 #   bench/pixel/run.sh [RUNS] [TARGET]   RUNS (median of) defaults to 15, TARGET to pixel_bench
 set -euo pipefail

@@ -28,6 +28,7 @@
 #include "display/coordinates.h"
 #include "display/output_state.h"
 #include "layers/brush_store.h"
+#include "pixel/bitmap_geometry.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
@@ -118,6 +119,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   output_state_install();
   coordinates_install_event_hooks();
   if ((code = open_script_libraries(vm, o, a))) return code;
+  rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
   runtime_set_attr(vm, 3, 30);
   return ERR_NONE;
