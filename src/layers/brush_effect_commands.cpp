@@ -11,6 +11,9 @@
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "pixel/bitmap_blit.h"
+#include "pixel/bitmap_distort.h"
+#include "pixel/bitmap_geometry.h"
+#include "pixel/distort_mapping.h"
 #include "pixel/effect_ops.h"
 #include "pixel/filter_convolve.h"
 #include "pixel/quantize.h"
@@ -248,3 +251,80 @@ int cmd_quantize_brush(VmState* s)
 
 int cmd_create_shadow_brush(VmState* s) { return shadow_border(s, true); }
 int cmd_create_border_brush(VmState* s) { return shadow_border(s, false); }
+
+int cmd_flip_brush(VmState* s)
+{
+  arg_check_count(s, 2, 2, 0, 0);
+  const int direction = arg_check_int(s, 2);
+  BrushRecord* b = nullptr;
+  ErrorCode code = modify(s, &b);
+  return code ? code : bitmap_flip(b->bitmap, b->mask, b->alpha, b->width, b->height, direction != 0);
+}
+
+// ---- Distortion ----
+
+namespace {
+
+// (id, numbers up to count [, flag]): the flag stands at count + 2.
+int distort(VmState* s, int method, int count)
+{
+  const ObjectRef ref = arg_ref(s, 1);
+  const int smooth = arg_opt_int(s, count + 2, 0);
+  BrushRecord* b = nullptr;
+  ErrorCode code = brush_find_modify(s, ref, &b);
+  if (code) return code;
+  double numbers[16] = {};
+  int given = 0;
+  while (given < count && !arg_is_absent(s, 2 + given)) {
+    numbers[given] = arg_check_number(s, 2 + given);
+    given++;
+  }
+  if (method == DISTORT_PERSPECTIVE) {
+    // The destinations of the corners top-left, top-right, bottom-right,
+    // bottom-left, each after its source corner.
+    const double corners[4][2] = {{0, 0}, {double(b->width), 0}, {double(b->width), double(b->height)},
+                                  {0, double(b->height)}};
+    double pairs[16];
+    for (int i = 0; i < 4; i++) {
+      pairs[i * 4] = corners[i][0];
+      pairs[i * 4 + 1] = corners[i][1];
+      pairs[i * 4 + 2] = numbers[i * 2];
+      pairs[i * 4 + 3] = numbers[i * 2 + 1];
+    }
+    std::copy(pairs, pairs + 16, numbers);
+    given = 16;
+  }
+  BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
+  int w = 0, h = 0;
+  code = bitmap_distort(b->bitmap, b->mask, b->alpha, b->width, b->height, method, given, numbers, smooth, &bitmap,
+                        &mask, &alpha, &w, &h);
+  if (code) return code;
+  brush_replace_planes(b, bitmap, mask, alpha, w, h);
+  return 0;
+}
+
+}  // namespace
+
+int cmd_perspective_distort_brush(VmState* s)
+{
+  arg_check_count(s, 9, 10, 0, 0);
+  return distort(s, DISTORT_PERSPECTIVE, 8);
+}
+
+int cmd_arc_distort_brush(VmState* s)
+{
+  arg_check_count(s, 2, 6, 0, 0);
+  return distort(s, DISTORT_ARC, 4);
+}
+
+int cmd_polar_distort_brush(VmState* s)
+{
+  arg_check_count(s, 1, 8, 0, 0);
+  return distort(s, DISTORT_POLAR, 6);
+}
+
+int cmd_barrel_distort_brush(VmState* s)
+{
+  arg_check_count(s, 4, 12, 0, 0);
+  return distort(s, DISTORT_BARREL, 10);
+}

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "core/args/command_args.h"
+#include "core/args/number_convert.h"
+#include "core/util/affine_matrix.h"
 #include "core/vm/vm.h"
 #include "display/coordinates.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
+#include "layers/brush_transform.h"
 #include "pixel/bitmap_access.h"
 #include "pixel/bitmap_geometry.h"
 #include "pixel/pixel_rows.h"
+#include "pixel/resolve_keep_aspect.h"
 
 namespace {
 
@@ -85,4 +89,45 @@ int cmd_trim_brush(VmState* s)
   vm_push_number(s, box.x0);
   vm_push_number(s, box.y0);
   return 2;
+}
+
+int cmd_scale_brush(VmState* s)
+{
+  arg_check_count(s, 3, 4, 0, 0);
+  const ObjectRef ref = arg_ref(s, 1);
+  const int smooth = arg_opt_int(s, 4, 0);
+  if (brush_is_drawing_target(ref)) return ERR_MODIFYABR;
+  BrushRecord* b = nullptr;
+  ErrorCode code = brush_find(s, ref, &b, LOOKUP_MODIFY | LOOKUP_HARDWARE);
+  if (code) return code;
+  int width = number_to_i32(arg_number_or_percent(s, 2, b->width, 1, nullptr));
+  int height = number_to_i32(arg_number_or_percent(s, 3, b->height, 1, nullptr));
+  // Every size goes through the aspect rule, so a size below 1 is refused
+  // before anything is scaled.
+  if ((code = resolve_keep_aspect(b->width, b->height, &width, &height)) != ERR_NONE) return code;
+  if (width == b->width && height == b->height) return 0;
+  return brush_scale_to(b, width, height, smooth);
+}
+
+int cmd_rotate_brush(VmState* s)
+{
+  arg_check_count(s, 2, 5, 0, 0);
+  const ObjectRef ref = arg_ref(s, 1);
+  const double angle = arg_check_number(s, 2);
+  const double sx = arg_opt_number(s, 3, 1.0), sy = arg_opt_number(s, 4, 1.0);
+  const int smooth = arg_opt_int(s, 5, 0);
+  if (sx == 0 || sy == 0) return ERR_WRONGUSAGE;
+  double m[4];
+  make_scale_rotate_matrix(m, 0, 0, 1, 1, sx, sy, angle, nullptr);
+  return brush_transform_in_place(s, ref, m, smooth);
+}
+
+int cmd_transform_brush(VmState* s)
+{
+  arg_check_count(s, 5, 6, 0, 0);
+  const ObjectRef ref = arg_ref(s, 1);
+  const double m[4] = {arg_check_number(s, 2), arg_check_number(s, 3), arg_check_number(s, 4), arg_check_number(s, 5)};
+  const int smooth = arg_opt_int(s, 6, 0);
+  if (m[0] == 0 || m[3] == 0) return ERR_WRONGUSAGE;
+  return brush_transform_in_place(s, ref, m, smooth);
 }

@@ -5,6 +5,7 @@
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "pixel/bitmap_access.h"
+#include "pixel/bitmap_geometry.h"
 #include "pixel/bitmap_planes.h"
 #include "pixel/pixel_format_kernels.h"
 #include "pixel/picture.h"
@@ -135,5 +136,23 @@ int cmd_rasterize_brush(VmState* s)
   b->vector_transformed = 0;
   picture_unref(b->picture);
   b->picture = nullptr;
+  return 0;
+}
+
+int cmd_set_brush_transparency(VmState* s)
+{
+  arg_check_count(s, 2, 2, 0, 0);
+  const int32_t colour = static_cast<int32_t>(number_to_u32(arg_check_number(s, 2)));
+  BrushRecord* b = nullptr;
+  ErrorCode code = modify(s, &b);
+  if (code) return code;
+  BitmapHandle* mask = nullptr;
+  if (colour != -1 && !(mask = mask_from_color_key(b->bitmap, b->width, b->height, static_cast<uint32_t>(colour))))
+    return ERR_MEM;
+  plane_free(b->mask);
+  plane_free(b->alpha);
+  b->mask = mask;
+  b->alpha = nullptr;
+  b->transparent_color = colour;
   return 0;
 }

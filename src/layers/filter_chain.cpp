@@ -1,5 +1,6 @@
 #include "layers/filter_chain.h"
 
+#include "pixel/bitmap_geometry.h"
 #include "pixel/effect_ops.h"
 #include "pixel/quantize.h"
 
@@ -40,6 +41,8 @@ void apply(int kind, const FilterSlot& f, const Planes& p)
     case FSLOT_WATERRIPPLE:
       bitmap_water_ripple(p.bitmap, p.mask, p.alpha, p.w, p.h, i[0], i[1], i[2], r[0], r[1]);
       break;
+    case FSLOT_XFLIP: bitmap_flip(p.bitmap, p.mask, p.alpha, p.w, p.h, 1); break;
+    case FSLOT_YFLIP: bitmap_flip(p.bitmap, p.mask, p.alpha, p.w, p.h, 0); break;
     case FSLOT_QUANTIZE: bitmap_quantize(p.bitmap, p.w, p.h, i[0], i[1]); break;
     default: break;
   }

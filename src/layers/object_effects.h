@@ -44,8 +44,8 @@ struct OwnedPlanes {
 
 // Renders the source through the transform's matrix into new handles (for
 // the display of a hardware source when display is given). *x and *y, the
-// anchor's position, move so that the anchor of the result lands there:
-// afterwards x - trunc(width x anchor x) is the result's left edge.
+// anchor's position, move by the transform about the anchor: afterwards
+// x - trunc(width x anchor x) is the left edge of the result's box.
 ErrorCode draw_transformed(VmState* s, const TransformSource& source, int* x, int* y, const TransformRecord& t,
                            void* display, OwnedPlanes* out);
 

@@ -173,18 +173,19 @@ void picture_set_size(PictureHandle* picture, int width, int height)
 
 int picture_owns_pixels(const PictureHandle* picture) { return picture && picture->ownspixels; }
 
-ErrorCode picture_render_transformed(PictureHandle* picture, const double matrix[4], int width, int height,
-                                     BitmapHandle** out_bitmap, BitmapHandle** out_mask, BitmapHandle** out_alpha)
+ErrorCode picture_render_transformed(PictureHandle* picture, const double matrix[4], double x, double y, int width,
+                                     int height, BitmapHandle** out_bitmap, BitmapHandle** out_mask,
+                                     BitmapHandle** out_alpha)
 {
   if (!picture || picture->foreign) return ERR_TFIMAGE;
   if (picture->rendercallback)
-    return picture->rendercallback(picture->image, matrix, width, height, out_bitmap, out_mask, out_alpha);
+    return picture->rendercallback(picture->image, matrix, x, y, width, height, out_bitmap, out_mask, out_alpha);
   if (!picture->custom || !picture->transformcallback || !picture->pixelscallback) return ERR_TFIMAGE;
-  const double transform[6] = {matrix[0], matrix[1], matrix[2], matrix[3], 0, 0};
+  const double transform[6] = {matrix[0], matrix[1], matrix[2], matrix[3], x, y};
   if (!picture->transformcallback(picture->image, transform, width, height)) return ERR_TFIMAGE;
   int w = 0, h = 0, modulo = 0, has_alpha = 0;
   const uint32_t* pixels = picture->pixelscallback(picture->image, &w, &h, &modulo, &has_alpha);
-  if (!pixels || w < 1 || h < 1) return ERR_TFIMAGE;
+  if (!pixels || w != width || h != height || modulo < w) return ERR_TFIMAGE;
   BitmapHandle *bitmap = nullptr, *alpha = nullptr;
   ErrorCode code = bitmap_from_pixels(pixels, -1, w, h, modulo, 0, 1, nullptr, &bitmap, nullptr, nullptr);
   if (code) return code;

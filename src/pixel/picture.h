@@ -22,7 +22,7 @@
 using PictureTransformFn = int (*)(void* image, const double transform[6], int width, int height);
 using PicturePixelsFn = uint32_t* (*)(void* image, int* width, int* height, int* modulo, int* has_alpha);
 using PictureFreeFn = void (*)(void* image);
-using PictureRenderFn = ErrorCode (*)(void* image, const double matrix[4], int width, int height,
+using PictureRenderFn = ErrorCode (*)(void* image, const double matrix[4], double x, double y, int width, int height,
                                       BitmapHandle** bitmap, BitmapHandle** mask, BitmapHandle** alpha);
 
 struct PictureHandle {
@@ -83,12 +83,14 @@ void picture_get_size(const PictureHandle* picture, int* width, int* height);
 void picture_set_size(PictureHandle* picture, int width, int height);
 int picture_owns_pixels(const PictureHandle* picture);
 
-// Re-renders a scalable picture at the matrix {m11, m12, m21, m22} into new
-// width x height handles (an alpha plane when the rendering has alpha).
+// Re-renders a scalable picture at the matrix {m11, m12, m21, m22}, moved by
+// (x, y), into new width x height handles (an alpha plane when the
+// rendering has alpha).
 // ERR_TFIMAGE when the picture cannot be transformed (a plain decoded one,
 // or a loader that refuses).
-ErrorCode picture_render_transformed(PictureHandle* picture, const double matrix[4], int width, int height,
-                                     BitmapHandle** out_bitmap, BitmapHandle** out_mask, BitmapHandle** out_alpha);
+ErrorCode picture_render_transformed(PictureHandle* picture, const double matrix[4], double x, double y, int width,
+                                     int height, BitmapHandle** out_bitmap, BitmapHandle** out_mask,
+                                     BitmapHandle** out_alpha);
 
 // The image plug-ins, tried before the built-in readers. The plug-in host
 // installs its walk of the image loader list: it returns 1 with *out filled

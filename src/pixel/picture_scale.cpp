@@ -5,8 +5,56 @@
 #include "core/util/mem.h"
 #include "pixel/image_memory.h"
 #include "pixel/picture.h"
+#include "pixel/pixel_format.h"
+#include "pixel/scale_kernels.h"
 
-ErrorCode picture_scale_converted(PictureHandle*, int, int, int, int, int, int) { return ERR_UNIMPLCMD; }
+ErrorCode picture_scale_converted(PictureHandle* p, int width, int height, int modulo, int new_width, int new_height,
+                                  int smooth)
+{
+  uint32_t* out = image_argb_alloc(new_width, new_height);
+  if (!out) return image_argb_fits(new_width, new_height) ? ERR_MEM : ERR_BITMAP;
+  ScaleTables tables{};
+  if (smooth && grow_scale_tables(&tables, new_width, new_height)) {
+    mem_free(out);
+    return ERR_MEM;
+  }
+  // The smooth kernel mixes colour channels only: the alpha bytes are
+  // scaled as a plane of their own and put back.
+  const uint32_t* src = picture_pixels(p);
+  MemBlock<uint8_t> alpha = mem_block<uint8_t>(size_t(width) * height);
+  MemBlock<uint8_t> scaled_alpha = mem_block<uint8_t>(size_t(new_width) * new_height);
+  if (!alpha || !scaled_alpha) {
+    scale_tables_free(&tables);
+    mem_free(out);
+    return ERR_MEM;
+  }
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) alpha[size_t(y) * width + x] = src[size_t(y) * modulo + x] >> 24;
+  ScaleJob job{};
+  job.src = src;
+  job.src_alpha = alpha.get();
+  job.dst_alpha = scaled_alpha.get();
+  job.src_alpha_modulo = width;
+  job.dst_alpha_modulo = new_width;
+  job.dst = out;
+  job.src_w = width;
+  job.src_h = height;
+  job.dst_w = new_width;
+  job.dst_h = new_height;
+  job.src_modulo = modulo;
+  job.dst_modulo = new_width;
+  job.smooth = smooth;
+  job.format = PIXFMT_ARGB32;
+  job.bytes_per_pixel = 4;
+  job.tables = smooth ? &tables : nullptr;
+  pix_scale(job);
+  scale_tables_free(&tables);
+  for (size_t i = 0, n = size_t(new_width) * new_height; i < n; i++)
+    out[i] = (out[i] & 0xFFFFFF) | uint32_t(scaled_alpha[i]) << 24;
+  mem_free(p->converted);
+  p->converted = out;
+  return ERR_NONE;
+}
 
 ErrorCode picture_rerender_pixels(PictureHandle* p, int new_width, int new_height)
 {
