@@ -59,7 +59,9 @@ end
 
 class BrushTest : public pm_test::AppletTest {
  protected:
-  BrushTest() : AppletTest("pm_brush") {}
+  // Under the sanitizers an allocation past every memory returns NULL, as
+  // the system's allocator does, instead of ending the run.
+  BrushTest() : AppletTest("pm_brush") { env_ = "ASAN_OPTIONS=exitcode=99:allocator_may_return_null=1 "; }
 
   // Debian's ImageMagick (never a wrapper that PATH may put first).
   void magick(const std::string& args)
