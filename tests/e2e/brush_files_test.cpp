@@ -103,6 +103,24 @@ TEST_F(BrushFiles, CropRectanglesAreClippedToThePicture)
   EXPECT_EQ(failure("LoadBrush(1, 'p.png', {y = -1})"), message(ERR_NEGCOORDS));
 }
 
+TEST_F(BrushFiles, ScaledLoads)
+{
+  magick("-seed 3 -size 7x5 plasma: \\( -size 7x5 gradient: \\) -alpha off -compose copy_opacity -composite "
+         "PNG32:rgba.png");
+  const Argb src = pil("rgba.png");
+  // Twice the size without smoothing repeats each pixel, alpha included.
+  Argb big = load("rgba.png", 14, 10, "{loadalpha = 1, scalewidth = 14, scaleheight = '200%'}");
+  ASSERT_EQ(big.words.size(), 140u);
+  for (int y = 0; y < 10; y++)
+    for (int x = 0; x < 14; x++) EXPECT_EQ(big.at(x, y), src.at(x / 2, y / 2)) << x << "," << y;
+  // Smoothing mixes the alpha as it mixes the colours: a uniform plane stays uniform.
+  magick("-size 4x4 xc:'rgba(10,200,30,0.6)' PNG32:flat.png");
+  Argb smooth = load("flat.png", 9, 6, "{loadalpha = 1, scalewidth = 9, scaleheight = 6, smoothscale = 1}");
+  for (uint32_t w : smooth.words) EXPECT_EQ(w, pil("flat.png").words[0]);
+  EXPECT_EQ(failure("LoadBrush(1, 'flat.png', {scalewidth = 'wide'})"),
+            (set_error_arg_string("scalewidth"), message(ERR_PERCENTFORMATSTR)));
+}
+
 TEST_F(BrushFiles, OptionConflictsAndMissingPlanes)
 {
   magick("-size 3x3 xc:red PNG24:opaque.png");
