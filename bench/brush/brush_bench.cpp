@@ -4,37 +4,19 @@
 // same pixel buffers. Prints the median time of RUNS runs and the ratio
 // ours / reference (1.00: as fast as the bare copy).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench_clock.h"
+#include "display/output_state.h"
 #include "layers/blit_object.h"
 #include "layers/brush_store.h"
 #include "layers/output_select.h"
-#include "display/output_state.h"
 #include "pixel/bitmap_access.h"
 #include "pixel/blit_kernels.h"
 
-namespace {
-
-template <typename F>
-double time_ms(F f)
-{
-  auto a = std::chrono::steady_clock::now();
-  f();
-  auto b = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> t)
-{
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,14 +56,8 @@ int main(int argc, char** argv)
       pix_copy_rect32(sl.pixels<const uint32_t>(), 0, 0, sl->modulo, tl.pixels<uint32_t>(), p.first, p.second,
                       tl->modulo, kSize, kSize);
   };
-  std::vector<double> a, b;
-  ours();
-  reference();
-  for (int i = 0; i < runs; i++) {
-    a.push_back(time_ms(ours));
-    b.push_back(time_ms(reference));
-  }
-  const double mo = median(a), mr = median(b);
+  const bench::Medians m = bench::run_alternately(runs, ours, reference);
+  const double mo = m.ours, mr = m.reference;
   std::printf("DisplayBrush %dx%d into a selected %dx%d brush, %d blits: ours %.3f ms  pix_copy_rect32 %.3f ms  "
               "ratio %.2f\n",
               kSize, kSize, kTargetW, kTargetH, kBlits, mo, mr, mo / mr);

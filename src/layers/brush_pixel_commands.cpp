@@ -56,6 +56,14 @@ void store_pixel(const BitmapLock& l, int x, int y, uint32_t value)
   }
 }
 
+// The pixel arguments at index and index + 1: special positions resolved
+// against the brush's size for a single pixel.
+void arg_pixel(VmState* s, int index, const BrushRecord* b, int* x, int* y)
+{
+  *x = resolve_x_coordinate(arg_check_int(s, index), 1, b->width, 0);
+  *y = resolve_y_coordinate(arg_check_int(s, index + 1), 1, b->height, 0);
+}
+
 }  // namespace
 
 int cmd_read_brush_pixel(VmState* s)
@@ -64,8 +72,8 @@ int cmd_read_brush_pixel(VmState* s)
   BrushRecord* b = nullptr;
   ErrorCode code = brush_find(s, arg_ref(s, 1), &b, 0);
   if (code) return code;
-  const int x = resolve_x_coordinate(arg_check_int(s, 2), 1, b->width, 0);
-  const int y = resolve_y_coordinate(arg_check_int(s, 3), 1, b->height, 0);
+  int x = 0, y = 0;
+  arg_pixel(s, 2, b, &x, &y);
   if (x < 0 || y < 0 || x >= b->width || y >= b->height) {
     vm_push_number(s, -1);
     vm_push_number(s, -1);
@@ -88,8 +96,8 @@ int cmd_write_brush_pixel(VmState* s)
   BrushRecord* b = nullptr;
   ErrorCode code = brush_find_modify(s, arg_ref(s, 1), &b);
   if (code) return code;
-  const int x = resolve_x_coordinate(arg_check_int(s, 2), 1, b->width, 0);
-  const int y = resolve_y_coordinate(arg_check_int(s, 3), 1, b->height, 0);
+  int x = 0, y = 0;
+  arg_pixel(s, 2, b, &x, &y);
   const uint32_t colour = number_to_u32(arg_check_number(s, 4));
   const int alpha = arg_opt_int(s, 5, -1);
   if (x < 0 || y < 0 || x >= b->width || y >= b->height) return 0;
@@ -108,8 +116,8 @@ int cmd_flood_fill(VmState* s)
   BrushRecord* b = nullptr;
   ErrorCode code = brush_find_modify(s, arg_ref(s, 1), &b);
   if (code) return code;
-  const int x = resolve_x_coordinate(arg_check_int(s, 2), 1, b->width, 0);
-  const int y = resolve_y_coordinate(arg_check_int(s, 3), 1, b->height, 0);
+  int x = 0, y = 0;
+  arg_pixel(s, 2, b, &x, &y);
   const uint32_t border = number_to_u32(arg_opt_number(s, 4, 0));
   const uint32_t fill = number_to_u32(arg_opt_number(s, 5, 0));
   if (x < 0 || y < 0) return ERR_NEGCOORDS;

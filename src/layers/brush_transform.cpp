@@ -27,12 +27,7 @@ ErrorCode render_vector(const BrushRecord* b, const double m[4], int width, int 
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
   ErrorCode code = picture_render_transformed(b->picture, m, -min_x, -min_y, width, height, &bitmap, &mask, &alpha);
   if (code) return code;
-  out->release();
-  out->bitmap = bitmap;
-  out->mask = mask;
-  out->alpha = alpha;
-  out->width = width;
-  out->height = height;
+  out->take(bitmap, mask, alpha, width, height);
   return ERR_NONE;
 }
 
@@ -59,12 +54,7 @@ ErrorCode brush_render_matrix(const BrushRecord* b, const double m[4], int smoot
                                     reinterpret_cast<intptr_t>(b->hardware ? b->display : nullptr), &bitmap, &mask,
                                     &alpha, &w, &h);
   if (code) return code;
-  out->release();
-  out->bitmap = bitmap;
-  out->mask = mask;
-  out->alpha = alpha;
-  out->width = w;
-  out->height = h;
+  out->take(bitmap, mask, alpha, w, h);
   return ERR_NONE;
 }
 

@@ -39,6 +39,13 @@ void OwnedPlanes::release()
   bitmap = mask = alpha = nullptr;
 }
 
+void OwnedPlanes::take(BitmapHandle* b, BitmapHandle* m, BitmapHandle* a, int w, int h)
+{
+  release();
+  bitmap = b, mask = m, alpha = a;
+  width = w, height = h;
+}
+
 ErrorCode draw_transformed(VmState*, const TransformSource& src, int* x, int* y, const TransformRecord& t,
                            void* display, OwnedPlanes* out)
 {
@@ -67,12 +74,7 @@ ErrorCode draw_transformed(VmState*, const TransformSource& src, int* x, int* y,
     if (!code && !bitmap) code = ERR_BITMAP;
   }
   if (code) return code;
-  out->release();
-  out->bitmap = bitmap;
-  out->mask = mask;
-  out->alpha = alpha;
-  out->width = w;
-  out->height = h;
+  out->take(bitmap, mask, alpha, w, h);
   // The picture turns about its anchor, which stays in place: the box of the
   // turned picture is found as the layers find it, and x and y move so that
   // the caller's anchor subtraction lands on its left and top edges.
@@ -91,12 +93,7 @@ ErrorCode copy_planes(const BitmapHandle* bitmap, const BitmapHandle* mask, cons
   BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
   ErrorCode code = bitmap_copy_convert(bitmap, mask, alpha, x, y, width, height, 0, nullptr, nullptr, &b, &m, &a);
   if (code) return code;
-  out->release();
-  out->bitmap = b;
-  out->mask = m;
-  out->alpha = a;
-  out->width = width;
-  out->height = height;
+  out->take(b, m, a, width, height);
   return ERR_NONE;
 }
 

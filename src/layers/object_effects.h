@@ -39,6 +39,8 @@ struct OwnedPlanes {
   OwnedPlanes& operator=(const OwnedPlanes&) = delete;
   ~OwnedPlanes() { release(); }
   void release();
+  // Takes new handles in place of the ones held.
+  void take(BitmapHandle* b, BitmapHandle* m, BitmapHandle* a, int w, int h);
   bool any() const { return bitmap || mask || alpha; }
 };
 

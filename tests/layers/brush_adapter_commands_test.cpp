@@ -13,23 +13,10 @@
 #include "layers/brush_store.h"
 #include "pixel/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
+#include "support/chunk_input.h"
 #include "tlc.h"
 
 namespace {
-
-struct Input {
-  const std::vector<uint8_t>* bytes;
-  bool done;
-};
-
-const char* read_all(VmState*, void* user, size_t* size)
-{
-  auto* in = static_cast<Input*>(user);
-  *size = in->done ? 0 : in->bytes->size();
-  const char* data = in->done ? nullptr : reinterpret_cast<const char*>(in->bytes->data());
-  in->done = true;
-  return data;
-}
 
 class AdapterBrushCommands : public ::testing::Test {
  protected:
@@ -57,8 +44,8 @@ class AdapterBrushCommands : public ::testing::Test {
       return -1;
     }
     err_set_stop_flag(0);  // the failure of an earlier script set it
-    Input in{&chunk, false};
-    int code = vm_load(s, read_all, &in, "t.tl");
+    pm_test::ChunkInput in{chunk};
+    int code = vm_load(s, pm_test::read_once, &in, "t.tl");
     if (!code) code = vm_pcall(s, 0, 0, 0);
     vm_set_top(s, 0);
     return code;
