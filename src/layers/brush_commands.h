@@ -1,12 +1,12 @@
 // The commands of the brush library and the helpers its source files share.
 #pragma once
 
+#include "core/args/command_args.h"
 #include "core/error/error_codes.h"
 #include "core/objects/object_registry.h"
+#include "layers/brush_store.h"
 
 struct VmState;
-struct BrushRecord;
-struct BitmapHandle;
 
 // ---- Shared argument helpers ----
 // The id of a creating command: a number, or nil for an automatic id.
@@ -20,6 +20,15 @@ ErrorCode free_for_reuse(VmState* s, ObjectRef ref);
 int created(VmState* s, ObjectRef requested, ObjectRef made);
 // A level argument: a number or a percentage of 255.
 double arg_level(VmState* s, int index);
+// The commands of one argument, the brush: found for modification, then op.
+template <typename Op>
+int on_brush(VmState* s, Op op)
+{
+  arg_check_count(s, 1, 1, 0, 0);
+  BrushRecord* b = nullptr;
+  ErrorCode code = brush_find_modify(s, arg_ref(s, 1), &b);
+  return code ? code : op(b);
+}
 // Replaces a brush's triple and size by new handles (the old ones freed,
 // a hardware state dropped when the new bitmap is not a video bitmap).
 void brush_replace_planes(BrushRecord* b, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width,

@@ -95,10 +95,7 @@ int cmd_tint_brush(VmState* s)
 
 int cmd_invert_brush(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  return code ? code : bitmap_invert(b->bitmap, b->width, b->height, nullptr);
+  return on_brush(s, [](BrushRecord* b) { return bitmap_invert(b->bitmap, b->width, b->height, nullptr); });
 }
 
 int cmd_mix_brush(VmState* s)
@@ -115,10 +112,7 @@ int cmd_mix_brush(VmState* s)
 
 int cmd_brush_to_gray(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  return code ? code : bitmap_to_grey(b->bitmap, b->width, b->height, 0, nullptr);
+  return on_brush(s, [](BrushRecord* b) { return bitmap_to_grey(b->bitmap, b->width, b->height, 0, nullptr); });
 }
 
 // ---- Effects ----

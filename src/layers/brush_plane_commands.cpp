@@ -74,40 +74,28 @@ int cmd_change_brush_transparency(VmState* s)
 
 int cmd_delete_mask(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  if (code) return code;
-  drop_mask(b);
-  return 0;
+  return on_brush(s, [](BrushRecord* b) {
+    drop_mask(b);
+    return ERR_NONE;
+  });
 }
 
 int cmd_delete_alpha_channel(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  if (code) return code;
-  drop_alpha(b);
-  return 0;
+  return on_brush(s, [](BrushRecord* b) {
+    drop_alpha(b);
+    return ERR_NONE;
+  });
 }
 
 int cmd_invert_mask(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  if (code) return code;
-  return b->mask ? invert_plane(b->mask) : ERR_WRONGUSAGE;
+  return on_brush(s, [](BrushRecord* b) { return b->mask ? invert_plane(b->mask) : ERR_WRONGUSAGE; });
 }
 
 int cmd_invert_alpha_channel(VmState* s)
 {
-  arg_check_count(s, 1, 1, 0, 0);
-  BrushRecord* b = nullptr;
-  ErrorCode code = modify(s, &b);
-  if (code) return code;
-  return b->alpha ? invert_plane(b->alpha) : ERR_WRONGUSAGE;
+  return on_brush(s, [](BrushRecord* b) { return b->alpha ? invert_plane(b->alpha) : ERR_WRONGUSAGE; });
 }
 
 int cmd_reduce_alpha_channel(VmState* s)
