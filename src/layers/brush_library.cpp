@@ -158,5 +158,6 @@ void brush_library_free(VmState* vm)
 {
   end_select(vm, output_current(), 1);
   brush_free_all(vm);
+  image_cache_free();  // the pictures declared brushes shared
   output_windowless_reset();
 }
