@@ -321,6 +321,8 @@ ErrorCode brushes_realize(int software_only, int defer)
 {
   for (BrushRecord* b = brush_first(); b; b = brush_next(b)) {
     if (b->bitmap) continue;
+    if (b->hardware && (software_only || !adapter_hardware_bitmap_flags(BMNEW_VIDEO))) b->hardware = 0;
+    // Video bitmaps of an adapter that keeps its own bitmaps need a realised display.
     if (b->hardware && defer && (display_adapter_flags() & ADAPTER_OWN_BITMAPS)) continue;
     ErrorCode code = brush_realize_record(nullptr, b, software_only);
     if (code) return code;
