@@ -19,6 +19,7 @@
 #include "core/objects/object_registry.h"
 #include "core/util/list.h"
 #include "pixel/bitmap_handle.h"
+#include "pixel/gradient_fill.h"
 
 struct ClipRegion;
 struct SpriteListEntry;
@@ -26,6 +27,36 @@ struct pmBGPicButton;
 struct DirtyRectList;
 
 enum ImageType : int32_t { IMAGETYPE_RASTER = 0, IMAGETYPE_VECTOR = 1 };
+enum FillType : int32_t { FILLNONE = 0, FILLCOLOR = 1, FILLGRADIENT = 2, FILLTEXTURE = 3 };
+
+// How pixels are filled: the draw library's draw style, and the fill a
+// background picture or a display's backfill was made from. The two share
+// the head and differ in the tail.
+struct DrawStyleTail {
+  int32_t border_size;
+  uint32_t border_color;  // 0xTTRRGGBB, the top byte a transparency
+  int32_t shadow_size;
+  int32_t shadow_dir;
+  uint32_t shadow_color;  // 0xTTRRGGBB
+  int32_t line_width;
+  int32_t texture_x, texture_y;
+};
+struct BackfillTail {
+  BitmapHandle* texture_cache;  // a copy of the texture brush's bitmap
+  int32_t texture_x, texture_y;
+  int32_t cache_width, cache_height;
+  int32_t generated;  // the pixels are exactly what the fill makes
+};
+struct FillStyle {
+  int32_t fill_type;    // FillType
+  uint32_t form_flags;  // draw style: form bits; backfill and pictures: the fill colour
+  GradientSpec gradient;
+  ObjectRef texture;  // the texture brush
+  union {
+    DrawStyleTail draw;
+    BackfillTail backfill;
+  } tail;
+};
 constexpr uint32_t NOTRANSPARENCY = 0xFFFFFFFFu;
 
 // A background picture, or an output proxy (proxy_kind non-zero) standing in
@@ -62,6 +93,7 @@ struct BgPicRecord {
   int32_t proxy_drawn;  // set by the first drawing into the target
   int32_t layers_changed;
   ClipRegion* clip_region;  // the clip region in force, or NULL
+  FillStyle fill;           // how the pixels were made (a backfill tail)
   int32_t image_type;       // ImageType
   const void* loader;       // the loader that opened the picture (NULL: built in)
 };

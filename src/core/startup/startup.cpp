@@ -25,8 +25,7 @@
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "core/vm/vm.h"
-#include "display/coordinates.h"
-#include "display/output_state.h"
+#include "display/output_install.h"
 #include "layers/brush_store.h"
 #include "pixel/bitmap_geometry.h"
 #include "platform/console.h"
@@ -116,8 +115,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   // may post at once. Shutdown frees it with the event library.
   event_queue_init();
   // The windowless drawing output serves until displays install their own.
-  output_state_install();
-  coordinates_install_event_hooks();
+  windowless_output_install();
   if ((code = open_script_libraries(vm, o, a))) return code;
   rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
