@@ -6,9 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "display/output_state.h"
+#include "layers/blit_object.h"
 #include "layers/brush_hardware.h"
 #include "layers/brush_store.h"
 #include "layers/layer_use.h"
+#include "layers/output_select.h"
 #include "pixel/bitmap_blit.h"
 #include "pixel/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
@@ -134,6 +137,26 @@ TEST_F(BrushStore, ModifyingAShownBrushGivesTheLayersOneSharedCopy)
   EXPECT_EQ(brush_find(nullptr, ObjectRef{1, nullptr}, &found, LOOKUP_MODIFY), ERR_LOCKEDOBJ);
   EXPECT_EQ(brush_free(nullptr, ObjectRef{1, nullptr}, 0), ERR_LOCKEDOBJ);
   b->locked = 0;
+}
+
+TEST_F(BrushStore, DrawingIntoAShownBrushLeavesTheLayersTheOldPixels)
+{
+  BrushRecord* target = make(1, 0x0000AA, 4, 4);
+  make(2, 0xAA0000, 2, 2);
+  g_layers = {ObjectRef{1, nullptr}};
+  // Selecting changes nothing yet; the first drawing gives the layer its copy.
+  ASSERT_EQ(select_output(nullptr, OBJ_BRUSH, ObjectRef{1, nullptr}, OBJ_BRUSH, 0, SELMODE_NORMAL, 0), ERR_NONE);
+  EXPECT_TRUE(object_ref_equal(g_layers[0], (ObjectRef{1, nullptr})));
+  BlitRequest r;
+  r.ref = ObjectRef{2, nullptr};
+  ASSERT_EQ(blit_object(nullptr, r), ERR_NONE);
+  ASSERT_EQ(blit_object(nullptr, r), ERR_NONE);  // once prepared, no second copy
+  end_select(nullptr, output_current(), 1);
+  auto* copy = static_cast<BrushRecord*>(g_layers[0].handle);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(count(), 3);
+  EXPECT_EQ(pixel(copy), 0x0000AAu);
+  EXPECT_EQ(pixel(target), 0xAA0000u);
 }
 
 TEST_F(BrushStore, LookupRefusalsComeInOrder)
