@@ -103,7 +103,7 @@ ErrorCode image_read_bmp(FileHandle* file, int measure_only, int* width_out, int
   const uint64_t stride = ((uint64_t(width) * bits + 31) / 32) * 4;
   if (stride > SIZE_MAX / 2) return ERR_LOADPICTURE2;
 
-  MemBlock<uint32_t> pixels = mem_block<uint32_t>(count, true);
+  MemBlock<uint32_t> pixels(image_argb_alloc(width, height, true));
   if (!pixels) return ERR_MEM;
   MemBlock<uint8_t> indices, row;
   uint32_t table[256] = {};

@@ -6,6 +6,7 @@
 
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
+#include "pixel/image_memory.h"
 
 namespace {
 
@@ -352,11 +353,10 @@ GifReader* gif_reader_open(FileHandle* file, int* width_out, int* height_out, in
   r->keep_transparency = keep_transparency;
   r->transparent = -1;
   r->next_frame = 0;
-  const size_t pixels = size_t(r->width) * size_t(r->height);
   r->frames = static_cast<GifFrameEntry*>(mem_alloc(kFrameTableStep * sizeof(GifFrameEntry), 0));
   r->frames_capacity = kFrameTableStep;
-  r->canvas = static_cast<uint32_t*>(mem_alloc(pixels * 4, 0));
-  r->saved = static_cast<uint32_t*>(mem_alloc(pixels * 4, 0));
+  r->canvas = image_argb_alloc(r->width, r->height);
+  r->saved = image_argb_alloc(r->width, r->height);
   image_input_init(&r->in, file);
   if (!r->frames || !r->canvas || !r->saved || ((h[10] & 0x80) && !read_table(r, r->global, h[10]))) {
     gif_reader_close(r);

@@ -110,7 +110,7 @@ ErrorCode image_read_ilbm(FileHandle* file, int measure_only, const uint32_t* pa
   const int width = static_cast<int>(h.width), height = h.height;
   const size_t count = static_cast<size_t>(width) * height;
   const size_t rb = ilbm_row_bytes(width);
-  MemBlock<uint32_t> pixels = mem_block<uint32_t>(count);
+  MemBlock<uint32_t> pixels(image_argb_alloc(width, height));
   if (!pixels) return ERR_MEM;
   if (!ilbm_find_chunk(file, "BODY")) return ERR_LOADPICTURE2;
   uint8_t size_bytes[4];

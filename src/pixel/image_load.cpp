@@ -9,6 +9,7 @@
 #include "pixel/bmp_read.h"
 #include "pixel/gif_read.h"
 #include "pixel/ilbm_codec.h"
+#include "pixel/image_memory.h"
 #include "pixel/jpeg_codec.h"
 #include "pixel/png_codec.h"
 
@@ -102,6 +103,14 @@ ErrorCode image_load_file(const char* name, const char* loader_list, const char*
     if (!file && !(file = vfs_open(name, kReadFlags, open_context))) return fail(nullptr, image, name, ERR_READFILE);
     kind = image_sniff_type(file);
     if (kind && native_out) *native_out = 0;
+    // A declared size past the ceiling is refused before any reader allocates.
+    ImageProbe probe{};
+    if (kind && !measure && image_probe_size(file, &probe) && !image_argb_fits(probe.width, probe.height)) {
+      vfs_close(file);
+      mem_free(image);
+      return ERR_BITMAP;
+    }
+    if (kind) vfs_seek(file, 0, VFS_SEEK_BEGINNING);
   }
   Decoded d;
   ErrorCode rc = kind ? run_reader(kind, &file, measure, palette, pen_colour, transparency_mode,

@@ -15,6 +15,7 @@
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
 #include "pixel/jpeg_codec.h"
+#include "pixel/image_memory.h"
 #include "pixel/jpeg_error.h"
 
 namespace {
@@ -167,7 +168,7 @@ ErrorCode decode(JpegReadState* st, int measure_only, int* width_out, int* heigh
   JSAMPARRAY row = direct ? nullptr
                           : (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                         static_cast<JDIMENSION>(width * cinfo->output_components), 1);
-  st->pixels = static_cast<uint32_t*>(mem_alloc(width * height * 4, 0));
+  st->pixels = image_argb_alloc(int64_t(width), int64_t(height));
   if (!st->pixels) {
     jpeg_destroy_decompress(cinfo);
     return ERR_MEM;

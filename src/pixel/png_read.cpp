@@ -10,6 +10,7 @@
 
 #include "core/files/file_handle.h"
 #include "core/util/mem.h"
+#include "pixel/image_memory.h"
 #include "pixel/png_codec.h"
 
 namespace {
@@ -110,7 +111,7 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
   // in which libpng combines the passes) with a byte to spare for the
   // converter's word loads.
   const size_t rows = passes > 1 ? height : 1;
-  st->pixels = static_cast<uint32_t*>(mem_alloc(size_t(width) * height * 4, 0));
+  st->pixels = image_argb_alloc(width, height);
   st->image = static_cast<png_bytep>(mem_alloc(row_bytes * rows + 1, 0));
   if (passes > 1) st->rows = static_cast<png_bytepp>(mem_alloc(size_t(height) * sizeof(png_bytep), 0));
   if (!st->pixels || !st->image || (passes > 1 && !st->rows)) {

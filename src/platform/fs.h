@@ -158,6 +158,15 @@ int set_file_times(const char* path, const FileTime times[3]);
 // FILEATTR_NORMAL clears read-only. Other bits have no meaning here.
 int set_file_attributes(const char* path, uint32_t flags);
 int rename_path(const char* old_path, const char* new_path);  // non-zero on success
+// Writing a file whole before it replaces another: a new empty file beside
+// target (same folder, a hidden name with a unique tail), 1 with its name in
+// buffer. 0 when target exists but is no regular file of its own (a link, a
+// device, a pipe), or the folder takes no new file: the caller then writes
+// target itself.
+int make_file_beside(const char* target, char* buffer, size_t size);
+// Moves written over target, giving it target's permission bits (or a new
+// file's when there was none); non-zero on success.
+int replace_with_file(const char* written, const char* target);
 // ERR_WRONGUSAGE when both lie on different file systems (nothing touched),
 // ERR_MOVEFILE when the move fails, 0 after the move.
 ErrorCode move_path(const char* old_path, const char* new_path);

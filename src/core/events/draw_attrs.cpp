@@ -157,10 +157,12 @@ ErrorCode read_object_attrs(VmState* s, int index, int source_width, int source_
       if (opt_get_number_or_percent(s, index, "transparency", 255, 0, &v, nullptr, nullptr))
         a->transparency = clamp255(v);
       if (opt_get_number_or_percent(s, index, "tint", 255, 0, &v, nullptr, nullptr)) {
-        a->filters[FILTER_TINT].level = clamp255(v);
-        a->filters[FILTER_TINT].enabled = a->filters[FILTER_TINT].level != 0;
+        a->filters[FILTER_TINT].ints[FILTER_TINT_LEVEL] = clamp255(v);
+        a->filters[FILTER_TINT].enabled = a->filters[FILTER_TINT].ints[FILTER_TINT_LEVEL] != 0;
       }
-      opt_get_color(s, index, "tintcolor", &a->filters[FILTER_TINT].color, nullptr);
+      uint32_t tint_colour = 0;
+      if (opt_get_color(s, index, "tintcolor", &tint_colour, nullptr))
+        a->filters[FILTER_TINT].ints[FILTER_TINT_COLOUR] = static_cast<int32_t>(tint_colour);
       int pos = 0;
       if (opt_get_layer_id(s, index, "insertpos", &pos, nullptr)) {
         if (pos < 0) return ERR_INVINSERT;

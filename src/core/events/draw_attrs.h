@@ -25,12 +25,15 @@ struct TransformRecord {
 
 constexpr int FILTER_SLOT_COUNT = 21;
 constexpr int FILTER_TINT = 16;
+// One filter of the chain: its integer and level arguments fill ints in
+// order, its real ones reals (tint: ints[0] the colour, ints[1] the level).
 struct FilterSlot {
-  int32_t enabled;
-  int32_t level;
-  uint32_t color;
-  double params[4];
+  uint8_t enabled;
+  uint8_t priority;  // filters run from priority 255 down, equal ones by slot
+  int32_t ints[4];
+  float reals[4];
 };
+constexpr int FILTER_TINT_COLOUR = 0, FILTER_TINT_LEVEL = 1;
 
 enum : int { SHDWSOUTHEAST = 3 };
 

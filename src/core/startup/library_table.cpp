@@ -6,6 +6,8 @@
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
+#include "layers/bgpic_library.h"
+#include "layers/brush_library.h"
 #include "stdlib/dos_library.h"
 #include "stdlib/math_library.h"
 #include "stdlib/string_library.h"
@@ -38,8 +40,8 @@ PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
 PLACEHOLDER(display, kEmpty)
 PLACEHOLDER(sound, kEmpty)
-PLACEHOLDER(brush, kEmpty)
-PLACEHOLDER(bgpic, kEmpty)
+ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
+ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
@@ -98,7 +100,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, brush_library_free, nullptr, nullptr, nullptr,
     nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

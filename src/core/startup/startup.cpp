@@ -25,6 +25,8 @@
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "core/vm/vm.h"
+#include "display/output_install.h"
+#include "layers/brush_store.h"
 #include "pixel/bitmap_geometry.h"
 #include "platform/console.h"
 #include "platform/fs.h"
@@ -112,6 +114,8 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   // The queue exists before any library: their open functions and plug-ins
   // may post at once. Shutdown frees it with the event library.
   event_queue_init();
+  // The windowless drawing output serves until displays install their own.
+  windowless_output_install();
   if ((code = open_script_libraries(vm, o, a))) return code;
   rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
@@ -189,6 +193,9 @@ int portable_main(int count, char** vector)
   if (!code) code = load_applet_code(vm, o, a);
   if (!code) line_hook_install(vm);  // line events only, count 0; Ctrl+C becomes a quit request
   if (!code) code = preload_declared_objects(vm, o, a);
+  // Declared brushes get their bitmaps: both passes at once without displays.
+  if (!code) code = brushes_realize(0, 1);
+  if (!code) code = brushes_realize(0, 0);
   if (!code) {
     runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
     // The main function that load_applet_code left on the stack runs last:

@@ -134,6 +134,41 @@ int rename_path(const char* old_path, const char* new_path) {
   return rename(sys_path(old_path).c_str(), sys_path(new_path).c_str()) == 0;
 }
 
+int make_file_beside(const char* target, char* buffer, size_t size) {
+  if (!target || !*target || !buffer || size == 0) return 0;
+  const std::string t = sys_path(target);
+  struct stat st;
+  if (lstat(t.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 0;
+  const size_t slash = t.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : t.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? t : t.substr(slash + 1);
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < 100; attempt++) {
+    char tail[48];
+    std::snprintf(tail, sizeof tail, ".%ld.%u", static_cast<long>(getpid()), counter++);
+    const std::string name = folder + "." + base + tail;
+    // Created with the permissions a new file gets (the umask applies).
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return 0;
+    }
+    close(fd);
+    if (fs_posix::copy_out(fs_posix::from_system(name, false), buffer, size)) return 1;
+    unlink(name.c_str());
+    return 0;
+  }
+  return 0;
+}
+
+int replace_with_file(const char* written, const char* target) {
+  if (!written || !target) return 0;
+  const std::string from = sys_path(written), to = sys_path(target);
+  struct stat st;
+  if (stat(to.c_str(), &st) == 0 && chmod(from.c_str(), st.st_mode & 07777) != 0) return 0;
+  return rename(from.c_str(), to.c_str()) == 0;
+}
+
 ErrorCode move_path(const char* old_path, const char* new_path) {
   if (!old_path || !new_path) return ERR_WRONGUSAGE;
   const std::string from = fs_posix::absolute_of(sys_path(old_path));

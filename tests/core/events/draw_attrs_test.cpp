@@ -90,8 +90,8 @@ TEST_F(DrawAttrsTest, DefaultsAndTint)
 {
   ASSERT_EQ(read("{tint = 64, tintcolor = 255}"), 0);
   EXPECT_EQ(g_a.filters[FILTER_TINT].enabled, 1);
-  EXPECT_EQ(g_a.filters[FILTER_TINT].level, 64);
-  EXPECT_EQ(g_a.filters[FILTER_TINT].color, 255u);
+  EXPECT_EQ(g_a.filters[FILTER_TINT].ints[FILTER_TINT_LEVEL], 64);
+  EXPECT_EQ(g_a.filters[FILTER_TINT].ints[FILTER_TINT_COLOUR], 255);
   EXPECT_EQ(g_a.shadow.color, 0x80000000u);
   EXPECT_EQ(g_a.shadow.size, 4);
   EXPECT_EQ(g_a.shadow.direction, SHDWSOUTHEAST);

@@ -1,0 +1,32 @@
+// The current drawing output and its windowless stand-in. Until a display
+// floor makes a display's OutputState current, one windowless state is:
+// its own picture is 0 x 0 (drawing on the normal output clips away), it has
+// no layers, no double buffer and no clip region.
+#pragma once
+
+#include "display/records.h"
+
+// The current output; never NULL.
+OutputState* output_current();
+// Makes a display's state current (NULL: the windowless state again).
+void output_set_current(OutputState* state);
+// The windowless state, and putting it back to its start (freeing its proxy).
+OutputState* output_windowless();
+void output_windowless_reset();
+// Frees an output's proxies (a display that goes away, and shutdown).
+void output_state_free_proxies(OutputState* state);
+
+// The picture drawing goes into.
+inline BgPicRecord* current_bgpic() { return output_current()->current_bgpic; }
+
+// Once per selection: keeps the layers flag, the text cursor and the
+// margins; clears the layers flag unless the output kind is BGPIC (a picture
+// in layer mode keeps it), puts cursor and left margin at 0 and the right
+// margin at width - 1. A second save before the restore keeps the first.
+void display_save_output_state(OutputState* state, int output_kind, int width);
+// Puts back what the save kept.
+void display_restore_output_state(OutputState* state);
+
+// The output as the bitmap layer's adapter flags need it (registered with
+// bitmap_set_output_target_query by output_state_install).
+void output_state_install();

@@ -1,0 +1,183 @@
+#include "layers/blit_object.h"
+
+#include <cmath>
+
+#include "core/args/number_convert.h"
+#include "display/coordinates.h"
+#include "display/output_state.h"
+#include "display/safe_blit.h"
+#include "layers/brush_store.h"
+#include "layers/filter_chain.h"
+#include "layers/object_effects.h"
+#include "layers/output_select.h"
+#include "pixel/bitmap_planes.h"
+
+namespace {
+
+bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1; }
+
+// The object as the engine draws it: its planes, a source rectangle of a
+// source of src_w x src_h, and whether it is a hardware or vector brush.
+struct Source {
+  BrushRecord* brush = nullptr;
+  const BitmapHandle* bitmap = nullptr;
+  const BitmapHandle* mask = nullptr;
+  const BitmapHandle* alpha = nullptr;
+  int src_w = 0, src_h = 0;
+};
+
+ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* src, int* width, int* height)
+{
+  OutputState* o = output_current();
+  const int kind = o->device.kind;
+  const BgPicRecord* p = o->current_bgpic;
+  if ((kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL) && p && p->proxy_kind == OBJ_BRUSH &&
+      object_ref_equal(p->header.ref, r.ref)) {
+    ErrorCode code = end_select(s, o, 0);
+    if (code) return code;
+  }
+  if ((o->dbuf_active && o->dbuf_hardware_brushes) || o->device.target_is_video) lookup |= LOOKUP_HARDWARE;
+  BrushRecord* b = nullptr;
+  ErrorCode code = brush_find(s, r.ref, &b, lookup);
+  if (code) return code;
+  // Without displays no display is current: a hardware brush of any display
+  // is foreign to the output.
+  if (b->hardware && b->display) return ERR_INCOMPATBRUSH;
+  if (r.kind == OBJ_BRUSHPART && b->image_type != 0) return ERR_BRUSHTYPE;
+  if (b->image_type == 1 && b->vector_transformed && o->layers_on) return ERR_TFVBRUSH;
+  src->brush = b;
+  src->bitmap = b->bitmap;
+  src->mask = b->mask;
+  src->alpha = b->alpha;
+  src->src_w = b->width;
+  src->src_h = b->height;
+  if (r.kind == OBJ_BRUSH) {
+    *width = b->width;
+    *height = b->height;
+  }
+  return ERR_NONE;
+}
+
+// The transparency of an object that has no temporaries of its own: a new
+// plane over the rectangle (of its size when the rectangle starts at 0, 0,
+// else of the source's), from the source alpha scaled, the mask at the
+// level, or the level alone.
+ErrorCode transparency_plane(const Source& src, int sx, int sy, int w, int h, int level, OwnedPlanes* plane)
+{
+  const bool at_origin = sx == 0 && sy == 0;
+  const int pw = at_origin ? w : src.src_w, ph = at_origin ? h : src.src_h;
+  BitmapHandle* a = alpha_plane_new(pw, ph, 1, nullptr, 0);
+  if (!a) return ERR_ALLOCALPHA;
+  if (src.alpha) {
+    alpha_copy(src.alpha, sx, sy, a, sx, sy, w, h, ALPHA_COPY, 0);
+    alpha_copy_scaled(a, a, ph, level);
+  } else if (src.mask) {
+    mask_to_alpha(src.mask, sx, sy, a, sx, sy, w, h, static_cast<uint8_t>(level));
+  } else {
+    alpha_fill_rect(a, sx, sy, w, h, static_cast<uint8_t>(level));
+  }
+  plane->alpha = a;
+  plane->width = pw;
+  plane->height = ph;
+  return ERR_NONE;
+}
+
+}  // namespace
+
+ErrorCode blit_object(VmState* s, const BlitRequest& r)
+{
+  if (r.flags & BLIT_RERENDER) return ERR_UNIMPLCMD;  // layers are not built yet
+  const int lookup = (r.flags & (BLIT_REPLACE | BLIT_ACCEPT_FREED)) ? LOOKUP_ORPHANS : 0;
+  int width = r.width, height = r.height;
+  Source src;
+  ErrorCode code;
+  if (r.kind == OBJ_BRUSH || r.kind == OBJ_BRUSHPART)
+    code = resolve_brush(s, r, lookup, &src, &width, &height);
+  else
+    code = ERR_UNIMPLCMD;
+  if (code) return code;
+  if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
+
+  TransformRecord t;
+  ObjectAttributes a;
+  if (r.transform) {
+    t = *r.transform;
+  } else if (r.option_arg) {
+    code = read_object_attrs(s, r.option_arg, width, height, 0, 0, 0, &t, &a, ATTR_INIT | ATTR_TABLE_REQUIRED);
+    if (code) return code;
+  } else {
+    copy_default_transform(&t);
+  }
+  if (r.attrs)
+    a = *r.attrs;
+  else if (r.transform || !r.option_arg)
+    copy_default_attrs(&a);
+
+  int x = resolve_x_coordinate(r.x, width, 0, t.anchorx);
+  int y = resolve_y_coordinate(r.y, height, 0, t.anchory);
+  int sx = resolve_x_coordinate(r.src_x, width, src.src_w, 0);
+  int sy = resolve_y_coordinate(r.src_y, height, src.src_h, 0);
+  if (sx < 0 || sy < 0) return ERR_NEGCOORDS;
+  if (sx >= src.src_w || sy >= src.src_h) return ERR_COORDSRANGE;
+  if (width > src.src_w - sx) width = src.src_w - sx;
+  if (height > src.src_h - sy) height = src.src_h - sy;
+
+  OutputState* o = output_current();
+  if (output_needs_prepare(o) && (code = prepare_output_target(s)) != ERR_NONE) return code;
+
+  // Without layers the effects go into temporaries, made by the first one
+  // that needs them.
+  OwnedPlanes owned, level_plane;
+  const BitmapHandle* bitmap = src.bitmap;
+  const BitmapHandle* mask = src.mask;
+  const BitmapHandle* alpha = src.alpha;
+  int src_w = src.src_w, src_h = src.src_h;
+  const bool hardware = src.brush && src.brush->hardware;
+  if (!is_identity(t.matrix)) {
+    TransformSource ts;
+    ts.vector = src.brush && src.brush->image_type == 1;
+    ts.picture = src.brush ? src.brush->picture : nullptr;
+    ts.bitmap = bitmap, ts.mask = mask, ts.alpha = alpha;
+    ts.x = sx, ts.y = sy, ts.width = width, ts.height = height;
+    code = draw_transformed(s, ts, &x, &y, t, hardware ? src.brush->display : nullptr, &owned);
+    if (code) return code;
+    sx = sy = 0;
+    width = src_w = owned.width;
+    height = src_h = owned.height;
+  }
+  const bool filters = filters_any_enabled(a.filters);
+  if ((filters || a.transparency) && hardware) return ERR_HWBRUSHFUNC;
+  if (filters && !owned.any()) {
+    if ((code = copy_planes(bitmap, mask, alpha, sx, sy, width, height, &owned)) != ERR_NONE) return code;
+    sx = sy = 0;
+    src_w = width, src_h = height;
+  }
+  if (owned.any()) {
+    if ((filters || a.transparency) && (code = apply_filter_transparency(&a, &owned)) != ERR_NONE) return code;
+    bitmap = owned.bitmap, mask = owned.mask, alpha = owned.alpha;
+  } else if (a.transparency) {
+    if ((code = transparency_plane(src, sx, sy, width, height, 255 - a.transparency, &level_plane)) != ERR_NONE)
+      return code;
+    mask = nullptr;  // the plane stands for it in this blit
+    alpha = level_plane.alpha;
+  }
+  if (r.flags & (BLIT_REPLACE | BLIT_NO_DRAW)) return ERR_NONE;
+
+  x -= number_to_i32(std::trunc(width * t.anchorx));
+  y -= number_to_i32(std::trunc(height * t.anchory));
+  const BgPicRecord* target = o->current_bgpic;
+  return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
+                   target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,
+                   target->clip_region);
+}
+
+ErrorCode display_brush_for_layer(VmState* s, ObjectRef ref, int x, int y, int option_arg)
+{
+  BlitRequest r;
+  r.kind = OBJ_BRUSH;
+  r.ref = ref;
+  r.x = x;
+  r.y = y;
+  r.option_arg = option_arg;
+  return blit_object(s, r);
+}

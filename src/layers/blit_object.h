@@ -1,0 +1,41 @@
+// The object blit engine: puts a picture-like object onto the current
+// output. It resolves the object, its source rectangle and position, reads
+// the standard drawing options and, without layers, applies the transform,
+// the filters and the transparency into temporaries (only the first effect
+// that needs them makes them) before the central blit copies the result
+// with its mask or alpha plane into the OutputDevice target.
+#pragma once
+
+#include "core/error/error_codes.h"
+#include "core/events/draw_attrs.h"
+#include "core/objects/object_registry.h"
+
+struct VmState;
+
+// BlitFlags.
+enum : int {
+  BLIT_NO_DRAW = 1,         // only prepare (or add the layer)
+  BLIT_LAYER_DRAWS = 4,     // the layer system draws the new layer itself
+  BLIT_REPLACE = 8,         // replace an existing layer (objects freed while shown accepted)
+  BLIT_RERENDER = 0x10,     // only re-render a layer's transformed bitmaps
+  BLIT_ACCEPT_FREED = 0x400,
+};
+
+struct BlitRequest {
+  int kind = OBJ_BRUSH;  // LayerItemKind: BRUSH 3, BRUSHPART 12, ANIM 4, BGPICPART 13, VIDEO 50
+  ObjectRef ref{0, nullptr};
+  int src_x = 0, src_y = 0;  // SpecialPosition values allowed (against the source)
+  int x = 0, y = 0;          // SpecialPosition values allowed (with the anchor)
+  int width = 0, height = 0; // BRUSHPART: the source rectangle (BRUSH uses the whole brush)
+  int option_arg = 0;        // the argument holding the drawing options, 0 for none
+  const TransformRecord* transform = nullptr;  // instead of reading options
+  const ObjectAttributes* attrs = nullptr;
+  int flags = 0;
+};
+
+ErrorCode blit_object(VmState* s, const BlitRequest& request);
+
+// The thin callers. DisplayBrush (id, x, y [, options]) and DisplayBrushPart
+// (id, srcx, srcy, x, y, width, height [, options]) are commands of the brush
+// library; this is CreateLayer's brush form.
+ErrorCode display_brush_for_layer(VmState* s, ObjectRef ref, int x, int y, int option_arg);

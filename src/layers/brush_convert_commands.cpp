@@ -1,0 +1,85 @@
+// Brushes made from other objects: the pixels of a brush (and, as the other
+// kinds are built, of pictures, frames, text, layers, sprites and paths)
+// copied into a new brush.
+#include "core/args/command_args.h"
+#include "core/vm/vm.h"
+#include "display/output_state.h"
+#include "layers/brush_commands.h"
+#include "layers/brush_store.h"
+#include "pixel/bitmap_geometry.h"
+
+namespace {
+
+ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* ref, int)
+{
+  if (type == OBJ_BRUSH && object_ref_equal(source, *ref)) return ERR_WRONGUSAGE;
+  if (type < 1 || type > OBJ_VECTORPATH) return ERR_WRONGUSAGE;
+  switch (type) {
+    case OBJ_BRUSH: break;
+    case OBJ_LAYER:
+      if (!output_current()->layers_on) return ERR_NOLAYERS;
+      return ERR_LAYERRANGE;
+    case OBJ_BGPIC:
+    case OBJ_ANIM:
+    case OBJ_TEXTOBJECT:
+    case OBJ_SPRITE:
+    case OBJ_VECTORPATH: return ERR_UNIMPLCMD;
+    default: return ERR_WRONGUSAGE;
+  }
+  ErrorCode code = free_for_reuse(s, *ref);
+  if (code) return code;
+  BrushRecord* from = nullptr;
+  if ((code = brush_find(s, source, &from, 0)) != ERR_NONE) return code;
+  BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
+  code = bitmap_copy_convert(from->bitmap, from->mask, from->alpha, 0, 0, from->width, from->height, 0, nullptr,
+                             nullptr, &bitmap, &mask, &alpha);
+  if (code) return code;
+  code = brush_add_record(ref, 0, from->width, from->height, from->width, 0, nullptr, bitmap, from->transparent_color,
+                          mask, alpha, nullptr, nullptr);
+  if (code) {
+    bitmap_free(bitmap);
+    plane_free(mask);
+    plane_free(alpha);
+  }
+  return code;
+}
+
+// The source argument: a layer may be named; every other kind is an id.
+ObjectRef arg_source(VmState* s, int type, int index)
+{
+  if (type == OBJ_LAYER && vm_type(s, index) == VM_TSTRING) return ObjectRef{0, nullptr};
+  return arg_ref(s, index);
+}
+
+}  // namespace
+
+int cmd_convert_to_brush(VmState* s)
+{
+  arg_check_count(s, 3, 4, 0, 0);
+  const int type = arg_check_int(s, 1);
+  const ObjectRef source = type == OBJ_VECTORPATH ? ObjectRef{0, nullptr} : arg_source(s, type, 2);
+  ObjectRef ref = arg_new_ref(s, 3);
+  const int frame = type == OBJ_VECTORPATH ? 0 : arg_opt_int(s, 4, 1);
+  const ObjectRef requested = ref;
+  ErrorCode code = brush_from_object(s, type, source, &ref, frame);
+  return code ? code : created(s, requested, ref);
+}
+
+int cmd_get_brush_link(VmState* s)
+{
+  arg_check_count(s, 3, 4, 0, 0);
+  ObjectRef ref = arg_new_ref(s, 1);
+  const int type = arg_check_int(s, 2);
+  const ObjectRef source = arg_source(s, type, 3);
+  const int frame = arg_opt_int(s, 4, 1);
+  const ObjectRef requested = ref;
+  ErrorCode code = brush_from_object(s, type, source, &ref, frame);
+  return code ? code : created(s, requested, ref);
+}
+
+// The desktop is grabbed through a display's monitor: it comes with the displays.
+int cmd_grab_desktop(VmState* s)
+{
+  arg_check_count(s, 1, 2, 0, 0);
+  return ERR_UNIMPLCMD;
+}

@@ -1,0 +1,79 @@
+#include "layers/filter_chain.h"
+
+#include "pixel/bitmap_geometry.h"
+#include "pixel/effect_ops.h"
+#include "pixel/quantize.h"
+
+namespace {
+
+struct Planes {
+  BitmapHandle* bitmap;
+  BitmapHandle* mask;
+  BitmapHandle* alpha;
+  int w, h;
+};
+
+void apply(int kind, const FilterSlot& f, const Planes& p)
+{
+  const int* i = f.ints;
+  const float* r = f.reals;
+  switch (kind) {
+    case FSLOT_BLUR: bitmap_convolve('b', p.bitmap, p.alpha, p.w, p.h, r[0], r[0] / 3, nullptr); break;
+    case FSLOT_CHARCOAL: bitmap_charcoal(p.bitmap, p.alpha, p.w, p.h, r[0], 1.0); break;
+    case FSLOT_CONTRAST: bitmap_contrast(p.bitmap, p.w, p.h, i[0], i[1], nullptr); break;
+    case FSLOT_EDGE: bitmap_convolve('g', p.bitmap, p.alpha, p.w, p.h, r[0], 0.0, nullptr); break;
+    case FSLOT_EMBOSS: bitmap_convolve('e', p.bitmap, p.alpha, p.w, p.h, r[0], 1.0, nullptr); break;
+    case FSLOT_GAMMA: bitmap_gamma(p.bitmap, p.w, p.h, r[0], r[1], r[2]); break;
+    case FSLOT_GRAYSCALE: bitmap_to_grey(p.bitmap, p.w, p.h, 0, nullptr); break;
+    case FSLOT_INVERT: bitmap_invert(p.bitmap, p.w, p.h, nullptr); break;
+    // The filter's arguments are percentages, the operation's factors.
+    case FSLOT_MODULATE: bitmap_modulate(p.bitmap, p.w, p.h, r[0] / 100.0, r[1] / 100.0, r[2] / 100.0); break;
+    case FSLOT_MONOCHROME: bitmap_monochrome(p.bitmap, p.w, p.h, i[0]); break;
+    case FSLOT_OILPAINT: bitmap_oil_paint(p.bitmap, p.w, p.h, r[0]); break;
+    case FSLOT_PIXELATE: bitmap_pixelate(p.bitmap, p.mask, p.alpha, p.w, p.h, i[0]); break;
+    case FSLOT_SEPIATONE: bitmap_sepia(p.bitmap, p.w, p.h, i[0]); break;
+    case FSLOT_SHARPEN: bitmap_convolve('s', p.bitmap, p.alpha, p.w, p.h, r[0], 1.0, nullptr); break;
+    case FSLOT_SOLARIZE: bitmap_solarize(p.bitmap, p.w, p.h, i[0]); break;
+    case FSLOT_SWIRL: bitmap_swirl(p.bitmap, p.mask, p.alpha, p.w, p.h, i[0]); break;
+    case FSLOT_TINT:
+      bitmap_tint(p.bitmap, 0, 0, p.w, p.h, static_cast<uint32_t>(i[FILTER_TINT_COLOUR]), i[FILTER_TINT_LEVEL]);
+      break;
+    case FSLOT_WATERRIPPLE:
+      bitmap_water_ripple(p.bitmap, p.mask, p.alpha, p.w, p.h, i[0], i[1], i[2], r[0], r[1]);
+      break;
+    case FSLOT_XFLIP: bitmap_flip(p.bitmap, p.mask, p.alpha, p.w, p.h, 1); break;
+    case FSLOT_YFLIP: bitmap_flip(p.bitmap, p.mask, p.alpha, p.w, p.h, 0); break;
+    case FSLOT_QUANTIZE: bitmap_quantize(p.bitmap, p.w, p.h, i[0], i[1]); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+bool filters_any_enabled(const FilterSlot* slots)
+{
+  for (int i = 0; i < FILTER_SLOT_COUNT; i++)
+    if (slots[i].enabled) return true;
+  return false;
+}
+
+bool filter_is_shape(int kind)
+{
+  return kind == FSLOT_PIXELATE || kind == FSLOT_SWIRL || kind == FSLOT_WATERRIPPLE || kind == FSLOT_XFLIP ||
+         kind == FSLOT_YFLIP;
+}
+
+void filters_apply(const FilterSlot* slots, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int w,
+                   int h, int shape_only)
+{
+  const Planes p{bitmap, mask, alpha, w, h};
+  bool done[FILTER_SLOT_COUNT] = {};
+  for (int priority = 255; priority >= 0; priority--) {
+    for (int k = 0; k < FILTER_SLOT_COUNT; k++) {
+      const FilterSlot& f = slots[k];
+      if (done[k] || !f.enabled || f.priority < priority || (shape_only && !filter_is_shape(k))) continue;
+      apply(k, f, p);
+      done[k] = true;
+    }
+  }
+}

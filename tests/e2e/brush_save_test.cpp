@@ -1,0 +1,130 @@
+// Saving brushes through the real player: each built-in format read back by
+// an independent decoder (PIL, netpbm's ilbmtoppm and giftopnm; JPEG byte
+// for byte against cjpeg), BMP rows and header, masks and alpha planes, bad
+// formats and options, and a save that fails half-way leaving the old file.
+#include <filesystem>
+#include <string>
+
+#include "e2e/brush_support.h"
+
+namespace {
+
+using brush_test::Argb;
+using brush_test::message;
+
+class BrushSave : public brush_test::BrushTest {
+ protected:
+  void SetUp() override
+  {
+    BrushTest::SetUp();
+    magick("-seed 21 -size 13x7 plasma: -depth 8 PPM:src.ppm");
+    magick("src.ppm PNG24:src.png");
+  }
+  static Argb opaque(Argb a)
+  {
+    for (uint32_t& w : a.words) w |= 0xFF000000u;
+    return a;
+  }
+};
+
+TEST_F(BrushSave, EachFormatReadsBackThroughItsOwnDecoder)
+{
+  ok("LoadBrush(1, 'src.png')\nSaveBrush(1, 'o.bmp')\nSaveBrush(1, 'o.png', 0, 1)\n"
+     "SaveBrush(1, 'o.iff', 0, 4)\nSaveBrush(1, 'o.gif', 0, 3, {colors = 256, dither = 0})\n"
+     "SaveBrush(1, 'o.jpg', 0, 2, 75)\nSaveBrush(1, 'q.jpg', 0, 2, {quality = 500})\n");
+  const Argb want = ppm("src.ppm");
+  EXPECT_EQ(pil("o.bmp", "opaque"), want);
+  EXPECT_EQ(pil("o.png", "opaque"), want);
+  pm_test::spit(dir_ / "iff.ppm", tool("ilbmtoppm o.iff"));
+  EXPECT_EQ(ppm("iff.ppm"), want);
+  // 91 pixels of a plasma keep their exact colours in a 256-colour palette.
+  pm_test::spit(dir_ / "gif.ppm", tool("giftopnm o.gif"));
+  EXPECT_EQ(ppm("gif.ppm"), want);
+  // The JPEG encoder is libjpeg's, as cjpeg drives it; quality is clamped to 100.
+  tool("cjpeg -quality 75 -outfile ref.jpg src.ppm");
+  tool("cjpeg -quality 100 -outfile ref100.jpg src.ppm");
+  EXPECT_EQ(pm_test::slurp(dir_ / "o.jpg"), pm_test::slurp(dir_ / "ref.jpg"));
+  EXPECT_EQ(pm_test::slurp(dir_ / "q.jpg"), pm_test::slurp(dir_ / "ref100.jpg"));
+}
+
+TEST_F(BrushSave, BmpRowsArePaddedAndTheHeaderCountsTheFile)
+{
+  for (int w : {1, 2, 3, 4, 5}) {
+    const std::string name = "w" + std::to_string(w) + ".bmp";
+    ok("CreateBrush(1, " + std::to_string(w) + ", 2, 0x102030)\nWriteBrushPixel(1, 0, 0, 0xA0B0C0)\nSaveBrush(1, '" +
+       name + "')\n");
+    const std::string f = pm_test::slurp(dir_ / name);
+    const size_t row = 3 * w + w % 4;
+    ASSERT_EQ(f.size(), 54 + 2 * row) << w;
+    auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(f[at])) | uint32_t(uint8_t(f[at + 1])) << 8 | uint32_t(uint8_t(f[at + 2])) << 16 |
+             uint32_t(uint8_t(f[at + 3])) << 24;
+    };
+    EXPECT_EQ(f.substr(0, 2), "BM");
+    EXPECT_EQ(u32(2), f.size());
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(18), static_cast<uint32_t>(w));
+    // Bottom-up: the second row in the file is the picture's first.
+    EXPECT_EQ(f.substr(54 + row, 3), "\xC0\xB0\xA0");
+    EXPECT_EQ(f.substr(54, 3), "\x30\x20\x10");
+    for (size_t pad = 3 * w; pad < row; pad++) EXPECT_EQ(f[54 + pad], '\0') << w;
+    EXPECT_EQ(pil(name, "opaque").width, w);
+  }
+}
+
+TEST_F(BrushSave, MasksAndAlphaPlanes)
+{
+  magick("-size 3x2 xc:'rgba(255,0,0,0.5)' -fill '#00FF0000' -draw 'point 1,0' PNG32:a.png");
+  ok("LoadBrush(1, 'a.png', {loadalpha = 1})\nSaveBrush(1, 'alpha.png', -1, 1)\n"
+     "CreateBrush(2, 3, 1, 0x00FF00, {mask = 1})\nWriteBrushPixel(2, 1, 0, 0x00FF00, 0)\n"
+     "SaveBrush(2, 'key.png', 0x0000FF, 1)\nSaveBrush(2, 'key.gif', 0x0000FF, 3)\n"
+     "CreateBrush(3, 2, 1, 0x000000)\nSaveBrush(3, 'black.gif', 0, 3)\n");
+  // An alpha plane is written as the file's alpha.
+  EXPECT_EQ(pil("alpha.png"), pil("a.png"));
+  // Pixels a mask hides take the key colour; a GIF makes that its transparent index.
+  EXPECT_EQ(pil("key.png", "opaque").words, (std::vector<uint32_t>{0xFF00FF00, 0xFF0000FF, 0xFF00FF00}));
+  EXPECT_EQ(pil("key.gif").words, (std::vector<uint32_t>{0xFF00FF00, 0x000000FF, 0xFF00FF00}));
+  // A brush with nothing transparent has no transparent colour either.
+  EXPECT_EQ(pil("black.gif").words, (std::vector<uint32_t>{0xFF000000, 0xFF000000}));
+}
+
+TEST_F(BrushSave, BadFormatsAndOptions)
+{
+  EXPECT_EQ(failure("CreateBrush(1, 2, 2)\nSaveBrush(1, 'x.out', 0, 9)"), message(ERR_UNKNOWNIMGOUT));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.out"));
+  for (const char* colours : {"0", "257"})
+    EXPECT_EQ(failure(std::string("CreateBrush(1, 2, 2)\nSaveBrush(1, 'x.gif', 0, 3, {colors = ") + colours + "})"),
+              message(ERR_WRONGUSAGE))
+        << colours;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.gif"));
+  set_error_arg_string("nofolder/x.bmp");
+  EXPECT_EQ(failure("CreateBrush(1, 2, 2)\nSaveBrush(1, 'nofolder/x.bmp')"), message(ERR_WRITEFILE));
+  EXPECT_EQ(failure("SaveBrush(4, 'x.bmp')"), brush_test::message_with(ERR_FINDBRUSH, 4));
+}
+
+TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
+{
+  // The file-size limit stops the write half-way (SIGXFSZ ignored, so the
+  // write fails instead of the process): the old picture is untouched and
+  // no partial file is left beside it.
+  magick("-seed 5 -size 300x300 xc: +noise Random PNG24:noise.png");
+  for (int format : {0, 1, 3, 4}) {
+    const std::string name = "old" + std::to_string(format);
+    pm_test::spit(dir_ / name, "the old file");
+    compile_tl("LoadBrush(1, 'noise.png')\nSaveBrush(1, '" + name + "', 0, " + std::to_string(format) + ")\n", "big");
+    pm_test::RunResult r = run("sh -c " + pm_test::quote("trap '' XFSZ; ulimit -f 16; exec " +
+                                                         pm_test::quote(pm_test::player_path()) + " -QUIET big.pma"));
+    EXPECT_EQ(r.status, 1) << format << r.err;
+    EXPECT_EQ(pm_test::slurp(dir_ / name), "the old file") << format;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().rfind("." + name, 0), std::string::npos) << e.path();
+  }
+  // A save that succeeds replaces it, keeping its permissions.
+  std::filesystem::permissions(dir_ / "old0", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  ok("CreateBrush(1, 2, 2)\nSaveBrush(1, 'old0')");
+  EXPECT_EQ(pm_test::slurp(dir_ / "old0").substr(0, 2), "BM");
+  EXPECT_EQ(std::filesystem::status(dir_ / "old0").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+}  // namespace
