@@ -95,7 +95,7 @@ void read_gradient(ByteReader& in, GradientRecord& g)
   if (!in.room_for(n, 8)) return;
   g.stops.clear();
   for (int i = 0; i < n && in.ok(); i++) {
-    GradientStop s;
+    DeclaredGradientStop s;
     s.color = in.u32();
     s.position = in.u32();
     g.stops.push_back(s);

@@ -25,14 +25,14 @@ inline constexpr int kMaxRegions = 64;
 inline constexpr int kMaxGradientStops = 64;
 inline constexpr int kMaxMenuDepth = 3;  // menu bar, submenus, sub-submenus
 
-struct GradientStop {
+struct DeclaredGradientStop {
   uint32_t color;
   uint32_t position;  // millionths
 };
 struct GradientRecord {
   uint8_t type = 2;
   uint32_t center_x = 500000, center_y = 500000, balance = 500000, angle = 0;  // millionths
-  std::vector<GradientStop> stops;
+  std::vector<DeclaredGradientStop> stops;
 };
 struct RegionRecord {
   uint32_t type, x, y, width, height;

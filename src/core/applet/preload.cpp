@@ -55,7 +55,7 @@ void push_fill_style(VmState* vm, const char* prefix, const GradientRecord& g, u
     vm_push_string(vm, key("colors").c_str());
     vm_new_table(vm);
     int i = 0;
-    for (const GradientStop& s : g.stops) {
+    for (const DeclaredGradientStop& s : g.stops) {
       vm_push_number(vm, s.color);
       vm_raw_set_index(vm, -2, i++);
       vm_push_number(vm, millionths(s.position));
