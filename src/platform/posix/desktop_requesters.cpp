@@ -43,6 +43,15 @@ bool to_dialog(std::initializer_list<std::pair<const char*, std::string*>> texts
   return true;
 }
 
+// A file or folder name for the dialog: the file system's bytes in UTF-8
+// mode (a name the system gave need not be UTF-8), converted in Latin-1 mode.
+std::string name_to_dialog(const char* name)
+{
+  std::string out;
+  if (!text_to_dialog(name ? name : "", latin1(), &out)) out = name;
+  return out;
+}
+
 // The display and the helper; false (the line written) when either is missing.
 bool find_helper(const char* command, DialogHelper* helper)
 {
@@ -151,8 +160,8 @@ ErrorCode file_request(const char* title, const char* pattern, int mode, const c
                        std::string* chosen_folder, std::vector<std::string>* names)
 {
   const char* cmd = "FileRequest";
-  std::string t, p, d, f;
-  if (!to_dialog({{title, &t}, {pattern, &p}, {folder, &d}, {file, &f}})) return ERR_TEXTCONVERT;
+  std::string t, p, d = name_to_dialog(folder), f = name_to_dialog(file);
+  if (!to_dialog({{title, &t}, {pattern, &p}})) return ERR_TEXTCONVERT;
   chosen_folder->clear();
   names->clear();
   DialogHelper helper;
@@ -181,8 +190,8 @@ ErrorCode file_request(const char* title, const char* pattern, int mode, const c
 ErrorCode path_request(const char* title, int mode, const char* start, std::string* out, int* chosen)
 {
   const char* cmd = "PathRequest";
-  std::string t, s;
-  if (!to_dialog({{title, &t}, {start, &s}})) return ERR_TEXTCONVERT;
+  std::string t, s = name_to_dialog(start);
+  if (!to_dialog({{title, &t}})) return ERR_TEXTCONVERT;
   out->clear();
   *chosen = 0;
   DialogHelper helper;
