@@ -2,19 +2,9 @@
 
 #include <cstddef>
 
-namespace {
+#include "platform/requester/requester_text.h"
 
-bool same_nocase(const std::string& a, const char* b)
-{
-  size_t i = 0;
-  for (; i < a.size() && b[i]; i++) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return i == a.size() && !b[i];
-}
+namespace {
 
 struct StandardSet {
   const char* text;
@@ -33,7 +23,7 @@ const StandardSet* standard_set(const std::string& buttons)
 {
   if (buttons.empty()) return &kSets[0];
   for (const StandardSet& set : kSets)
-    if (same_nocase(buttons, set.text)) return &set;
+    if (ascii_same_nocase(buttons, set.text)) return &set;
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
 #include "platform/requester/dialog_answers.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "platform/requester/requester_text.h"
 
 namespace {
 
@@ -74,18 +75,6 @@ bool functional_colour(const std::string& text, int* rgb)
   return true;
 }
 
-bool word_is(const std::string& word, const char* name)
-{
-  if (word.size() != std::strlen(name)) return false;
-  for (size_t i = 0; i < word.size(); i++) {
-    char a = word[i], b = name[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
-
 // The style words that make a face bold (their weight is 200 or more).
 const char* const kBoldWords[] = {"Bold",       "Extrabold",  "Extra-bold",  "Ultrabold",  "Ultra-bold",
                                   "Heavy",      "Black",      "Extrablack",  "Extra-black", "Ultrablack",
@@ -96,7 +85,7 @@ template <size_t N>
 bool any_word(const std::string& word, const char* const (&names)[N])
 {
   for (const char* name : names)
-    if (word_is(word, name)) return true;
+    if (ascii_same_nocase(word, name)) return true;
   return false;
 }
 

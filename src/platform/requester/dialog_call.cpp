@@ -6,14 +6,14 @@
 
 namespace {
 
-// Both tools expand C escapes ("\n") in a dialog's text: backslashes are
-// doubled so that the text shows as it stands.
-std::string escape_backslashes(const std::string& text)
+// Every c doubled: both tools expand C escapes ("\n") in a dialog's text,
+// and zenity reads mnemonics ("_x" underlines x) in an entry's.
+std::string doubled(const std::string& text, char c)
 {
   std::string out;
-  for (char c : text) {
-    if (c == '\\') out += '\\';
-    out += c;
+  for (char ch : text) {
+    if (ch == c) out += c;
+    out += ch;
   }
   return out;
 }
@@ -31,17 +31,6 @@ std::string escape_markup(const std::string& text)
       case '\'': out += "&apos;"; break;
       default: out += c;
     }
-  }
-  return out;
-}
-
-// zenity reads an entry's text with mnemonics ("_x" underlines x).
-std::string escape_mnemonics(const std::string& text)
-{
-  std::string out;
-  for (char c : text) {
-    if (c == '_') out += '_';
-    out += c;
   }
   return out;
 }
@@ -80,7 +69,7 @@ DialogCall dialog_entry_call(DialogTool tool, const std::string& title, const st
 {
   DialogCall call = start(tool, "--entry", "--entry", title);
   if (!body.empty())
-    call.argv.push_back("--text=" + escape_backslashes(tool == DialogTool::Yad ? body : escape_mnemonics(body)));
+    call.argv.push_back("--text=" + doubled(tool == DialogTool::Yad ? body : doubled(body, '_'), '\\'));
   call.argv.push_back("--entry-text=" + text);
   if (hidden) call.argv.push_back("--hide-text");
   return call;
@@ -92,7 +81,7 @@ DialogCall dialog_list_call(DialogTool tool, const std::string& title, const std
   static const char* const kIcons[] = {"dialog-information", "dialog-error", "dialog-warning", "dialog-question"};
   DialogCall call = start(tool, "--list", "--list", title);
   if (!body.empty())
-    call.argv.push_back("--text=" + escape_backslashes(tool == DialogTool::Yad ? body : escape_markup(body)));
+    call.argv.push_back("--text=" + doubled(tool == DialogTool::Yad ? body : escape_markup(body), '\\'));
   if (tool == DialogTool::Yad) {
     if (icon >= 1 && icon <= 4) call.argv.push_back(std::string("--image=") + kIcons[icon - 1]);
     call.argv.insert(call.argv.end(),

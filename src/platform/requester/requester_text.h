@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // A script text for a dialog: Latin-1 texts are converted; in UTF-8 mode a
 // text that is no valid UTF-8 gives false.
@@ -16,3 +17,5 @@ bool text_from_dialog(const std::string& text, bool latin1, std::string* out);
 std::string cut_characters(const std::string& text, size_t count, bool latin1);
 // At most max_bytes bytes, never ending inside a UTF-8 sequence.
 std::string cut_bytes(const std::string& text, size_t max_bytes, bool latin1);
+// Equal when ASCII letters are compared without regard to case.
+bool ascii_same_nocase(std::string_view a, std::string_view b);
