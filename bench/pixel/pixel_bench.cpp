@@ -19,38 +19,19 @@
 #include <random>
 #include <vector>
 
+#include "bench_clock.h"
 #include "pixel/blit_kernels.h"
 
 namespace {
 
 int g_runs = 15;
 
-template <typename F>
-double time_ms(F f) {
-  auto a = std::chrono::steady_clock::now();
-  f();
-  auto b = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> t) {
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
-// Runs ours and the reference alternately (so that a busy machine slows both
-// alike) and prints both medians and the speed ratio.
+// Prints both medians and the speed ratio.
 template <typename Ours, typename Reference>
 void compare(const char* what, int w, int h, Ours ours, Reference reference) {
-  std::vector<double> a, b;
-  ours();  // warm the caches and the page tables
-  reference();
-  for (int i = 0; i < g_runs; i++) {
-    a.push_back(time_ms(ours));
-    b.push_back(time_ms(reference));
-  }
-  double mo = median(a), mr = median(b);
-  std::printf("%-48s %4dx%-4d  ours %8.3f ms  reference %8.3f ms  ratio %.2f\n", what, w, h, mo, mr, mr / mo);
+  const bench::Medians m = bench::run_alternately(g_runs, ours, reference);
+  std::printf("%-48s %4dx%-4d  ours %8.3f ms  reference %8.3f ms  ratio %.2f\n", what, w, h, m.ours, m.reference,
+              m.reference / m.ours);
 }
 
 // Alpha of an anti-aliased picture: discs with a soft rim of about 1.5 pixels.

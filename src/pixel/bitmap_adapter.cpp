@@ -96,9 +96,10 @@ void* adapter_lock_bitmap(void* store, int read_only, AdapterLockInfo* info) {
 void adapter_unlock_bitmap(void* token) {
   if (auto f = entry(&DisplayAdapterEntries::UnLockBitMap)) f(token);
 }
-int64_t adapter_bitmap_row_bytes(void* store) {
+int64_t adapter_bitmap_row_bytes(void* store) { return adapter_bitmap_attr(store, ADAPTER_ATTR_BYTES_PER_ROW); }
+int64_t adapter_bitmap_attr(void* store, int attribute) {
   auto f = entry(&DisplayAdapterEntries::GetBitMapAttr);
-  return f ? f(store, 2, nullptr) : 0;
+  return f ? f(store, attribute, nullptr) : 0;
 }
 void* adapter_alloc_video_bitmap(int width, int height, int flags, int32_t* video_alpha, const void* request) {
   auto f = entry(&DisplayAdapterEntries::alloc_video_bitmap);

@@ -89,12 +89,15 @@ enum : uint32_t {
   ADAPTER_DRAW_TARGET_PLANES = 0x4,
 };
 
+// GetBitMapAttr attributes.
+enum : int { ADAPTER_ATTR_WIDTH = 0, ADAPTER_ATTR_HEIGHT = 1, ADAPTER_ATTR_BYTES_PER_ROW = 2 };
+
 struct DisplayAdapterEntries {
   void* (*AllocBitMap)(int kind, int width, int height, int clear, const BitmapTag* tags);
   void (*FreeBitMap)(void* store);
   void* (*LockBitMap)(void* store, int read_only, AdapterLockInfo* info, void* reserved);
   void (*UnLockBitMap)(void* token);
-  int64_t (*GetBitMapAttr)(void* store, int attribute, void* reserved);  // 2: bytes per row
+  int64_t (*GetBitMapAttr)(void* store, int attribute, void* reserved);  // ADAPTER_ATTR_*
   void (*FreeVideoBitMap)(void* store);
   int (*DoVideoBitMapMethod)(void* store, int method, int count, intptr_t argument);
   // The pixels of a video bitmap, rows as wide as the bitmap, or NULL. Tags:
@@ -162,6 +165,7 @@ void adapter_free_bitmap(void* store);
 void* adapter_lock_bitmap(void* store, int read_only, AdapterLockInfo* info);
 void adapter_unlock_bitmap(void* token);
 int64_t adapter_bitmap_row_bytes(void* store);
+int64_t adapter_bitmap_attr(void* store, int attribute);
 void* adapter_alloc_video_bitmap(int width, int height, int flags, int32_t* video_alpha, const void* request);
 void adapter_free_video_bitmap(void* store);
 int adapter_video_bitmap_method(void* store, int method, int count, intptr_t argument);

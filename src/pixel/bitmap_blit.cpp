@@ -6,6 +6,7 @@
 #include "core/error/error.h"
 #include "pixel/bitmap_access.h"
 #include "pixel/bitmap_adapter.h"
+#include "pixel/gradient_fill.h"
 #include "pixel/pen_kernels.h"
 #include "pixel/pixel_format.h"
 #include "pixel/pixel_rows.h"
@@ -254,8 +255,14 @@ void bitmap_draw_gradient(BitmapHandle* bitmap, int x, int y, int width, int hei
     console_printf("ERROR! DRAWGRADIENT() CALLED WITH DST=NULL!\n");
     return;
   }
-  // The gradient kernel comes with the gradient fill itself.
-  (void)x, (void)y, (void)width, (void)height, (void)gradient;
+  ScopedLock lock(bitmap, 0);
+  if (!lock || !gradient) return;
+  // The gradient spans the whole rectangle; only the part on the bitmap is
+  // written, with the colours it has in the whole.
+  int vx = x, vy = y, vw = width, vh = height;
+  if (!clip_one(vx, vy, lock->width, lock->height, vw, vh)) return;
+  GradientFill fill{lock->pixels, lock->bytes_per_pixel, lock->format, x, y, width, height, lock->modulo, gradient};
+  pix_gradient_fill_part(&fill, vx - x, vy - y, vw, vh);
 }
 
 void pix_copy_rect(const void* src, int sx, int sy, int smod, void* dst, int dx, int dy, int dmod, int w, int h,

@@ -21,12 +21,7 @@ ErrorCode bitmap_copy_convert(const BitmapHandle* src, const BitmapHandle* src_m
   OwnedTriple made;
   const bool video_source = bitmap_is_video_store(src);
   if (hardware && src) {
-    VideoBitmapRequest request{};
-    request.kind = 1;
-    request.x = srcx;
-    request.y = srcy;
-    request.width = w;
-    request.height = h;
+    VideoBitmapRequest request = source_request(src, src_mask, src_alpha, srcx, srcy, w, h, 0, 0);
     request.display = dst_display;
     int flags = BMNEW_VIDEO;
     ArgbBuffer argb;
@@ -34,13 +29,10 @@ ErrorCode bitmap_copy_convert(const BitmapHandle* src, const BitmapHandle* src_m
       // Another display's video memory: hand the adapter plain pixels.
       int has_alpha = 0;
       if (ErrorCode code = video_bitmap_read_argb(src, srcx, srcy, w, h, &has_alpha, &argb.pixels)) return code;
+      request.bitmap = request.mask = request.alpha = nullptr;
       request.pixels = argb.pixels;
       request.x = request.y = 0;
       if (has_alpha) flags |= 1;
-    } else {
-      request.bitmap = src;
-      request.mask = src_mask;
-      request.alpha = src_alpha;
     }
     made.bitmap = bitmap_new(w, h, flags, &request);
     if (made.bitmap && bitmap_is_video_store(made.bitmap)) {

@@ -1,5 +1,6 @@
 #include "pixel/bitmap_state.h"
 
+#include "pixel/bitmap_geometry.h"
 #include "pixel/bitmap_picture_cache.h"
 #include "pixel/mask_kernels.h"
 
@@ -33,6 +34,7 @@ int graphics_attr_get(VmState*, int tag, int32_t* out) {
 
 void pixel_free_all() {
   image_cache_free();
+  bitmap_scale_tables_free();
   g_mask_mode = MASKVISIBLE;
   g_alpha_intensity = 128;
 }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/window.h"
+
 DisplayWindow* display_window_new(VmState* vm, void* display)
 {
   auto* w = new (std::nothrow) DisplayWindow;
@@ -15,7 +17,12 @@ DisplayWindow* display_window_new(VmState* vm, void* display)
   return w;
 }
 
-void display_window_delete(DisplayWindow* w) { delete w; }
+void display_window_delete(DisplayWindow* w)
+{
+  if (!w) return;
+  if (w->native) window_native_free(w->native);
+  delete w;
+}
 
 void display_window_clear_keys(DisplayWindow* w)
 {

@@ -12,6 +12,7 @@
 
 struct VmState;
 struct DisplayWindowNative;  // the window layer's own record
+struct WindowSpec;           // what the window layer reads of the display (platform/window.h)
 
 constexpr int DISPLAY_WINDOW_KEYS = 314;
 constexpr int DISPLAY_WINDOW_REGIONS = 64;
@@ -36,6 +37,7 @@ struct WindowRect {
 struct DisplayWindow {
   DisplayWindowNative* native;  // none while the window layer has nothing
   void* display;                // the EventDisplay that owns this record
+  WindowSpec* spec;             // the display floor's, as long as the record; NULL: no window
   VmState* vm;                  // for size changes made on the main thread
   uint32_t ex_style;
   int32_t pointer_hidden;
@@ -73,6 +75,7 @@ struct DisplayWindow {
 
 // A cleared record with mode_switch_request -1; NULL without memory.
 DisplayWindow* display_window_new(VmState* vm, void* display);
+// Frees the record and the window layer's part (its window closed first).
 void display_window_delete(DisplayWindow* w);
 // Zero both key tables and the three button states.
 void display_window_clear_keys(DisplayWindow* w);

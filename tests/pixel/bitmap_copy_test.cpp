@@ -14,21 +14,15 @@ using pm_test::FakeAdapter;
 using pm_test::Handles;
 using pm_test::Picture;
 
-BitmapHandle* const kUntouched = reinterpret_cast<BitmapHandle*>(0x5A5A);
+using pm_test::Outs;
 
-struct Copy {
-  ErrorCode code;
-  Handles out;
-};
-
-void copy(const Handles& src, int x, int y, int w, int h, int hardware, const void* from, const void* to, Copy* c) {
-  c->out.bitmap = c->out.mask = c->out.alpha = kUntouched;
-  c->code = bitmap_copy_convert(src.bitmap, src.mask, src.alpha, x, y, w, h, hardware, from, to, &c->out.bitmap,
-                                &c->out.mask, &c->out.alpha);
-  // Only what the call handed out is freed by the test.
-  if (c->out.bitmap == kUntouched) c->out.bitmap = nullptr;
-  if (c->out.mask == kUntouched) c->out.mask = nullptr;
-  if (c->out.alpha == kUntouched) c->out.alpha = nullptr;
+// The copy's code; its handles in out (w x h when it set any).
+ErrorCode copy(const Handles& src, int x, int y, int w, int h, int hardware, const void* from, const void* to,
+               Outs* out) {
+  ErrorCode code = bitmap_copy_convert(src.bitmap, src.mask, src.alpha, x, y, w, h, hardware, from, to, &out->bitmap,
+                                       &out->mask, &out->alpha);
+  if (!out->untouched()) out->w = w, out->h = h;
+  return code;
 }
 
 TEST(BitmapCopyConvert, CopiesTheRectangleOfAllThreePlanes) {
@@ -45,10 +39,10 @@ TEST(BitmapCopyConvert, CopiesTheRectangleOfAllThreePlanes) {
       {"starting left of and above it", -2, -1, 4, 3},
   };
   for (const Case& k : cases) {
-    Copy c;
-    copy(src, k.x, k.y, k.w, k.h, 0, nullptr, nullptr, &c);
-    ASSERT_EQ(c.code, ERR_NONE) << k.what;
-    EXPECT_EQ(read_handles(c.out, k.w, k.h), crop(pic, k.x, k.y, k.w, k.h)) << k.what;
+    Outs c;
+    const ErrorCode code = copy(src, k.x, k.y, k.w, k.h, 0, nullptr, nullptr, &c);
+    ASSERT_EQ(code, ERR_NONE) << k.what;
+    EXPECT_EQ(c.read(), crop(pic, k.x, k.y, k.w, k.h)) << k.what;
   }
 }
 
@@ -58,13 +52,13 @@ TEST(BitmapCopyConvert, PlanesWithoutAColourSource) {
   make_handles(pic, &src);
   bitmap_free(src.bitmap);
   src.bitmap = nullptr;
-  Copy c;
-  copy(src, 1, 0, 8, 2, 0, nullptr, nullptr, &c);
-  ASSERT_EQ(c.code, ERR_NONE);
-  EXPECT_EQ(c.out.bitmap, nullptr);
-  EXPECT_EQ(c.out.alpha, nullptr);
+  Outs c;
+  const ErrorCode code = copy(src, 1, 0, 8, 2, 0, nullptr, nullptr, &c);
+  ASSERT_EQ(code, ERR_NONE);
+  EXPECT_EQ(c.got(c.bitmap), nullptr);
+  EXPECT_EQ(c.got(c.alpha), nullptr);
   pic.rgb.clear();
-  EXPECT_EQ(read_handles(c.out, 8, 2), crop(pic, 1, 0, 8, 2));
+  EXPECT_EQ(c.read(), crop(pic, 1, 0, 8, 2));
 }
 
 class AdapterCopy : public ::testing::Test {
@@ -77,15 +71,15 @@ TEST_F(AdapterCopy, HardwareCopyIsAskedOfTheAdapterWithTheSourceTriple) {
   Handles src;
   make_handles(pm_test::numbered_picture(6, 4, true, true), &src);
   fake.log.clear();
-  Copy c;
+  Outs c;
   int display = 0;
-  copy(src, 1, 2, 3, 2, 1, &display, &display, &c);
-  ASSERT_EQ(c.code, ERR_NONE);
+  const ErrorCode code = copy(src, 1, 2, 3, 2, 1, &display, &display, &c);
+  ASSERT_EQ(code, ERR_NONE);
   ASSERT_EQ(fake.log.size(), 1u) << fake.joined();
   EXPECT_EQ(fake.log[0], "AllocVideoBitMap 3x2 flags=0x8 #4");
-  EXPECT_EQ(c.out.mask, nullptr);
-  EXPECT_EQ(c.out.alpha, nullptr);
-  EXPECT_EQ(c.out.bitmap->video, 1);
+  EXPECT_EQ(c.got(c.mask), nullptr);
+  EXPECT_EQ(c.got(c.alpha), nullptr);
+  EXPECT_EQ(c.got(c.bitmap)->video, 1);
   const VideoBitmapRequest* r = &fake.last_request;
   EXPECT_EQ(r->kind, 1);
   EXPECT_EQ(r->bitmap, src.bitmap);
@@ -104,17 +98,17 @@ TEST_F(AdapterCopy, RefusalFailsUnlessTheAdapterAllowsTheSoftwareFallback) {
     fake.fail_video = true;
     Handles src;
     make_handles(pic, &src);
-    Copy c;
-    copy(src, 2, 1, 4, 3, 1, nullptr, nullptr, &c);
+    Outs c;
+    const ErrorCode code = copy(src, 2, 1, 4, 3, 1, nullptr, nullptr, &c);
     if (!fallback) {
-      EXPECT_EQ(c.code, ERR_BITMAP);
-      EXPECT_EQ(c.out.bitmap, nullptr) << "the out-parameters stay as they were";
+      EXPECT_EQ(code, ERR_BITMAP);
+      EXPECT_TRUE(c.untouched()) << "the out-parameters stay as they were";
       EXPECT_EQ(fake.stores.size(), fake.freed.size() + 2) << "nothing made is left: " << fake.joined();
       continue;
     }
-    ASSERT_EQ(c.code, ERR_NONE);
-    EXPECT_EQ(c.out.bitmap->video, 0);
-    EXPECT_EQ(read_handles(c.out, 4, 3), crop(pic, 2, 1, 4, 3));
+    ASSERT_EQ(code, ERR_NONE);
+    EXPECT_EQ(c.got(c.bitmap)->video, 0);
+    EXPECT_EQ(c.read(), crop(pic, 2, 1, 4, 3));
   }
 }
 
@@ -137,9 +131,9 @@ TEST_F(AdapterCopy, VideoSourceOfAnotherDisplayTravelsAsArgb) {
   src.bitmap = video_bitmap(fake, pm_test::numbered_picture(5, 3, false, false), 0x80);
   int a = 0, b = 0;
   fake.log.clear();
-  Copy c;
-  copy(src, 1, 1, 3, 2, 1, &a, &b, &c);
-  ASSERT_EQ(c.code, ERR_NONE);
+  Outs c;
+  const ErrorCode code = copy(src, 1, 1, 3, 2, 1, &a, &b, &c);
+  ASSERT_EQ(code, ERR_NONE);
   EXPECT_EQ(fake.joined(), "ReadVideoPixels #1\nFreeVideoPixels\nAllocVideoBitMap 3x2 flags=0x9 #2\n");
   const VideoBitmapRequest& r = fake.last_request;
   EXPECT_EQ(r.bitmap, nullptr);
@@ -159,12 +153,12 @@ TEST_F(AdapterCopy, SoftwareCopyOfVideoMemoryReadsItBackWithItsAlpha) {
     fake.read_alpha = with_alpha;
     Handles src;
     src.bitmap = video_bitmap(fake, pic, 0xC4);
-    Copy c;
-    copy(src, 1, 0, 4, 3, 0, nullptr, nullptr, &c);
-    ASSERT_EQ(c.code, ERR_NONE);
+    Outs c;
+    const ErrorCode code = copy(src, 1, 0, 4, 3, 0, nullptr, nullptr, &c);
+    ASSERT_EQ(code, ERR_NONE);
     Picture want = crop(pic, 1, 0, 4, 3);
     if (with_alpha) want.alpha.assign(12, 0xC4);
-    EXPECT_EQ(read_handles(c.out, 4, 3), want);
+    EXPECT_EQ(c.read(), want);
   }
 }
 
@@ -173,10 +167,10 @@ TEST_F(AdapterCopy, FailedReadBackFreesWhatWasMade) {
   fake.fail_reads = true;
   Handles src;
   src.bitmap = video_bitmap(fake, pm_test::numbered_picture(4, 2, false, false), 0);
-  Copy c;
-  copy(src, 0, 0, 4, 2, 0, nullptr, nullptr, &c);
-  EXPECT_EQ(c.code, ERR_READVIDEOPIXELS);
-  EXPECT_EQ(c.out.bitmap, nullptr);
+  Outs c;
+  const ErrorCode code = copy(src, 0, 0, 4, 2, 0, nullptr, nullptr, &c);
+  EXPECT_EQ(code, ERR_READVIDEOPIXELS);
+  EXPECT_EQ(c.got(c.bitmap), nullptr);
   EXPECT_EQ(fake.stores.size(), fake.freed.size() + 1) << fake.joined();
 }
 

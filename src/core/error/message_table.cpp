@@ -688,6 +688,7 @@ const MessageEntry kMessages[] = {
     {679, "Error generating random number!"},  // ERR_RANDOMIZE
     {698, "Loading icon %s"},
     {738, "Unnamed"},
+    {740, "Ctrl"},
     {746, "Specified monitor is out of range!"},  // ERR_MONITORRANGE
     {763, "This functionality is only available to applets compiled by Pantomime %s or higher!"},  // ERR_OLDAPPLET
     {767, "Arguments controlling the audio driver:"},

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "core/args/command_args.h"
+#include "core/args/number_convert.h"
 #include "core/auxlib/auxlib.h"
+#include "core/util/affine_matrix.h"
 
 namespace {
 
@@ -63,18 +65,12 @@ void init_object_attrs(TransformRecord* transform, ObjectAttributes* attrs, int 
 
 void make_scale_rotate_matrix(TransformRecord* t, int source_width, int source_height)
 {
-  double sx = t->scalex, sy = t->scaley;
-  if (t->width > 0 && source_width > 0) sx = static_cast<double>(t->width) / source_width;
-  if (t->height > 0 && source_height > 0) sy = static_cast<double>(t->height) / source_height;
-  double r = t->rotate * M_PI / 180.0;
-  double c = std::cos(r), s = std::sin(r);
-  t->matrix[0] = c * sx;
-  t->matrix[1] = -s * sy;
-  t->matrix[2] = s * sx;
-  t->matrix[3] = c * sy;
-  t->non_uniform = sx != sy;
-  t->decomposed_x = sx;
-  t->decomposed_y = sy;
+  MatrixScales scales{};
+  make_scale_rotate_matrix(t->matrix, t->width, t->height, source_width, source_height, t->scalex, t->scaley,
+                           t->rotate, &scales);
+  t->non_uniform = scales.non_uniform;
+  t->decomposed_x = scales.x;
+  t->decomposed_y = scales.y;
   t->matrix_used = 1;
 }
 
@@ -204,13 +200,12 @@ void transformed_size(const TransformRecord* t, int width, int height, int* out_
 {
   const double* m = t->matrix;
   if (m[1] != 0 || m[2] != 0 || m[0] < 0 || m[3] < 0) {
-    // The bounding box of the turned or flipped rectangle.
-    double xs[4] = {0, m[0] * width, m[1] * height, m[0] * width + m[1] * height};
-    double ys[4] = {0, m[2] * width, m[3] * height, m[2] * width + m[3] * height};
-    double w = *std::max_element(xs, xs + 4) - *std::min_element(xs, xs + 4);
-    double h = *std::max_element(ys, ys + 4) - *std::min_element(ys, ys + 4);
-    *out_width = std::max(1, static_cast<int>(std::lround(w)));
-    *out_height = std::max(1, static_cast<int>(std::lround(h)));
+    // The bounding box of the turned or flipped rectangle, as the bitmap
+    // transform makes it.
+    double w = 0, h = 0;
+    transform_box_extent(m, width, height, &w, &h, nullptr, nullptr);
+    *out_width = std::max(1, number_to_i32(std::clamp(w, 0.0, 2147483647.0)));
+    *out_height = std::max(1, number_to_i32(std::clamp(h, 0.0, 2147483647.0)));
     return;
   }
   if (m[0] == 1 && m[3] == 1) {

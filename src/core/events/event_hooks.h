@@ -68,9 +68,10 @@ struct EventHooks {
   int (*port_message_take)(char* buffer, size_t size);
   ErrorCode (*create_port)(const char* name);
   ErrorCode (*send_port_message)(const char* port, const char* message);
-  int (*read_joystick)(int port);          // 0-8
-  uint32_t (*joystick_fire)(int port);     // the fire-button bit mask
-  int (*count_joysticks)();
+  // The direction (0-8) and fire-button bits of a joystick (either out may
+  // be NULL); ERR_NOJOYATPORT when there is none at the port.
+  ErrorCode (*read_joystick)(int port, int* direction, uint32_t* buttons);
+  ErrorCode (*count_joysticks)(int* count);
   // The per-line poll: 1 when the script must stop, *code the failure (0 quit).
   int (*sync_display_window_state)(VmState* s, ErrorCode* code);
   // Blocks until the main loop has run a pass (default: the platform wait).

@@ -210,7 +210,11 @@ int cmd_joy_dir(VmState* s)
   arg_check_count(s, 1, 1, 0, 0);
   int port = nonnegative_arg(s, 1);
   EventHooks& h = event_hooks();
-  return push_int(s, h.read_joystick ? h.read_joystick(port) : 8);  // JOYNODIR
+  int direction = 8;  // JOYNODIR
+  if (h.read_joystick) {
+    if (ErrorCode code = h.read_joystick(port, &direction, nullptr)) return code;
+  }
+  return push_int(s, direction);
 }
 
 int cmd_joy_fire(VmState* s)
@@ -220,7 +224,10 @@ int cmd_joy_fire(VmState* s)
   int button = vm_get_top(s) >= 2 ? nonnegative_arg(s, 2) : 0;
   if (button > 32) return ERR_WRONGUSAGE;
   EventHooks& h = event_hooks();
-  uint32_t mask = h.joystick_fire ? h.joystick_fire(port) : 0;
+  uint32_t mask = 0;
+  if (h.read_joystick) {
+    if (ErrorCode code = h.read_joystick(port, nullptr, &mask)) return code;
+  }
   if (button == 0) {
     vm_push_number(s, mask);
     return 1;
@@ -232,5 +239,9 @@ int cmd_count_joysticks(VmState* s)
 {
   arg_check_count(s, 0, 0, 0, 0);
   EventHooks& h = event_hooks();
-  return push_int(s, h.count_joysticks ? h.count_joysticks() : 0);
+  int count = 0;
+  if (h.count_joysticks) {
+    if (ErrorCode code = h.count_joysticks(&count)) return code;
+  }
+  return push_int(s, count);
 }

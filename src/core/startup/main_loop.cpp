@@ -6,6 +6,7 @@
 #include "core/events/event_hooks.h"
 #include "core/events/line_hook.h"
 #include "core/events/window_state.h"
+#include "core/startup/window_glue.h"
 #include "core/vm/vm.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
@@ -124,4 +125,5 @@ void platform_hooks_install()
   h.send_port_message = send_port_message;
   h.port_message_take = port_message_take;
   platform_set_quit_hook(quit_request_post);
+  window_glue_install();
 }

@@ -25,6 +25,7 @@
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "core/vm/vm.h"
+#include "pixel/bitmap_geometry.h"
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/headless/headless.h"
@@ -112,6 +113,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   // may post at once. Shutdown frees it with the event library.
   event_queue_init();
   if ((code = open_script_libraries(vm, o, a))) return code;
+  rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
   runtime_set_attr(vm, 3, 30);
   return ERR_NONE;

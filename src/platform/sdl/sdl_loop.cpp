@@ -25,6 +25,7 @@ std::atomic<bool> g_video{false};  // SDL video runs: waits may be inside SDL
 std::atomic<int> g_windows{0};
 std::atomic<void (*)(const SDL_Event*)> g_procedure{nullptr};
 std::atomic<void (*)()> g_quit{nullptr};
+std::atomic<void (*)()> g_pump_end{nullptr};
 
 // The pointer check, main thread only.
 Uint64 g_last_check = 0;
@@ -64,6 +65,12 @@ Uint32 sdl_flags(int which)
 int32_t start_subsystems(void* arg)
 {
   Uint32 flags = sdl_flags(*static_cast<int*>(arg));
+  if ((flags & SDL_INIT_VIDEO) && !SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, sdl_video_driver_choice());
+    // Window surfaces stay the window system's own: a renderer behind them
+    // would make SDL create every window a second time (losing its shape).
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_InitSubSystem(flags) != 0) {
     keep_error(SDL_GetError());
     return 0;
@@ -109,7 +116,9 @@ ErrorCode platform_init()
 void platform_shutdown()
 {
   port_close();
-  if (!g_up.exchange(false)) return;
+  if (!g_up.load()) return;
+  window_layer_shutdown();
+  g_up.store(false);
   inbox_set_poke(nullptr);
   g_video.store(false);
   g_wake_type.store(kNoEvent);
@@ -144,6 +153,7 @@ int platform_pump_window_events()
     }
     if (auto proc = g_procedure.load()) proc(&e);
   }
+  if (auto end = g_pump_end.load()) end();
   return count;
 }
 
@@ -189,6 +199,7 @@ const char* platform_last_error()
 }
 
 void sdl_set_window_procedure(void (*proc)(const SDL_Event*)) { g_procedure.store(proc); }
+void sdl_set_pump_end(void (*end)()) { g_pump_end.store(end); }
 void sdl_window_count_add(int delta) { g_windows.fetch_add(delta); }
 int sdl_window_count() { return g_windows.load(); }
 Uint32 sdl_wake_event_type() { return g_wake_type.load(); }

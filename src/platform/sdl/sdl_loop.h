@@ -11,8 +11,22 @@
 // SDL_QUIT, on the main thread with the display-state lock held. NULL: the
 // events are dropped.
 void sdl_set_window_procedure(void (*proc)(const SDL_Event* event));
+// Called at the end of every pump, after the last event, on the main thread
+// with the display-state lock held (a batch of events ends there). NULL: none.
+void sdl_set_pump_end(void (*end)());
 // A window opened (+1) or closed (-1), on the main thread.
 void sdl_window_count_add(int delta);
 int sdl_window_count();
 // The event type of the loop's wake-ups ((Uint32)-1 before platform_init).
 Uint32 sdl_wake_event_type();
+
+// The video driver SDL is to start (set as its hint before video starts): an
+// explicit SDL_VIDEODRIVER first, else x11 when DISPLAY is set, wayland when
+// WAYLAND_DISPLAY is, else the dummy driver (no window system: the headless
+// back end).
+const char* sdl_video_driver_choice();
+// 1 when the choice is a window system rather than the dummy or offscreen driver.
+int sdl_video_driver_is_window_system(const char* driver);
+// Closes what the window layer keeps beyond its windows (cursors, joysticks,
+// its own X connection); platform_shutdown calls it before SDL quits.
+void window_layer_shutdown();

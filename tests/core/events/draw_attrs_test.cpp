@@ -114,6 +114,9 @@ TEST(TransformedSize, FollowsTheMatrix)
       {{2, 0, 0, 0.5}, 10, 10, 20, 5},
       {{0, -1, 1, 0}, 30, 10, 10, 30},  // a quarter turn
       {{-1, 0, 0, 1}, 30, 10, 30, 10},  // a flip
+      // Twice as wide, then a quarter turn: (x, y) goes to (a x + c y, b x + d y).
+      {{0, -2, 1, 0}, 10, 4, 4, 20},
+      {{1.5, 0.5, 0, -1}, 3, 2, 4, 3},  // widths 4.5 and 3.5: ties round down
   };
   for (const Case& c : cases) {
     TransformRecord t{};

@@ -16,8 +16,12 @@ const char* g_port_text = nullptr;
 
 TEST_F(EventsTest, JoystickNumbersAreChecked)
 {
-  event_hooks().joystick_fire = [](int) -> uint32_t { return 0x5; };
-  event_hooks().read_joystick = [](int port) { return port; };
+  event_hooks().read_joystick = [](int port, int* direction, uint32_t* buttons) -> ErrorCode {
+    if (port > 5) return ERR_NOJOYATPORT;
+    if (direction) *direction = port;
+    if (buttons) *buttons = 0x5;
+    return ERR_NONE;
+  };
   struct Case {
     const char* call;
     int code;
@@ -27,6 +31,7 @@ TEST_F(EventsTest, JoystickNumbersAreChecked)
       {"r = JoyFire(1, 2)", 0, 0}, {"r = JoyFire(1, 3)", 0, 1}, {"r = JoyFire(1, 33)", ERR_WRONGUSAGE, 0},
       {"r = JoyFire(1, -1)", ERR_WRONGUSAGE, 0}, {"r = JoyFire(-2)", ERR_WRONGUSAGE, 0},
       {"r = JoyDir(-1)", ERR_WRONGUSAGE, 0},     {"r = JoyDir(3)", 0, 3},
+      {"r = JoyDir(6)", ERR_NOJOYATPORT, 0},     {"r = JoyFire(6)", ERR_NOJOYATPORT, 0},
       {"r = CountJoysticks()", 0, 0},
   };
   for (const Case& c : cases) {

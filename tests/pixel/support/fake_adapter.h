@@ -49,6 +49,7 @@ class FakeAdapter {
   int locks_open = 0;
   bool fail_locks = false;
   bool fail_allocs = false;
+  int fail_kind = -1;  // AllocBitMap refuses this kind only (0 colour, 1 alpha, 2 mask)
   bool fail_video = false;  // AllocVideoBitMap refuses
   bool fail_reads = false;  // ReadVideoPixels refuses
   int read_alpha = 0;  // what ReadVideoPixels reports
@@ -147,7 +148,7 @@ class FakeAdapter {
       if (tag->tag == BMTAG_MEMORY) memory = reinterpret_cast<uint8_t*>(tag->value);
       if (tag->tag == BMTAG_BYTES_PER_ROW) row = static_cast<int>(tag->value), t += "=" + std::to_string(row);
     }
-    if (f->fail_allocs) {
+    if (f->fail_allocs || kind == f->fail_kind) {
       f->log.push_back(fmt("AllocBitMap %d %dx%d clear=%d%s failed", kind, width, height, clear, t.c_str()));
       return nullptr;
     }
@@ -219,7 +220,12 @@ class FakeAdapter {
   }
   static int64_t bitmap_attr(void* p, int attribute, void*) {
     current()->log.push_back(fmt("GetBitMapAttr %s %d", name(p).c_str(), attribute));
-    return attribute == 2 ? store(p)->row_bytes : 0;
+    switch (attribute) {
+      case ADAPTER_ATTR_WIDTH: return store(p)->width;
+      case ADAPTER_ATTR_HEIGHT: return store(p)->height;
+      case ADAPTER_ATTR_BYTES_PER_ROW: return store(p)->row_bytes;
+      default: return 0;
+    }
   }
   static int video_method(void* p, int method, int count, intptr_t argument) {
     current()->log.push_back(fmt("DoVideoBitMapMethod %s %d %d %ld", name(p).c_str(), method, count,

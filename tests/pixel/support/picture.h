@@ -130,4 +130,26 @@ inline Picture crop(const Picture& p, int x, int y, int w, int h) {
   return c;
 }
 
+// Out-parameters preset to a marker, so a test sees which ones a call set;
+// the handles it set are freed with this.
+inline BitmapHandle* const kUntouched = reinterpret_cast<BitmapHandle*>(0x5A5A);
+struct Outs {
+  BitmapHandle* bitmap = kUntouched;
+  BitmapHandle* mask = kUntouched;
+  BitmapHandle* alpha = kUntouched;
+  int w = -7, h = -7;
+  Outs() = default;
+  Outs(const Outs&) = delete;
+  Outs& operator=(const Outs&) = delete;
+  bool untouched() const { return bitmap == kUntouched && mask == kUntouched && alpha == kUntouched && w == -7; }
+  // What the call handed out (NULL for what it did not).
+  BitmapHandle* got(BitmapHandle* h) const { return h == kUntouched ? nullptr : h; }
+  Picture read() const { return read_picture(got(bitmap), got(mask), got(alpha), w, h); }
+  ~Outs() {
+    bitmap_free(got(bitmap));
+    plane_free(got(mask));
+    plane_free(got(alpha));
+  }
+};
+
 }  // namespace pm_test

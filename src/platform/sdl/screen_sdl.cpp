@@ -1,0 +1,141 @@
+// Video modes, monitors, the screen's depth and resolution over SDL's video
+// displays, read on the main thread (video starts when first asked).
+#include <SDL.h>
+
+#include <vector>
+
+#include "core/error/error.h"
+#include "core/util/mem.h"
+#include "platform/loop.h"
+#include "platform/screen.h"
+#include "platform/sdl/window_native.h"
+
+namespace {
+
+int g_dpi_x = 96, g_dpi_y = 96;
+bool g_dpi_read = false;
+
+bool video() { return platform_subsystem_start(PLATFORM_VIDEO) != 0; }
+
+std::vector<ScreenMode> modes_of(int monitor, std::vector<SDL_DisplayMode>* sdl_modes = nullptr)
+{
+  std::vector<ScreenMode> modes;
+  int count = SDL_GetNumDisplayModes(monitor);
+  for (int i = 0; i < count; i++) {
+    SDL_DisplayMode m{};
+    if (SDL_GetDisplayMode(monitor, i, &m) != 0) continue;
+    modes.push_back({m.w, m.h, static_cast<int32_t>(SDL_BITSPERPIXEL(m.format))});
+    if (sdl_modes) sdl_modes->push_back(m);
+  }
+  return modes;
+}
+
+bool monitor_exists(int monitor) { return monitor >= 0 && monitor < SDL_GetNumVideoDisplays(); }
+
+int depth_of_format(Uint32 format)
+{
+  int bits = static_cast<int>(SDL_BITSPERPIXEL(format));
+  return bits == 24 ? 32 : bits;
+}
+
+}  // namespace
+
+ErrorCode set_fullscreen_mode(DisplayWindow* w, int width, int height, int depth)
+{
+  int monitor = w->spec ? w->spec->monitor : 0;
+  int32_t code = on_main([&]() -> int32_t {
+    if (!video() || !monitor_exists(monitor)) return ERR_FINDMONITOR;
+    DisplayWindowNative* n = native_of(w);
+    if (!n) return ERR_MEM;
+    SDL_DisplayMode current{};
+    if (SDL_GetCurrentDisplayMode(monitor, &current) != 0) return ERR_SCREEN;
+    std::vector<SDL_DisplayMode> sdl_modes;
+    std::vector<ScreenMode> modes = modes_of(monitor, &sdl_modes);
+    int best = mode_choose_best(modes.data(), static_cast<int>(modes.size()), width, height,
+                                depth ? depth : depth_of_format(current.format));
+    if (best < 0) return ERR_SCREEN;
+    n->mode = sdl_modes[static_cast<size_t>(best)];
+    n->has_mode = true;
+    return ERR_NONE;
+  });
+  if (code == ERR_FINDMONITOR) set_error_arg_index(monitor + 1);
+  return code;
+}
+
+ErrorCode restore_display_mode(DisplayWindow* w)
+{
+  int monitor = w->spec ? w->spec->monitor : 0;
+  int32_t code = on_main([&]() -> int32_t {
+    if (!video() || !monitor_exists(monitor)) return ERR_FINDMONITOR;
+    if (w->native) w->native->has_mode = false;
+    return ERR_NONE;
+  });
+  if (code == ERR_FINDMONITOR) set_error_arg_index(monitor + 1);
+  return code;
+}
+
+int display_mode_enum(int monitor, ModeSize* out, int capacity)
+{
+  return on_main([&]() -> int32_t {
+    if (!video() || !monitor_exists(monitor)) return 0;
+    std::vector<ScreenMode> modes = modes_of(monitor);
+    if (!out) return static_cast<int32_t>(modes.size());
+    return mode_sizes_unique(modes.data(), static_cast<int>(modes.size()), out, capacity);
+  });
+}
+
+int monitor_list(MonitorArea* out, int capacity)
+{
+  return on_main([&]() -> int32_t {
+    if (capacity <= 0) return 0;
+    int n = video() ? SDL_GetNumVideoDisplays() : 0;
+    int written = 0;
+    for (int i = 0; i < n && written < capacity; i++) {
+      SDL_Rect r{};
+      if (SDL_GetDisplayBounds(i, &r) == 0) out[written++] = {r.x, r.y, r.w, r.h};
+    }
+    if (written == 0) {
+      SDL_DisplayMode m{};
+      if (n > 0 && SDL_GetDesktopDisplayMode(0, &m) == 0) out[written++] = {0, 0, m.w, m.h};
+      else out[written++] = {0, 0, 0, 0};
+    }
+    return written;
+  });
+}
+
+int screen_depth()
+{
+  return on_main([&]() -> int32_t {
+    SDL_DisplayMode m{};
+    if (!video() || SDL_GetDesktopDisplayMode(0, &m) != 0) return 32;
+    return depth_of_format(m.format);
+  });
+}
+
+uint32_t* screen_grab(int x, int y, int w, int h) { return x11_grab(x, y, w, h); }
+void screen_grab_free(uint32_t* pixels) { mem_free(pixels); }
+
+void screen_dpi(int* x, int* y)
+{
+  on_main([&]() -> int32_t {
+    if (!g_dpi_read && video()) {
+      float h = 0, v = 0;
+      if (SDL_GetDisplayDPI(0, nullptr, &h, &v) == 0 && h >= 1 && v >= 1 && h < 10000 && v < 10000) {
+        g_dpi_x = static_cast<int>(h + 0.5f);
+        g_dpi_y = static_cast<int>(v + 0.5f);
+      }
+      g_dpi_read = true;
+    }
+    return 0;
+  });
+  *x = g_dpi_x;
+  *y = g_dpi_y;
+}
+
+void screen_dpi_scale(double* x, double* y)
+{
+  int dx = 96, dy = 96;
+  screen_dpi(&dx, &dy);
+  *x = dx / 96.0;
+  *y = dy / 96.0;
+}

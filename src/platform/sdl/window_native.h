@@ -1,0 +1,128 @@
+// The SDL side of a DisplayWindow, shared by the files of the window layer
+// (window_*.cpp in this folder). Everything but the backing store belongs to
+// the main thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display_window.h"
+#include "platform/gui_request.h"
+#include "platform/menu_strip.h"
+#include "platform/window.h"
+#include "platform/window_geometry.h"
+#include "platform/window_keys.h"
+
+struct PlatformCursor {
+  SDL_Cursor* cursor;
+};
+
+// One present of the backing store: w x h from (sx, sy) to (dx, dy) of the
+// window, stretched to dw x dh when both are set (the whole store then).
+// shown: the copy put the pixels into the window's surface already.
+struct StoreBlit {
+  int sx, sy, dx, dy, w, h, dw, dh;
+  bool shown;
+};
+
+// A geometry this layer asked for: the window event that reports it is ours,
+// not the user's (the window system answers moves and sizes later).
+struct ExpectedGeometry {
+  bool armed;
+  int a, b;
+  Uint64 until;
+};
+
+struct DisplayWindowNative {
+  DisplayWindow* owner = nullptr;
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+  ExpectedGeometry expect_move{}, expect_size{};
+  Uint64 settle_at = 0;  // a size of the user's settles then (0: none)
+
+  // The backing store: 0x00RRGGBB rows of dib_width x dib_height (the
+  // DisplayWindow's fields). Guarded by store_lock with the client size, the
+  // open flag and the presents a caller-thread refresh queued.
+  std::mutex store_lock;
+  bool open = false;
+  std::vector<uint32_t> dib;
+  SDL_Surface* dib_surface = nullptr;  // a view of dib for SDL's stretch
+  int client_w = 0, client_h = 0;
+  std::vector<StoreBlit> queued;
+  // A layered window: premultiplied colour with the alpha from the opening.
+  bool layered = false;
+  std::vector<uint32_t> layered_pixels;
+  int layered_w = 0, layered_h = 0;
+  SDL_Surface* layered_surface = nullptr;
+
+  SDL_Surface* surface = nullptr;  // the window's, NULL after a resize
+  bool shaped = false;
+
+  KeyBatch keys{};
+  bool captured = false;
+  bool release_seen = false;  // a drag ended by the button's state: its release event is no click
+  int drag_x = 0, drag_y = 0;  // where a drag put the window last
+  bool accept_drops = false, watch_clipboard = false;
+  bool dropping = false;
+  std::vector<std::string> drops;
+
+  PlatformCursor* cursor = nullptr;  // the display's pointer image, NULL: arrow (or wait)
+  bool busy = false;
+
+  MenuStrip strip;
+  bool has_strip = false;
+
+  bool has_mode = false;  // the full-screen mode set_fullscreen_mode chose
+  SDL_DisplayMode mode{};
+  bool blanker_off = false;  // counted in the screen-saver switch
+};
+
+// The native record of w, made on first need (NULL without memory).
+DisplayWindowNative* native_of(DisplayWindow* w);
+// The open windows, main thread.
+std::vector<DisplayWindow*>& open_windows();
+DisplayWindow* window_from_id(Uint32 id);
+
+// window_proc.cpp
+void window_procedure(const SDL_Event* e);
+void window_pump_end();
+// The cursor the window shows now (hidden, the region under the pointer, the
+// display's image, the arrow), applied when it has the mouse.
+void window_apply_cursor(DisplayWindow* w);
+void window_expect_move(DisplayWindowNative* n, int x, int y);
+void window_expect_size(DisplayWindowNative* n, int w, int h);
+
+// window_refresh.cpp
+// The window's surface (fetched again after a resize), NULL when none.
+SDL_Surface* window_surface(DisplayWindowNative* n);
+void window_paint(DisplayWindow* w);
+// Drops the store, the layered pixels and the surface (closing).
+void window_store_release(DisplayWindowNative* n);
+// The store's part of a size handle press: the window stops being layered.
+void window_stop_layered(DisplayWindow* w);
+void window_layered_update(DisplayWindow* w);
+void window_present_install();
+
+// window_menu.cpp: registers GUI request 7.
+void window_menu_install();
+
+// window_pointer.cpp
+SDL_Cursor* system_cursor(SDL_SystemCursor id);
+SDL_Cursor* blank_cursor();
+void cursors_release();
+
+// x11.cpp: the shape of a window (X11 only; elsewhere nothing happens).
+bool x11_shape_set(SDL_Window* window, const std::vector<ShapeRect>& rects);
+void x11_shape_clear(SDL_Window* window);
+uint32_t* x11_grab(int x, int y, int w, int h);
+void x11_close();
+
+// Runs fn on the main thread (GUI request 100) with a lambda's state.
+template <class F>
+int32_t on_main(F&& f)
+{
+  return gui_call([](void* p) -> int32_t { return (*static_cast<F*>(p))(); }, &f);
+}

@@ -1,0 +1,15 @@
+// The test player: the real player with the window test library in the
+// display library's place.
+#include "core/error/error_codes.h"
+#include "core/startup/library_table.h"
+#include "core/startup/startup.h"
+#include "core/startup/startup_services.h"
+
+ErrorCode harness_library_open(VmState* vm);
+
+int main(int argc, char** argv)
+{
+  library_table_override("display", harness_library_open);
+  startup_keep_command_line(argc, argv);
+  return portable_main(0, nullptr);
+}
