@@ -6,6 +6,7 @@
 
 #include "platform/gui_request.h"
 #include "platform/loop.h"
+#include "platform/sdl/window_native.h"
 
 namespace {
 
@@ -29,6 +30,20 @@ Uint32 icon_flags(int icon)
   }
 }
 
+// The display window the box belongs to: ours that has the keyboard, else
+// the first one open; none without windows. Main thread.
+SDL_Window* parent_window()
+{
+  SDL_Window* focused = SDL_GetKeyboardFocus();
+  SDL_Window* first = nullptr;
+  for (DisplayWindow* w : open_windows()) {
+    if (!w->native || !w->native->window) continue;
+    if (w->native->window == focused) return focused;
+    if (!first) first = w->native->window;
+  }
+  return first;
+}
+
 int32_t show(void* arg)
 {
   Box* box = static_cast<Box*>(arg);
@@ -45,7 +60,7 @@ int32_t show(void* arg)
   }
   SDL_MessageBoxData d{};
   d.flags = icon_flags(box->icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-  d.window = nullptr;
+  d.window = parent_window();
   d.title = box->title->c_str();
   d.message = box->body->c_str();
   d.numbuttons = static_cast<int>(data.size());
