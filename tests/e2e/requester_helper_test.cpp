@@ -271,6 +271,9 @@ TEST_F(RequesterHelper, AnswersKeepTheirBytes)
   answer_names(8, {"/f/a", "/f/b\nc"});
   answer(9, "");
   answer(10, "\n");
+  // The font record holds 255 bytes: the family ends before a character
+  // that would not fit whole.
+  answer(11, std::string(254, 'f') + "\xc3\xbc|Bold|9\n");
   std::string out = play(
       "DebugPrint(StringRequest('t', 'b'))\n"
       "DebugPrint(FileRequest('t') == '')\n"
@@ -281,9 +284,10 @@ TEST_F(RequesterHelper, AnswersKeepTheirBytes)
       "local l = FileRequest('t', '', 1)\nDebugPrint(l[0], l[1], l[2], l[3] == '')\n"
       "l = FileRequest('t', '', 1)\nDebugPrint(l[0], l[1] == '/f/b\\nc', l[2] == '')\n"
       "DebugPrint(ColorRequest('t'))\n"
-      "DebugPrint(FileRequest('t', '', 0, '/raw\\xff', 'x') == '')\n");
-  EXPECT_EQ(out,
-            " 1\n1\n-1\nGr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1\n1\n1\n/one/x /two/y /one/z 1\n/f/a 1 1\n-1\n1\n");
+      "DebugPrint(FileRequest('t', '', 0, '/raw\\xff', 'x') == '')\n"
+      "DebugPrint(FontRequest('t').family)\n");
+  EXPECT_EQ(out, " 1\n1\n-1\nGr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1\n1\n1\n/one/x /two/y /one/z 1\n/f/a 1 1\n-1\n1\n" +
+                     std::string(254, 'f') + "\n");
   // A name the file system gave (no UTF-8) starts the next requester as it is.
   EXPECT_EQ(argv_of(6)[4], "--filename=/d/raw \xff name");
   EXPECT_EQ(argv_of(10)[4], "--filename=/raw\xff/x");

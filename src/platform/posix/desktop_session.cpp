@@ -33,9 +33,11 @@ bool connect_local(const std::string& path, bool abstract)
   if (path.size() + skip >= sizeof addr.sun_path) return false;
   std::memcpy(addr.sun_path + skip, path.data(), path.size());
   socklen_t len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + skip + path.size() + (abstract ? 0 : 1));
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0;
+  // A server whose queue of connections is full is there all the same (and
+  // a blocking connect would wait for it).
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), len) == 0 || errno == EAGAIN;
   close(fd);
   return ok;
 }
