@@ -17,5 +17,5 @@ cmake --build build-tsan --parallel "$jobs" --target test_platform test_platform
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 build-tsan/tests/test_platform
 build-tsan/tests/test_platform_sdl
-build-tsan/tests/test_core_startup --gtest_filter='MainLoop.*'
+build-tsan/tests/test_core_startup --gtest_filter='MainLoop.*:RequesterLoop.*'
 build-tsan/tests/test_platform_ffmpeg

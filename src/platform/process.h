@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // Starts program with the argument text (may be NULL or empty), split into
 // words: blanks separate, double quotes group (and are removed). A name with
@@ -19,6 +21,17 @@ long process_start(const char* program, const char* arguments);
 int process_open_with_desktop(const char* text);
 // Waits for the child to end; its exit status, or -1.
 int process_wait(long pid);
+
+// Starts the program file (a path) with argv (argv[0] included) and env
+// ("NAME=value" entries; NULL: the player's own), with the default signal
+// handling. stdin_fd and stdout_fd become its standard input and output (-1:
+// the player's own); own_group puts it in a process group of its own (a
+// Ctrl+C in the terminal then reaches the player alone). Its id, or -1.
+long process_spawn(const std::string& file, const std::vector<std::string>& argv,
+                   const std::vector<std::string>* env, int stdin_fd, int stdout_fd, bool own_group);
+// The executable file a program name stands for in PATH (never the current
+// folder unless PATH names it); "" when there is none.
+std::string process_find_in_path(const std::string& name);
 
 // Starts a watcher thread ("External program thread") that starts the program
 // and calls on_end(context) on that thread once it has ended. NULL when the

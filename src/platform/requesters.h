@@ -1,7 +1,10 @@
 // The requesters of the system library: a table of functions the platform
-// fills. Until windows exist the headless answers serve: the message
-// requester writes its text to standard error, every other requester answers
-// as if the user cancelled it. Tests put a scripted table in its place.
+// fills. Platform start-up installs the desktop's requesters (SDL's message
+// box and a dialog helper program); where the session has no display or no
+// helper they give the headless answers: the message requester writes its
+// text to standard error, every other requester answers as if the user
+// cancelled it, and each call says on standard error what was missing. Tests
+// put a scripted table in its place.
 //
 // Texts arrive and leave in the current TextMode. Each function returns 0 or
 // an ErrorCode (ERR_USERABORT when a quit request ended the requester).
@@ -47,3 +50,7 @@ struct RequesterOps {
 RequesterOps& requester_ops();
 // Back to the headless answers.
 void requester_ops_reset();
+// The headless answers themselves.
+const RequesterOps& requester_headless_ops();
+// Installs the desktop's requesters.
+void requester_ops_use_desktop();

@@ -106,10 +106,16 @@ TEST_F(Services, RequestersWithoutWindowsAnswerAsCancelled)
                        "local f = FontRequest('t', 'Sans', 12)\n"
                        "DebugPrint(f.name, f.family, f.size, f.weight, f.slant, f.bold, f.italic, f.underline)\n");
   EXPECT_EQ(out, "0\n1 1\n1 1\n1  0\n-1 -1\nSans Sans 12 80 0 0 0 0\n");
-  EXPECT_EQ(file("stderr.txt"), "Title: Line one line two [Yes|No]\n");
+  // Each requester says what it missed.
+  std::string missed;
+  for (const char* command : {"FileRequest", "FileRequest", "FileRequest", "PathRequest", "StringRequest",
+                              "ListRequest", "ColorRequest", "FontRequest"})
+    missed += std::string("pantomime: ") + command + ": no DISPLAY or WAYLAND_DISPLAY\n";
+  EXPECT_EQ(file("stderr.txt"),
+            "pantomime: SystemRequest: no DISPLAY or WAYLAND_DISPLAY\nTitle: Line one line two [Yes|No]\n" + missed);
   // An empty title is the applet's.
   play_applet(applet_with_identifier("SystemRequest('', 'Body', 'OK')\n", "id"));
-  EXPECT_EQ(file("stderr.txt"), "Applet Title: Body [OK]\n");
+  EXPECT_EQ(file("stderr.txt"), "pantomime: SystemRequest: no DISPLAY or WAYLAND_DISPLAY\nApplet Title: Body [OK]\n");
   struct Case {
     const char* source;
   } bad[] = {{"FileRequest('t', '', 3)"},          {"FileRequest('t', '', -1)"},

@@ -8,6 +8,7 @@
 #include "core/events/event_hooks.h"
 #include "core/events/user_events.h"
 #include "core/vm/vm_debug_access.h"
+#include "platform/quit_signal.h"
 #include "platform/signals.h"
 #include "platform/thread.h"
 
@@ -69,6 +70,7 @@ void line_hook_shutdown()
   g_pending.store(0);
   vm_hook_request_done();
   g_quit.store(0);
+  quit_signal_clear();
   g_disabled = 0;
 }
 
@@ -99,11 +101,17 @@ int line_hook_disabled() { return g_disabled; }
 void quit_request_post()
 {
   g_quit.store(1, std::memory_order_relaxed);
+  quit_signal_raise();
   line_hook_mark_pending();
   event_loop_wake();
 }
 
-int quit_request_take() { return g_quit.exchange(0) != 0; }
+int quit_request_take()
+{
+  if (!g_quit.exchange(0)) return 0;
+  quit_signal_clear();
+  return 1;
+}
 
 int quit_request_sync(VmState*, ErrorCode*)
 {

@@ -66,3 +66,4 @@ RequesterOps g_ops = kHeadless;
 
 RequesterOps& requester_ops() { return g_ops; }
 void requester_ops_reset() { g_ops = kHeadless; }
+const RequesterOps& requester_headless_ops() { return kHeadless; }

@@ -38,22 +38,9 @@ std::string resolve(const std::string& name, bool* executable)
   if (name.empty()) return {};
   if (name.find('/') != std::string::npos) return is_file(name, executable) ? name : std::string();
   if (is_file(name, executable)) return "./" + name;
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-  size_t at = 0;
-  while (at <= dirs.size()) {
-    size_t colon = dirs.find(':', at);
-    std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    bool x = false;
-    if (is_file(candidate, &x) && x) {
-      *executable = true;
-      return candidate;
-    }
-    if (colon == std::string::npos) break;
-    at = colon + 1;
-  }
-  return {};
+  std::string found = process_find_in_path(name);
+  *executable = !found.empty();
+  return found;
 }
 
 std::vector<std::string> split(const char* text)
@@ -77,22 +64,7 @@ std::vector<std::string> split(const char* text)
 
 long spawn(const std::string& file, const std::vector<std::string>& args)
 {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  // The child starts with the default signal handling, whatever the player set.
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attr, &all);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, file.c_str(), nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  return rc == 0 ? static_cast<long>(pid) : -1;
+  return process_spawn(file, args, nullptr, -1, -1, false);
 }
 
 }  // namespace
@@ -135,6 +107,60 @@ int process_wait(long pid)
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string process_find_in_path(const std::string& name)
+{
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t at = 0;
+  while (at <= dirs.size()) {
+    size_t colon = dirs.find(':', at);
+    std::string dir = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    bool x = false;
+    if (is_file(candidate, &x) && x) return candidate;
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  return {};
+}
+
+long process_spawn(const std::string& file, const std::vector<std::string>& args,
+                   const std::vector<std::string>* env, int stdin_fd, int stdout_fd, bool own_group)
+{
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  if (env) {
+    for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, 0);
+  if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // The child starts with the default signal handling, whatever the player set.
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &all);
+  posix_spawnattr_setsigmask(&attr, &none);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (own_group) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, file.c_str(), &actions, &attr, argv.data(), env ? envp.data() : environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? static_cast<long>(pid) : -1;
 }
 
 struct ProcessWatch {

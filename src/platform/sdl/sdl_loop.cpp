@@ -8,6 +8,7 @@
 #include "platform/inbox.h"
 #include "platform/loop.h"
 #include "platform/ports.h"
+#include "platform/requesters.h"
 #include "platform/thread.h"
 #include "platform/tray.h"
 
@@ -94,6 +95,7 @@ ErrorCode platform_init()
   inbox_clear();
   gui_request_register(GUI_TRAY_ICON, tray_op);
   gui_request_register(GUI_CREATE_PORT, port_op);
+  requester_ops_use_desktop();
   if (g_up.load()) return ERR_NONE;
   // SIGINT stays the Ctrl+C watch's: SDL would otherwise turn it into a
   // quit event even while CtrlCQuit is off.

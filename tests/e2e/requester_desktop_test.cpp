@@ -1,0 +1,291 @@
+// The requesters on a real X server (Xvfb, no window manager): SDL's message
+// box and the yad dialogs, driven with xdotool the way a user would, the
+// answers read from what the applet prints to its debug device.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/window_session.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Window {
+  std::string id, title;
+  int width = 0, height = 0;
+};
+
+class RequesterDesktop : public pm_test::WindowTest {
+ protected:
+  void SetUp() override
+  {
+    WindowTest::SetUp();
+    for (const char* tool : {"yad", "xdotool", "xwininfo", "xprop", "import"})
+      if (!pm_test::tool_exists(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+
+  // An X command that reads and writes UTF-8 (titles, typed text).
+  pm_test::RunResult xu(const std::string& command) { return x("LC_ALL=C.UTF-8 " + command); }
+
+  // The applet's debug lines once the player has ended by itself.
+  std::string finish()
+  {
+    EXPECT_EQ(wait_player(20000), 0) << pm_test::slurp(dir_ / "player-err.txt");
+    return debug_text();
+  }
+
+  // The viewable top-level window of that title, focused (xdotool cannot
+  // find SDL's box by name: the tree can).
+  Window window(const std::string& title)
+  {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+      std::istringstream tree(xu("xwininfo -root -tree").out);
+      for (std::string line; std::getline(tree, line);) {
+        size_t quote = line.find(" \"" + title + "\": ");
+        if (quote == std::string::npos) continue;
+        Window w;
+        w.title = title;
+        std::istringstream head(line);
+        head >> w.id;
+        if (x("xwininfo -id " + w.id).out.find("IsViewable") == std::string::npos) continue;
+        if (std::sscanf(line.c_str() + line.find(')', quote) + 1, " %dx%d", &w.width, &w.height) == 2) {
+          x("xdotool windowfocus --sync " + w.id);
+          return w;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (Clock::now() < until);
+    ADD_FAILURE() << "no window " << title;
+    return {};
+  }
+  // Waits until the window is no longer viewable. The next dialog may get
+  // the same id (and title): its own window counts as new once the old one
+  // went.
+  void gone(const Window& w)
+  {
+    auto until = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < until) {
+      std::string info = xu("xwininfo -id " + w.id).out;
+      if (info.find("IsViewable") == std::string::npos || info.find("\"" + w.title + "\"") == std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  void key(const std::string& keys) { x("xdotool key --delay 30 " + keys); }
+  void type(const std::string& text) { xu("xdotool type --delay 40 -- " + pm_test::quote(text)); }
+  void click(const Window& w, int at_x, int at_y)
+  {
+    x("xdotool mousemove --window " + w.id + " " + std::to_string(at_x) + " " + std::to_string(at_y) + " click 1");
+  }
+  // GTK dialogs keep OK in their bottom right corner.
+  void click_ok(const Window& w) { click(w, w.width - 47, w.height - 22); }
+
+  // The buttons of SDL's box, left to right: the long runs of the border
+  // colour along the row that has most of it (the buttons' top edges).
+  std::vector<int> box_buttons(const Window& w)
+  {
+    fs::path shot = dir_ / "box.ppm";
+    fs::remove(shot);
+    x("import -window " + w.id + " -depth 8 ppm:" + pm_test::quote(shot.string()));
+    pm_test::Picture p = pm_test::read_ppm(shot);
+    const uint32_t border = 0x8C8781;
+    int best_row = 0, best = 0;
+    for (int row = 0; row < p.height; row++) {
+      int n = 0;
+      for (int col = 0; col < p.width; col++) n += p.at(col, row) == border;
+      if (n > best) best = n, best_row = row;
+    }
+    std::vector<int> centres;
+    for (int col = 0; col < p.width;) {
+      int start = col;
+      while (col < p.width && p.at(col, best_row) == border) col++;
+      if (col - start >= 10) centres.push_back((start + col) / 2);
+      if (col == start) col++;
+    }
+    box_row_ = best_row + 8;
+    return centres;
+  }
+
+  int box_row_ = 0;
+};
+
+// The four standard sets in SDL's box: Enter takes the first button, Escape
+// Cancel, No or OK; the buttons answer what their set says.
+TEST_F(RequesterDesktop, StandardSetsInTheMessageBox)
+{
+  PM_NEED_X();
+  start_player("DebugPrint(SystemRequest('S1', 'one', 'OK'))\n"
+        "DebugPrint(SystemRequest('S2', 'two', 'OK|Cancel', 1))\n"
+        "DebugPrint(SystemRequest('S3', 'three', 'ok|cancel'))\n"
+        "DebugPrint(SystemRequest('S4', 'four', 'Yes|No', 3))\n"
+        "DebugPrint(SystemRequest('S5', 'five', 'Yes|No'))\n"
+        "DebugPrint(SystemRequest('S6', 'six', 'Yes|No|Cancel', 2))\n"
+        "DebugPrint(SystemRequest('S7', 'seven', 'YES|NO|CANCEL'))\n");
+  window("S1");
+  key("Return");
+  window("S2");
+  key("Return");
+  window("S3");
+  key("Escape");
+  window("S4");
+  key("Escape");
+  Window w = window("S5");
+  std::vector<int> b = box_buttons(w);
+  ASSERT_EQ(b.size(), 2u);
+  click(w, b[0], box_row_);
+  w = window("S6");
+  b = box_buttons(w);
+  ASSERT_EQ(b.size(), 3u);
+  click(w, b[1], box_row_);
+  window("S7");
+  key("Escape");
+  EXPECT_EQ(finish(), "0\n1\n0\n0\n1\n2\n0\n");
+  EXPECT_EQ(pm_test::slurp(dir_ / "player-err.txt"), "");
+}
+
+// With a display window open, the box is its transient.
+TEST_F(RequesterDesktop, TheBoxBelongsToTheDisplaysWindow)
+{
+  PM_NEED_X();
+  start_player("TestOpenWindow(1, {title = 'display', x = 10, y = 10, width = 120, height = 80})\n"
+               "DebugPrint(SystemRequest('Owned', 'body', 'OK'))\n");
+  std::string display = window_id("display");
+  ASSERT_NE(display, "");
+  Window box = window("Owned");
+  std::string hint = x("xprop -id " + box.id + " WM_TRANSIENT_FOR").out;
+  key("Return");
+  EXPECT_EQ(finish(), "0\n");
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", std::stoul(display));
+  EXPECT_NE(hint.find(std::string("window id # ") + id), std::string::npos) << hint << " " << id;
+}
+
+// Custom labels: positions from 1, the rightmost (and Enter and Escape) 0.
+TEST_F(RequesterDesktop, CustomButtonsInTheMessageBox)
+{
+  PM_NEED_X();
+  start_player("for i = 1, 5 do DebugPrint(SystemRequest('C' .. i, 'Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac\\nline two', "
+        "'First|Second|Third')) end\n");
+  for (int i = 0; i < 3; i++) {
+    Window w = window("C" + std::to_string(i + 1));
+    std::vector<int> b = box_buttons(w);
+    ASSERT_EQ(b.size(), 3u);
+    click(w, b[static_cast<size_t>(i)], box_row_);
+    gone(w);
+  }
+  window("C4");
+  key("Return");
+  window("C5");
+  key("Escape");
+  EXPECT_EQ(finish(), "1\n2\n0\n0\n0\n");
+}
+
+// More labels than SDL's box takes: yad's list of them.
+TEST_F(RequesterDesktop, NineLabelsBecomeAList)
+{
+  PM_NEED_X();
+  start_player("DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
+        "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
+        "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n");
+  Window w = window("Nine");
+  key("Home Down Down Down Return");
+  gone(w);
+  w = window("Nine");
+  key("End Return");
+  gone(w);
+  window("Nine");
+  key("Escape");
+  EXPECT_EQ(finish(), "4\n0\n0\n");
+}
+
+TEST_F(RequesterDesktop, TextInBothTextModes)
+{
+  PM_NEED_X();
+  start_player("DebugPrint(StringRequest('Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac', 'Gr\\xc3\\xbc\\xc3\\x9fe', "
+        "'Gr\\xc3\\xbc\\xc3\\x9fe'))\n");
+  window("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+  key("End");
+  type(" \xe2\x82\xac");
+  key("Return");
+  EXPECT_EQ(finish(), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1\n");
+  // ISO 8859-1: the euro sign has no place there, the requester asks again
+  // with the text as it was typed.
+  start_player("local s, ok = StringRequest('Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe')\n"
+        "DebugPrint(s == 'Gr\\xfc\\xdfe \\xfc!', ok)\n",
+        "-ENCODING iso8859_1");
+  Window w = window("Gr\xc3\xbc\xc3\x9f" "e");
+  key("End");
+  type(" \xe2\x82\xac");
+  key("Return");
+  gone(w);
+  window("Gr\xc3\xbc\xc3\x9f" "e");
+  key("End BackSpace");
+  type("\xc3\xbc!");
+  key("Return");
+  EXPECT_EQ(finish(), "1 1\n");
+}
+
+TEST_F(RequesterDesktop, PasswordsAndNumbers)
+{
+  PM_NEED_X();
+  start_player("DebugPrint(StringRequest('Pw', 'Password:', '', 0, 0, 1))\n"
+        "DebugPrint(StringRequest('Num', 'A number:', '', 3))\n");
+  window("Pw");
+  type("s3cret word");
+  key("Return");
+  Window w = window("Num");
+  type("1.2.3");
+  key("Return");
+  gone(w);
+  window("Num");
+  type("-7.5");
+  key("Return");
+  EXPECT_EQ(finish(), "s3cret word 1\n-7.5 1\n");
+}
+
+TEST_F(RequesterDesktop, FilesAndFoldersWithBlanks)
+{
+  PM_NEED_X();
+  fs::create_directories(dir_ / "sub dir");
+  pm_test::spit(dir_ / "sub dir" / "a b.txt", "x");
+  pm_test::spit(dir_ / "sub dir" / "c.png", "x");
+  std::string sub = (dir_ / "sub dir").string();
+  start_player("DebugPrint(FileRequest('Open', 'txt', 0, '" + sub + "'))\n"
+        "DebugPrint(FileRequest('Save', '', 2, '" + sub + "', 'new name.txt'))\n"
+        "DebugPrint(PathRequest('Folder', 0, '" + sub + "'))\n");
+  Window w = window("Open");
+  key("ctrl+l");
+  type("a b.txt");
+  click_ok(w);
+  w = window("Save");
+  click_ok(w);
+  w = window("Folder");
+  click_ok(w);
+  EXPECT_EQ(finish(), sub + "/a b.txt\n" + sub + "/new name.txt\n" + sub + "\n");
+}
+
+TEST_F(RequesterDesktop, ColourAndFont)
+{
+  PM_NEED_X();
+  start_player("DebugPrint(ColorRequest('Colour', 0x12AB34))\n"
+        "local f = FontRequest('Font', 'DejaVu Sans Bold Oblique', 17)\n"
+        "DebugPrint(f.family, f.size, f.weight, f.slant, f.bold, f.italic)\n");
+  Window w = window("Colour");
+  click(w, 360, 187);  // the colour's name
+  key("ctrl+a");
+  type("#C80A0B");
+  key("Tab");
+  click_ok(w);
+  w = window("Font");
+  click_ok(w);
+  EXPECT_EQ(finish(), "13109771\nDejaVu Sans 17 200 100 1 1\n");
+}
+
+}  // namespace
