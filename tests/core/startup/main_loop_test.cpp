@@ -266,9 +266,16 @@ TEST_F(MainLoop, WithAWindowAnIdleLoopWakesNobody)
               t->opened = gui_call(open_window_on_main, nullptr);
               wait_event_loop_iteration(1000);  // the pass that served the request
               using Clock = std::chrono::steady_clock;
+              // The new window's own first events (shown, exposed, focus) may arrive over
+              // the next passes and wake the script; once they are through, passes still
+              // run every 20 ms, yet none wakes a 150 ms wait.
               auto start = Clock::now();
-              wait_event_loop_iteration(150);  // passes run every 20 ms, yet none wakes this
-              t->idle_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+              const auto deadline = start + std::chrono::seconds(3);
+              do {
+                start = Clock::now();
+                wait_event_loop_iteration(150);
+                t->idle_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+              } while (t->idle_ms < 140.0 && Clock::now() < deadline);
               start = Clock::now();
               wake_event_loop();
               wait_event_loop_iteration(1000);
