@@ -28,6 +28,7 @@
 namespace {
 
 std::vector<std::string> g_calls;
+std::vector<BgPicRecord*> g_pictures;
 ErrorCode g_bgpic_failure = ERR_NONE;
 const DisplayRecord* g_video_on = nullptr;
 
@@ -42,15 +43,28 @@ ErrorCode bgpic_create(VmState*, ObjectRef, int w, int h, const FillStyle* fill,
   bitmap_fill_rect(p->cur_bitmap, 0, 0, w, h, fill->form_flags);
   p->cur_width = p->width = w;
   p->cur_height = p->height = h;
+  g_pictures.push_back(p);
   *out = p;
   return ERR_NONE;
+}
+
+void picture_free(BgPicRecord* p)
+{
+  g_pictures.erase(std::find(g_pictures.begin(), g_pictures.end(), p));
+  bitmap_free(p->cur_bitmap);
+  mem_free(p);
 }
 
 void bgpic_free(VmState*, BgPicRecord* p)
 {
   g_calls.push_back("free bgpic");
-  bitmap_free(p->cur_bitmap);
-  mem_free(p);
+  picture_free(p);
+}
+
+// At shutdown the picture store frees what the displays leave.
+void bgpics_free_all(VmState*)
+{
+  while (!g_pictures.empty()) picture_free(g_pictures.back());
 }
 
 ErrorCode buffers_alloc(VmState*, DisplayRecord* d)
@@ -98,6 +112,7 @@ class DisplayLife : public ::testing::Test {
     c = DisplayClient{};
     c.bgpic_create = bgpic_create;
     c.bgpic_free = bgpic_free;
+    c.bgpics_free_all = bgpics_free_all;
     c.buffers_alloc = buffers_alloc;
     c.compose_rect = compose;
     c.realize_startup = realize;
