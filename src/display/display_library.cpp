@@ -177,33 +177,23 @@ int cmd_move_display(VmState* s)
   return 0;
 }
 
-int cmd_hide_display(VmState* s)
+// HideDisplay and ShowDisplay: an open window is minimised (and inactive),
+// a minimised one restored (and active); any other state is refused.
+int show_current(VmState* s, int show)
 {
   arg_check_count(s, 0, 0, 0, 0);
   ErrorCode code;
   DisplayRecord* d = current_or(&code);
   if (code) return code;
-  if (d->ev.window_state != DISPSTATE_OPEN) return ERR_WRONGUSAGE;
-  display_show(d, 0);
-  d->ev.window_state = DISPSTATE_MINIMIZED;
-  d->ev.shown = 0;
-  d->ev.active = 0;
+  if (d->ev.window_state != (show ? DISPSTATE_MINIMIZED : DISPSTATE_OPEN)) return ERR_WRONGUSAGE;
+  display_show(d, show);
+  d->ev.window_state = show ? DISPSTATE_OPEN : DISPSTATE_MINIMIZED;
+  d->ev.shown = d->ev.active = show;
   return 0;
 }
 
-int cmd_show_display(VmState* s)
-{
-  arg_check_count(s, 0, 0, 0, 0);
-  ErrorCode code;
-  DisplayRecord* d = current_or(&code);
-  if (code) return code;
-  if (d->ev.window_state != DISPSTATE_MINIMIZED) return ERR_WRONGUSAGE;
-  display_show(d, 1);
-  d->ev.window_state = DISPSTATE_OPEN;
-  d->ev.shown = 1;
-  d->ev.active = 1;
-  return 0;
-}
+int cmd_hide_display(VmState* s) { return show_current(s, 0); }
+int cmd_show_display(VmState* s) { return show_current(s, 1); }
 
 int cmd_get_display_modes(VmState* s)
 {
@@ -267,12 +257,13 @@ ErrorCode hook_apply_size(VmState* s, EventDisplay* ev, int width, int height)
   return d ? display_apply_size(s, d, KEEPPOSITION, KEEPPOSITION, width, height, 0) : ERR_NONE;
 }
 
-// Alt+Enter: not for a backfill or resource monitor, nor for a windowed
-// display whose monitor another display holds full screen.
+// Alt+Enter: not while a requester runs over the display, not for a
+// backfill or resource monitor, nor for a windowed display whose monitor
+// another display holds full screen.
 int mode_switch_allowed(void* display)
 {
   DisplayRecord* d = display_of(static_cast<EventDisplay*>(display));
-  if (!d || d->is_backfill || d->is_resource_monitor) return 0;
+  if (!d || d->requester_open || d->is_backfill || d->is_resource_monitor) return 0;
   if (d->full_screen) return 1;
   for (DisplayRecord* o = display_first(); o; o = display_next(o))
     if (o != d && o->full_screen && !o->is_backfill && o->monitor == d->monitor) return 0;

@@ -20,6 +20,7 @@
 //   layers_on, output, bgpic, dbuf_*, select_bgpic, cursor/margins,
 //   output_saved and the saved_* of a selection: output
 //   window         ev.window (the DisplayWindow; NULL for the pseudo display)
+//   pointer_hidden (of the pointer commands) script_hid_pointer
 //
 // The window layer reads the display through `spec` (platform/window.h),
 // which the window column fills from the record before every window
@@ -117,6 +118,9 @@ struct DisplayRecord {
   int32_t adapter_buffered_fx, adapter_full_refresh;
   ObjectRef backfill_display, backfill_bgpic, backfill_brush;
   DisplayRecord* backfill_owner;
+  // Fields the rest of the display floor keeps per display:
+  TimeValue last_frame_time;  // frame pacing: when the last frame wait ended
+  int32_t requester_open;     // a requester command's dialog runs over it (no Alt+Enter switch)
   // What the window layer reads (and the few fields it writes back).
   WindowSpec spec;
 };
