@@ -23,6 +23,21 @@ std::string waiting_applet(const std::string& lines)
   return pm_test::WindowTest::prelude() + lines + "DebugPrint('ready')\n" + pm_test::WindowTest::wait_loop();
 }
 
+// Compiles source into an applet whose icon block holds the given entries
+// ("WxH[:FLAGS]=FILE" each), the pictures made by ImageMagick beforehand.
+std::string applet_with_icons(const std::filesystem::path& dir, const std::string& source,
+                              const std::vector<std::string>& icons)
+{
+  pm_test::spit(dir / "icons.tl", source);
+  pm_test::RunResult c = pm_test::run_in(dir, quote(pm_test::pmtlc_path()) + " --chunk -o icons.pmc icons.tl");
+  EXPECT_EQ(c.status, 0) << c.err;
+  std::string line = quote(pm_test::binary_dir() + "/tools/pmapplet") + " --version 7.1 --encoding utf8";
+  for (const std::string& icon : icons) line += " --icon " + quote(icon);
+  pm_test::RunResult a = pm_test::run_in(dir, line + " icons.pmc -o icons.pma");
+  EXPECT_EQ(a.status, 0) << a.err;
+  return "icons.pma";
+}
+
 class DisplayWindows : public pm_test::WindowTest {
  protected:
   // Runs the real player on the applet lines and waits for its "ready".
@@ -178,6 +193,24 @@ TEST_F(DisplayWindows, MonitorsAndModesOfTheScreen)
   EXPECT_EQ(interrupt_player(), 0);
 }
 
+TEST_F(DisplayWindows, TheWindowShowsTheApplicationIcon)
+{
+  PM_NEED_X_WHITE_ROOT();
+  ASSERT_EQ(x("convert -size 16x16 xc:'#102030' icon16.png").status, 0);
+  ASSERT_EQ(x("convert -size 32x32 xc:'#405060' icon32.png").status, 0);
+  std::string applet = applet_with_icons(dir_, waiting_applet(""), {"16x16=icon16.png", "32x32=icon32.png"});
+  std::string line = "cd " + quote(dir_.string()) + " && exec env CI=1 LC_ALL=C " + env_ +
+                     quote(pm_test::player_path()) + " " + device() + " -QUIET " + applet + " >player-out.txt 2>" +
+                     quote((dir_ / "player-err.txt").string());
+  ASSERT_TRUE(player_.start(line));
+  ASSERT_TRUE(wait_for("^ready$")) << slurp(dir_ / "player-err.txt");
+  // The largest icon that is no selected variant: 32 x 32, opaque.
+  std::string out =
+      x("xprop -id " + window_id("Pantomime") + " -notype -f _NET_WM_ICON 32x ' $0 $1 $2 $1025' _NET_WM_ICON").out;
+  EXPECT_EQ(out, "_NET_WM_ICON 0x20 0x20 0xff405060 0xff405060");
+  EXPECT_EQ(interrupt_player(), 0);
+}
+
 // ---- Errors, on both back ends --------------------------------------------------------
 
 struct ErrorCase {
@@ -289,6 +322,17 @@ TEST_F(DisplayHeadless, ErrorsOfTheDisplayCommands)
 {
   env_ = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
   expect_errors(*this, [&](const std::string& lines) { return run_tl(lines); });
+}
+
+TEST_F(DisplayHeadless, AnIconOfTheWrongSizeStopsTheStart)
+{
+  ASSERT_EQ(run("convert -size 32x32 xc:red icon32.png").status, 0);
+  env_ = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+  pm_test::RunResult r = play(applet_with_icons(dir_, "DebugPrint('ran')\n", {"48x48=icon32.png"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Specified image does not match required icon dimensions (48x48)!"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out.find("ran"), std::string::npos);
 }
 
 TEST_F(DisplayHeadless, AWindowSystemThatCannotBeReachedFailsTheStart)
