@@ -121,7 +121,10 @@ ErrorCode display_open_window(VmState* vm, DisplayRecord* d, int flags)
     d->monitor = monitor_last_intersecting(monitors.data(), monitors.size(), window);
   }
   // Windowed: the monitor keeps (or gets back) its desktop mode.
-  if (d->ev.window) restore_display_mode(d->ev.window);
+  if (d->ev.window) {
+    display_spec_update(d);
+    restore_display_mode(d->ev.window);
+  }
   d->full_screen = 0;
   ErrorCode code = ERR_NONE;
   if (flags & DOPEN_REALIZE) code = startup_realize_objects(vm, d);
