@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "core/util/mem.h"
-#include "display/coordinates.h"
-#include "display/output_install.h"
 #include "pixel/bitmap_adapter.h"
 
 namespace {
@@ -100,9 +98,3 @@ void display_restore_output_state(OutputState* state)
 }
 
 void output_state_install() { bitmap_set_output_target_query(&output_target_query); }
-
-void windowless_output_install()
-{
-  output_state_install();
-  coordinates_install_event_hooks();
-}

@@ -4,6 +4,7 @@
 
 #include "core/args/number_convert.h"
 #include "display/coordinates.h"
+#include "display/display_list.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
 #include "layers/brush_store.h"
@@ -40,9 +41,8 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
   BrushRecord* b = nullptr;
   ErrorCode code = brush_find(s, r.ref, &b, lookup);
   if (code) return code;
-  // Without displays no display is current: a hardware brush of any display
-  // is foreign to the output.
-  if (b->hardware && b->display) return ERR_INCOMPATBRUSH;
+  // A hardware brush belongs to one display: elsewhere it cannot be drawn.
+  if (b->hardware && b->display && b->display != display_current()) return ERR_INCOMPATBRUSH;
   if (r.kind == OBJ_BRUSHPART && b->image_type != 0) return ERR_BRUSHTYPE;
   if (b->image_type == 1 && b->vector_transformed && o->layers_on) return ERR_TFVBRUSH;
   src->brush = b;

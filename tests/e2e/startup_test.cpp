@@ -61,10 +61,14 @@ TEST_F(Startup, NumbersBeyondTheirFieldAreRefusedWithTheOptionsError)
     EXPECT_EQ(r.out, "") << c.options;
   }
   // The largest values that fit run.
-  Result fits = play("-SCRWIDTH 2147483647 -MONITOR 2147483647 -BACKFILL color -STARTCOLOR '$FFFFFFFF' " +
-                     quote(applet));
+  Result fits = play("-SCRWIDTH 2147483647 -MONITOR 1 -BACKFILL color -STARTCOLOR '$FFFFFFFF' " + quote(applet));
   EXPECT_EQ(fits.status, 0) << fits.err;
   EXPECT_EQ(fits.out, "hello\n");
+  // The largest monitor number is read; display 1 then has no such monitor.
+  Result far = play("-MONITOR 2147483647 " + quote(applet));
+  EXPECT_EQ(far.status, 1);
+  EXPECT_NE(far.err.find(pm_test::error_message(ERR_MONITORRANGE)), std::string::npos) << far.err;
+  EXPECT_EQ(far.err.find(pm_test::error_message(ERR_CONSOLEARG)), std::string::npos) << far.err;
 }
 
 TEST_F(Startup, IniFileNumbersAndLineEnds)

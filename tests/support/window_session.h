@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <thread>
@@ -74,6 +75,11 @@ class Background {
     return -1;
   }
   bool running() const { return pid_ > 0; }
+  // Sends a signal to the whole process group.
+  void signal(int sig)
+  {
+    if (pid_ > 0) ::kill(-pid_, sig);
+  }
 
  private:
   void kill_now()
@@ -130,14 +136,15 @@ class WindowTest : public AppletTest {
     AppletTest::TearDown();
   }
 
-  // An X server of this test's own (PM_NEED_X skips the test without xvfb-run).
-  bool start_x()
+  // An X server of this test's own (PM_NEED_X skips the test without
+  // xvfb-run); server_args go after the screen's (-wr: a white root).
+  bool start_x(const std::string& server_args = "")
   {
     std::string info = (dir_ / "x-info").string(), stop = (dir_ / "x-stop").string();
     int first = 100 + static_cast<int>((getpid() * 7919L) % 800);
     std::string inner = "echo \"$DISPLAY $XAUTHORITY\" > " + quote(info + ".tmp") + " && mv " + quote(info + ".tmp") +
                         " " + quote(info) + " && while [ ! -e " + quote(stop) + " ]; do sleep 0.1; done";
-    std::string line = "xvfb-run -n " + std::to_string(first) + " -a -s '-screen 0 1280x1024x24 -nolisten tcp' sh -c " +
+    std::string line = "xvfb-run -n " + std::to_string(first) +  " -a -s '-screen 0 1280x1024x24 -nolisten tcp " + server_args + "' sh -c " +
                        quote(inner) + " >" + quote((dir_ / "x-log.txt").string()) + " 2>&1";
     if (!server_.start(line)) return false;
     for (int i = 0; i < 500 && !std::filesystem::exists(info); i++)
@@ -153,14 +160,18 @@ class WindowTest : public AppletTest {
     return true;
   }
 
-  // Compiles the applet and starts the test player on it with the debug device.
-  void start_player(const std::string& source, const std::string& options = "")
+  // Compiles the applet and starts the test player (or the given player) on
+  // it with the debug device. The player is the process group's leader, so
+  // signals reach it directly.
+  void start_player(const std::string& source, const std::string& options = "", const std::string& player = "")
   {
     std::filesystem::remove(dir_ / "debug.txt");
     std::filesystem::remove(dir_ / "stop");
     std::string applet = compile_tl(source);
-    std::string line = "cd " + quote(dir_.string()) + " && CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " +
-                       env_ + quote(wintest_path()) + " " + device() + " -QUIET " + options + " " + quote(applet) +
+    std::string line = "cd " + quote(dir_.string()) +
+                       " && exec env CI=1 LC_ALL=C ASAN_OPTIONS=exitcode=99 UBSAN_OPTIONS=exitcode=99 " + env_ +
+                       quote(player.empty() ? wintest_path() : player) + " " + device() + " -QUIET " + options + " " +
+                       quote(applet) +
                        " >" + quote((dir_ / "player-out.txt").string()) + " 2>" +
                        quote((dir_ / "player-err.txt").string());
     ASSERT_TRUE(player_.start(line));
@@ -231,6 +242,80 @@ class WindowTest : public AppletTest {
     return read_ppm(file);
   }
 
+  // The whole screen, read by ImageMagick; import is tried again for up to
+  // two seconds (the server may be busy right after a window maps).
+  Picture root_picture()
+  {
+    for (int i = 0; i < 20; i++) {
+      Picture p = screen(0, 0, 1280, 1024);
+      if (p.width == 1280 && p.height == 1024) return p;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ADD_FAILURE() << "import read no screen";
+    return {};
+  }
+
+  struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool found = false;
+  };
+  // Where xwininfo sees a window (absolute position of its upper left corner).
+  Geometry geometry(const std::string& id)
+  {
+    Geometry g;
+    std::string out = x("xwininfo -id " + quote(id)).out;
+    auto field = [&](const char* name, int* v) {
+      size_t at = out.find(name);
+      if (at == std::string::npos) return false;
+      *v = std::atoi(out.c_str() + at + std::strlen(name));
+      return true;
+    };
+    g.found = field("Absolute upper-left X:", &g.x) && field("Absolute upper-left Y:", &g.y) &&
+              field("Width:", &g.width) && field("Height:", &g.height);
+    return g;
+  }
+  // The window's _NET_WM_NAME, its bytes as the window holds them.
+  std::string window_title(const std::string& id)
+  {
+    std::string out = x("xprop -id " + quote(id) + " -notype _NET_WM_NAME").out;
+    size_t open = out.find('"'), close = out.rfind('"');
+    if (open == std::string::npos || close <= open) return "";
+    std::string title;
+    // In the C locale xprop writes the bytes outside ASCII as \ooo.
+    auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    for (size_t i = open + 1; i < close; i++) {
+      if (out[i] == '\\' && i + 3 < close && octal(out[i + 1]) && octal(out[i + 2]) && octal(out[i + 3])) {
+        title += static_cast<char>((out[i + 1] - '0') * 64 + (out[i + 2] - '0') * 8 + (out[i + 3] - '0'));
+        i += 3;
+        continue;
+      }
+      if (out[i] == '\\' && i + 1 < close) i++;
+      title += out[i];
+    }
+    return title;
+  }
+  // The ids of the mapped top-level windows with that exact name.
+  std::vector<std::string> windows_named(const std::string& title)
+  {
+    std::string out = x("xdotool search --onlyvisible --name " + quote("^" + title + "$")).out;
+    std::vector<std::string> ids;
+    size_t start = 0;
+    while (start < out.size()) {
+      size_t end = out.find('\n', start);
+      if (end == std::string::npos) end = out.size();
+      if (end > start) ids.push_back(out.substr(start, end - start));
+      start = end + 1;
+    }
+    return ids;
+  }
+  // Ctrl+C from the terminal: SIGINT to the player; its exit status.
+  int interrupt_player(int timeout_ms = 10000)
+  {
+    player_.signal(SIGINT);
+    return player_.wait(timeout_ms);
+  }
+
+ public:
   // The applet's part every window test shares: the stop file ends it, and
   // so does a time limit.
   static std::string prelude()
@@ -240,6 +325,8 @@ class WindowTest : public AppletTest {
   }
   static std::string wait_loop() { return "while 1 do WaitEvent() end\n"; }
 
+ protected:
+
   Background server_, player_;
   std::string display_, xauthority_, x_env_;
 };
@@ -248,6 +335,15 @@ class WindowTest : public AppletTest {
   do {                                                                                      \
     if (!pm_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";    \
     ASSERT_TRUE(start_x()) << pm_test::slurp(dir_ / "x-log.txt");                          \
+  } while (0)
+
+// The same with a white root (no window manager either), for tests that
+// read the screen around the windows; import is needed too.
+#define PM_NEED_X_WHITE_ROOT()                                                              \
+  do {                                                                                      \
+    if (!pm_test::tool_exists("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";    \
+    if (!pm_test::tool_exists("import")) GTEST_SKIP() << "import is not installed";        \
+    ASSERT_TRUE(start_x("-wr")) << pm_test::slurp(dir_ / "x-log.txt");                     \
   } while (0)
 
 }  // namespace pm_test

@@ -136,4 +136,18 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
 // Checks a REQUIRETAGS text: groups "name[tag=value,...]"; 0 or ERR_REQUIRETAGFMT.
 ErrorCode check_require_tags(const std::string& text);
 void declared_objects_free(DeclaredObject* list);
+
+// A display's window placement saved in the applet's preferences by an
+// earlier run ("rememberposition"). The display floor installs the reader;
+// without one nothing was saved.
+struct SavedPlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  int32_t scale_width = 0, scale_height = 0;
+  std::string osdata;  // the window layer's placement bytes
+};
+// 1 when display id has a placement saved while it was windowed with the
+// same scale modes and sizeability; *out filled then.
+using PlacementReader = int (*)(VmState* vm, int id, int autoscale, int layerscale, int sizeable,
+                                SavedPlacement* out);
+void preload_set_placement_reader(PlacementReader reader);
 const char* declared_command_name(uint32_t kind);

@@ -230,16 +230,43 @@ bool has_bgpic_one(const AppletRecord* a)
   return false;
 }
 
-void push_display_options(VmState* vm, const DeclaredObject& o, const AppletRecord* a,
-                          bool hidden_requested)
+PlacementReader g_placement_reader = nullptr;
+
+// The placement a remembering display saved, when it applies: not with
+// OVERRIDEPLACEMENT, nor for the fake and scaled full-screen modes.
+bool saved_placement(VmState* vm, const DeclaredObject& o, const RunOptions* options, SavedPlacement* out)
 {
   const DisplayDeclaration& d = o.display;
+  if (!g_placement_reader || !(d.flags & 0x8000000) || options->override_placement || d.mode == 6 || d.mode == 7)
+    return false;
+  return g_placement_reader(vm, o.id, (d.flags & 0x40) != 0, (d.flags & 0x100) != 0, (d.flags & 0x2) != 0, out) != 0;
+}
+
+void push_display_options(VmState* vm, const DeclaredObject& o, const AppletRecord* a, const RunOptions* options,
+                          bool hidden_requested)
+{
+  DisplayDeclaration d = o.display;
+  SavedPlacement placed;
+  const bool restored = saved_placement(vm, o, options, &placed);
+  if (restored) {
+    d.x = placed.x;
+    d.y = placed.y;
+    if (placed.scale_width) d.scale_width = placed.scale_width;
+    if (placed.scale_height) d.scale_height = placed.scale_height;
+    d.flags &= ~0x10000u;  // no fitting to the monitor over a remembered place
+    d.monitor = 0;
+  }
   vm_new_table(vm);
   set_str(vm, "title", d.title);
   set_num(vm, "x", d.x);
   set_num(vm, "y", d.y);
   if (d.scale_width) set_num(vm, "scalewidth", d.scale_width);
   if (d.scale_height) set_num(vm, "scaleheight", d.scale_height);
+  if (restored && placed.width > 0 && placed.height > 0) {
+    set_num(vm, "__restorewidth", placed.width);
+    set_num(vm, "__restoreheight", placed.height);
+  }
+  if (restored && !placed.osdata.empty()) set_str(vm, "__placement", placed.osdata);
   if (d.flags & 0x400) set_num(vm, "active", 1);
   if (d.flags & 0x200) {
     set_num(vm, "bgpic", d.bgpic);
@@ -312,6 +339,8 @@ ErrorCode plugin_require_missing(const std::string& name)
 }
 
 }  // namespace
+
+void preload_set_placement_reader(PlacementReader reader) { g_placement_reader = reader; }
 
 // Without a plug-in host no group's tags go anywhere yet: the text is
 // checked whole.
@@ -474,7 +503,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     err_set_position(source.c_str(), "CreateDisplay", static_cast<int>(o->line));
     push_command(vm, "CreateDisplay");
     vm_push_number(vm, o->id);
-    push_display_options(vm, *o, a, false);
+    push_display_options(vm, *o, a, options, false);
     if ((code = call_command(vm, source.c_str(), "CreateDisplay", static_cast<int>(o->line), 2, base)))
       return finish(code);
   }

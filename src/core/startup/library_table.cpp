@@ -6,6 +6,8 @@
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
 #include "core/startup/first_commands.h"
+#include "display/display_library.h"
+#include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
 #include "stdlib/dos_library.h"
@@ -32,13 +34,13 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
   ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
 ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
 ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
-PLACEHOLDER(graphics, kEmpty)
+ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
 PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
-PLACEHOLDER(display, kEmpty)
+ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
 PLACEHOLDER(sound, kEmpty)
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
@@ -100,7 +102,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, nullptr, network_free_all, nullptr, nullptr, brush_library_free, nullptr, nullptr, nullptr,
+    nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, nullptr, brush_library_free, nullptr, nullptr, nullptr,
     nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

@@ -25,8 +25,9 @@
 #include "core/util/mem.h"
 #include "core/util/text_encoding.h"
 #include "core/vm/vm.h"
-#include "display/output_install.h"
-#include "layers/brush_store.h"
+#include "display/app_icons.h"
+#include "display/display_startup.h"
+#include "layers/display_client_seed.h"
 #include "pixel/bitmap_geometry.h"
 #include "platform/console.h"
 #include "platform/fs.h"
@@ -52,6 +53,10 @@ ErrorReportOptions report_options(RunOptions* o)
   r.error_text_size = static_cast<int>(sizeof o->error_text);
   return r;
 }
+
+// The applet's window icons (@APPICON), by slot.
+const char* icon_file(int slot) { return applet_source().icon_names[slot].c_str(); }
+int icon_default(int slot) { return applet_source().icon_marked[slot]; }
 
 // Without a window system there is no file requester: the usage goes to
 // standard error and the run ends as if the requester was cancelled.
@@ -114,8 +119,8 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   // The queue exists before any library: their open functions and plug-ins
   // may post at once. Shutdown frees it with the event library.
   event_queue_init();
-  // The windowless drawing output serves until displays install their own.
-  windowless_output_install();
+  // What displays ask of the layer system is there before any library opens.
+  display_client_seed_install();
   if ((code = open_script_libraries(vm, o, a))) return code;
   rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
@@ -192,10 +197,10 @@ int portable_main(int count, char** vector)
   if (!code) code = open_applet(vm, o, a);
   if (!code) code = load_applet_code(vm, o, a);
   if (!code) line_hook_install(vm);  // line events only, count 0; Ctrl+C becomes a quit request
+  if (!code) code = app_icons_load(icon_file, icon_default, !o->quiet);
   if (!code) code = preload_declared_objects(vm, o, a);
-  // Declared brushes get their bitmaps: both passes at once without displays.
-  if (!code) code = brushes_realize(0, 1);
-  if (!code) code = brushes_realize(0, 0);
+  // The declared displays open; the objects that waited for them get their bitmaps.
+  if (!code) code = displays_open_at_startup(vm, o->quiet);
   if (!code) {
     runtime_set_attr(vm, RTTAG_POSITIONS_VALID, 1);
     // The main function that load_applet_code left on the stack runs last:

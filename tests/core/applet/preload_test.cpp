@@ -243,6 +243,67 @@ TEST_F(Preload, CommandLineDisplayRequestMerge)
   }
 }
 
+// The saved placement of a remembering display: its place, its window size
+// as the restore size and the window layer's bytes; the fitting and the
+// monitor give way. Asked only for a remembering, windowed declaration with
+// the same scale modes and sizeability, and never with OVERRIDEPLACEMENT.
+struct PlacementAsk {
+  int id, autoscale, layerscale, sizeable;
+};
+std::vector<PlacementAsk> g_asked;
+int saved_placement(VmState*, int id, int autoscale, int layerscale, int sizeable, SavedPlacement* out)
+{
+  g_asked.push_back({id, autoscale, layerscale, sizeable});
+  out->x = 70;
+  out->y = 80;
+  out->width = 300;
+  out->height = 200;
+  out->scale_width = id == 3 ? 900 : 0;
+  out->osdata = std::string("\x01\0\x02", 3);
+  return id != 4;  // display 4 has nothing saved
+}
+
+TEST_F(Preload, ARememberingDisplayGetsItsSavedPlacement)
+{
+  g_asked.clear();
+  preload_set_placement_reader(saved_placement);
+  DeclaredObject* one = add(DECL_DISPLAY, 1, "", 1);
+  one->display.flags = 0x8000000 | 0x10000 | 0x2;
+  one->display.monitor = 2;
+  add(DECL_DISPLAY, 2, "", 2);  // does not remember
+  add(DECL_DISPLAY, 3, "", 3)->display.flags = 0x8000000 | 0x40;
+  add(DECL_DISPLAY, 4, "", 4)->display.flags = 0x8000000;
+  DeclaredObject* fake = add(DECL_DISPLAY, 5, "", 5);
+  fake->display.flags = 0x8000000;
+  fake->display.mode = 6;  // fake full screen keeps no placement
+  ASSERT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
+  auto d = displays();
+  ASSERT_EQ(d.size(), 5u);
+  ASSERT_EQ(g_asked.size(), 3u);
+  EXPECT_EQ(g_asked[0].id, 1);
+  EXPECT_EQ(g_asked[0].sizeable, 1);
+  EXPECT_EQ(g_asked[1].id, 3);
+  EXPECT_EQ(g_asked[1].autoscale, 1);
+  EXPECT_EQ(g_asked[2].id, 4);
+  for (const char* part : {"'x'=70", "'y'=80", "'__restorewidth'=300", "'__restoreheight'=200", "'__placement'='"})
+    EXPECT_NE(d[0].find(part), std::string::npos) << part << " in " << d[0];
+  EXPECT_EQ(d[0].find("'fitscale'"), std::string::npos) << d[0];
+  EXPECT_EQ(d[0].find("'monitor'"), std::string::npos) << d[0];
+  EXPECT_EQ(d[1].find("__restore"), std::string::npos) << d[1];
+  EXPECT_NE(d[2].find("'scalewidth'=900"), std::string::npos) << d[2];
+  EXPECT_EQ(d[3].find("__restore"), std::string::npos) << d[3];
+  EXPECT_NE(d[3].find("'x'=-100000"), std::string::npos) << d[3];
+  // OVERRIDEPLACEMENT: nothing is asked.
+  TearDown();
+  SetUp();
+  g_asked.clear();
+  add(DECL_DISPLAY, 1, "", 1)->display.flags = 0x8000000;
+  o_->override_placement = 1;
+  ASSERT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
+  EXPECT_TRUE(g_asked.empty());
+  preload_set_placement_reader(nullptr);
+}
+
 TEST_F(Preload, AppletCanForbidTheDisplayRequest)
 {
   applet_source().no_display_request = true;

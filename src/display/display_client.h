@@ -1,0 +1,83 @@
+// What the display floor asks of the layer system above it (background
+// pictures, back buffers, the compositor, selections, the objects start-up
+// realizes, videos). The display floor never includes the layer system:
+// start-up fills this table before any library opens, first with the seed
+// of src/layers (layers/display_client_seed.h), which the layer system grows
+// in place. An empty entry is a service that does not exist yet: the display
+// code then does without it (no video is attached, nothing to realize).
+//
+// Every entry runs on the script thread.
+#pragma once
+
+#include "core/error/error_codes.h"
+#include "core/objects/object_registry.h"
+
+struct VmState;
+struct DisplayRecord;
+struct BgPicRecord;
+struct FillStyle;
+struct GradientSpec;
+
+struct DisplayClient {
+  // ---- Background pictures --------------------------------------------------------
+  // A picture of width x height for a display that has none given, filled
+  // from fill (a copy is kept with the picture) unless no_fill (a desktop
+  // display, whose picture the screen fills later). ref names it: {1, NULL}
+  // for display 1 while preloading (an existing picture 1 is replaced), else
+  // an automatic id. ERR_BITMAP when the pixels cannot be had, ERR_MEM.
+  ErrorCode (*bgpic_create)(VmState* vm, ObjectRef ref, int width, int height, const FillStyle* fill, int no_fill,
+                            BgPicRecord** out);
+  // The picture of a script's id: ERR_FINDBGPIC (the id stored) or
+  // ERR_FINDARRAY when there is none.
+  ErrorCode (*bgpic_find)(VmState* vm, ObjectRef ref, BgPicRecord** out);
+  // 1 when a picture of that id exists (CreateDisplay's check of picture 1).
+  int (*bgpic_exists)(ObjectRef ref);
+  // The display's picture takes w x h: what it showed stays at the top left,
+  // the rest is filled from the picture's fill. ERR_BITMAP leaves it as it was.
+  ErrorCode (*bgpic_resize)(VmState* vm, DisplayRecord* d, int width, int height);
+  // Frees a picture a display made (the display goes).
+  void (*bgpic_free)(VmState* vm, BgPicRecord* bgpic);
+  // Shutdown, after the displays: every picture still kept.
+  void (*bgpics_free_all)(VmState* vm);
+  // Start-up: pictures declared before any display existed get their bitmaps.
+  ErrorCode (*bgpics_realize)(VmState* vm);
+  // The "gradient..." fields of the option table at index (the reader the
+  // picture library shares), after a reset to the defaults.
+  ErrorCode (*read_gradient_options)(VmState* vm, int index, GradientSpec* gradient);
+
+  // ---- Back buffers and the compositor ----------------------------------------------
+  // The display's base and work buffers for its picture's current size: the
+  // new pair is made before the old is freed, so a failure (ERR_BITMAP)
+  // leaves the old pair in place. The base buffer gets the picture.
+  ErrorCode (*buffers_alloc)(VmState* vm, DisplayRecord* d);
+  // Composes the rectangle of the display's picture into its work buffer:
+  // mode 0 the picture, its layers and sprites; 1 without the sprites; 2 the
+  // sprites over what is there.
+  ErrorCode (*compose_rect)(VmState* vm, DisplayRecord* d, int x, int y, int width, int height, int mode);
+
+  // ---- Outputs ------------------------------------------------------------------------
+  // Ends a Select* output of the display (normal output, or the double
+  // buffer it paused, comes back).
+  ErrorCode (*end_select)(VmState* vm, DisplayRecord* d);
+
+  // ---- Start-up realizing -----------------------------------------------------------
+  // Objects loaded before any display existed get their bitmaps: brushes
+  // (hardware where possible, deferred where the adapter needs a realized
+  // display), animations, sprites and fonts.
+  ErrorCode (*realize_startup)(VmState* vm);
+  // Once every display is open: the brushes deferred above.
+  ErrorCode (*realize_brushes)(VmState* vm, int quiet);
+
+  // ---- Hardware brushes of a display ------------------------------------------------
+  ErrorCode (*hardware_brushes_save)(DisplayRecord* d);     // the window closes and opens again
+  ErrorCode (*hardware_brushes_restore)(DisplayRecord* d);  // it opened again
+  void (*hardware_brushes_free)(VmState* vm, DisplayRecord* d);  // it closes for good
+
+  // ---- Videos -----------------------------------------------------------------------
+  int (*video_attached)(DisplayRecord* d);  // a video plays on the display
+  void (*videos_suspend)(DisplayRecord* d);
+  void (*videos_resume)(DisplayRecord* d);
+  void (*videos_redraw)(VmState* vm, DisplayRecord* d);
+};
+
+DisplayClient& display_client();

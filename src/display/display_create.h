@@ -1,0 +1,43 @@
+// The life of a display record: creation from CreateDisplay's options (with
+// the default display of start-up among them), its back buffers, input
+// reset, release and freeing, and the freeing of every display at shutdown.
+#pragma once
+
+#include "core/error/error_codes.h"
+#include "core/objects/object_registry.h"
+
+struct VmState;
+struct DisplayRecord;
+
+// A zeroed record with the defaults of a new display: centred (both
+// relative), 640 x 480, title "Pantomime", closed, output DISPLAY, scale 1,
+// every handler empty, windowed with the default backfill, colour fill.
+// NULL without memory.
+DisplayRecord* display_record_new();
+
+// CreateDisplay (ref: {id, NULL}, or an automatic request with a non-NULL
+// handle), options the argument index of its option table (0: none). An
+// existing display of a numbered id is freed first (its checks hold). The
+// record is linked and *out set; a failure frees everything it made.
+ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord** out);
+
+// The checks of FreeDisplay in their order, then the freeing: the current
+// display (ERR_FREEADISPLAY), asynchronous drawing on it (ERR_ADFFREEDISP),
+// attached satellites (ERR_SATFREEDISP), a video on it (ERR_VIDATTACHED).
+// With report 0 a display that does not exist is no error.
+ErrorCode display_free_when_idle(VmState* vm, ObjectRef ref, int report);
+// Closes an open window, unlinks, releases and frees the record.
+void display_free(VmState* vm, DisplayRecord* d);
+// Frees what the record owns (a picture it made unless at_exit, where the
+// picture store frees every picture).
+void display_release(VmState* vm, DisplayRecord* d, int at_exit);
+// Key states and buttons cleared (the window's too).
+void display_reset_input(DisplayRecord* d);
+// Both back buffers for the picture's size (an unscaled display ends here).
+ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d);
+// Library close: every display closed and freed, the current display
+// cleared, the kept icons and bitmaps freed.
+void display_free_all(VmState* vm);
+// 1 while an asynchronous drawing object draws on the display (the
+// asynchronous drawing commands register them).
+int display_async_objects_on(const DisplayRecord* d);

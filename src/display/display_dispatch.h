@@ -1,0 +1,80 @@
+// The one road from a display to its window, its monitor and the screen:
+// every window, pointer, monitor and direct drawing operation of a display
+// is one function here. Without a display adapter each calls the window
+// layer (platform/window.h, platform/screen.h) with the display's WindowSpec,
+// filled from the record first; the adapter's column joins each function
+// when display adapters exist.
+//
+// All run on the script thread; the window layer marshals to the main
+// thread itself.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/error/error_codes.h"
+#include "display/monitor_rules.h"
+#include "pixel/bitmap_handle.h"
+
+struct VmState;
+struct DisplayRecord;
+
+struct DisplayModeEntry {
+  int32_t width, height;
+};
+
+// ---- The window ----------------------------------------------------------------------
+// Copies what the window layer reads of the record into its WindowSpec
+// (position, inner size, style, title, regions in window coordinates,
+// monitor and mode flags, scaling, the icon, drop and clipboard interest),
+// under the display-state lock.
+void display_spec_update(DisplayRecord* d);
+// The border sizes of the display's frame; borders_known := 1.
+void display_border_sizes(DisplayRecord* d);
+// 1 when a window of the display's inner width can be made (no minimum
+// tracking width on this platform's window systems).
+int display_window_wide_enough(DisplayRecord* d);
+// Opens the window shaped by mask or alpha (either may be NULL): ERR_WINDOW,
+// ERR_TEXTCONVERT, ERR_MEM.
+ErrorCode display_window_open(DisplayRecord* d, int activate, const BitmapHandle* mask, const BitmapHandle* alpha);
+void display_window_close(DisplayRecord* d);
+void display_activate(DisplayRecord* d, int activate);
+// Shows a minimised window again (show 1) or minimises it (show 0).
+void display_show(DisplayRecord* d, int show);
+void display_set_title(DisplayRecord* d);
+void display_move_window(DisplayRecord* d);
+void display_move_size_window(DisplayRecord* d);
+// The drag and size regions into the window.
+void display_copy_regions(DisplayRecord* d);
+void display_accept_drops(DisplayRecord* d, int on);
+void display_set_clipboard_watch(DisplayRecord* d, int on);
+void display_set_pointer_visible(DisplayRecord* d, int show);
+
+// ---- Drawing into the window ---------------------------------------------------------
+// Copies the w x h rectangle of src at (sx, sy) to (dx, dy) of the window,
+// stretched to scaled_w x scaled_h when both are given. flags: the refresh
+// flags of the window layer pass on (0x20 no clip for native videos, 0x100
+// no scaling, 0x800 copy on the caller, 0x1000 the display's own scaling).
+void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
+                  int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha);
+// Direct drawing in the window (colour 0xAARRGGBB; the alpha byte is not drawn).
+void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int flags);
+void display_write_pixel(DisplayRecord* d, int x, int y, uint32_t colour);
+void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour);
+
+// ---- Monitors and modes --------------------------------------------------------------
+// The monitors' rectangles in desktop coordinates (never empty: without a
+// list, the one screen).
+std::vector<MonitorRect> display_monitor_list(DisplayRecord* d);
+int monitor_count(DisplayRecord* d);
+// The rectangle of d's monitor; ERR_GETMONITORINFO (and zeros) when the
+// display's monitor does not exist.
+ErrorCode display_monitor_rect(DisplayRecord* d, MonitorRect* out);
+// The monitor the window rectangle overlaps most (0-based).
+int display_best_monitor(DisplayRecord* d);
+// The full-screen modes of d's monitor, sorted by width, then height, each
+// size once: ERR_NODISPMODES when there are none, ERR_MEM.
+ErrorCode display_mode_list(DisplayRecord* d, std::vector<DisplayModeEntry>* out);
+// The screen's pixels in a rectangle as a new bitmap: ERR_GRABSCREEN without
+// a screen to read, ERR_BITMAP.
+ErrorCode display_grab_screen(DisplayRecord* d, int x, int y, int w, int h, BitmapHandle** out);

@@ -1,0 +1,202 @@
+#include "display/display_window_life.h"
+
+#include <cstdio>
+
+#include "core/error/error.h"
+#include "core/events/event_queue.h"
+#include "core/objects/invoke_script.h"
+#include "display/display_client.h"
+#include "display/display_create.h"
+#include "display/display_dispatch.h"
+#include "display/display_list.h"
+#include "display/display_placement.h"
+#include "display/display_present.h"
+#include "display/display_record.h"
+#include "display/display_startup.h"
+#include "display/special_position.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+
+namespace {
+
+// x or y of a window on its monitor: special positions against the outer
+// size within the monitor, then the monitor's origin when it applies.
+int place_on_monitor(int value, int outer, int extent, int origin, bool add_origin)
+{
+  int r = resolve_special_position(value, outer, extent, 0, 0);
+  return add_origin ? r + origin : r;
+}
+
+void place_window(DisplayRecord* d, const MonitorRect& m)
+{
+  bool add_x = true, add_y = true;
+  if (d->monitor > 0) {
+    add_x = d->x_relative != 0;
+    add_y = d->y_relative != 0;
+  }
+  d->x_relative = d->y_relative = 0;
+  d->ev.window_x = place_on_monitor(d->ev.window_x, d->ev.width + d->border_width, m.width, m.x, add_x);
+  d->ev.window_y = place_on_monitor(d->ev.window_y, d->ev.height + d->border_height, m.height, m.y, add_y);
+}
+
+bool pointer_hidden(const DisplayRecord* d)
+{
+  const bool full = d->full_screen || d->fullscreen_scaled || d->fake_fullscreen;
+  return ((d->style & DSTYLE_HIDEPOINTER) && full) || d->script_hid_pointer;
+}
+
+ErrorCode free_object(VmState* vm, const char* command, ObjectRef* ref)
+{
+  if (!ref->id && !ref->handle) return ERR_NONE;
+  ObjectRef r = *ref;
+  *ref = ObjectRef{0, nullptr};
+  return invoke_script_function(vm, command, 0, 1, INVOKE_OBJECT_REF, &r);
+}
+
+}  // namespace
+
+void display_default_regions(DisplayRecord* d)
+{
+  const int w = d->ev.width, h = d->ev.height;
+  if (!d->drag_given) {
+    d->drag_regions[0] = DisplayRegion{DISPLAY_REGION_BOX, 0, 0, w, 15};
+    d->drag_count = 1;
+  }
+  if (!d->size_given) {
+    d->size_regions[0] = DisplayRegion{DISPLAY_REGION_BOX, w - 10, h - 10, 10, 10};
+    d->size_count = 1;
+  }
+  display_clamp_regions(w, h, d->drag_regions, d->drag_count);
+  display_clamp_regions(w, h, d->size_regions, d->size_count);
+}
+
+ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int realize)
+{
+  MonitorRect m{};
+  if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+  BgPicRecord* p = d->output.bgpic;
+  if (p && p->cur_alpha) d->style |= DSTYLE_BORDERLESS;
+  display_border_sizes(d);
+  place_window(d, m);
+  display_default_regions(d);
+  if (!(d->style & DSTYLE_BORDERLESS) && !display_window_wide_enough(d)) {
+    char size[64];
+    std::snprintf(size, sizeof size, "%dx%d", d->ev.width, d->ev.height);
+    set_error_arg_string(size);
+    return ERR_DISPLAYSIZE;
+  }
+  const BitmapHandle* mask = d->mask_scaled ? d->mask_scaled : p ? p->cur_mask : nullptr;
+  const BitmapHandle* alpha = d->alpha_scaled ? d->alpha_scaled : p ? p->cur_alpha : nullptr;
+  if (ErrorCode code = display_window_open(d, activate, mask, alpha)) {
+    display_window_close(d);
+    return code;
+  }
+  const DisplayClient& c = display_client();
+  if (c.videos_resume) c.videos_resume(d);
+  d->translucent = alpha != nullptr;
+  if (realize && c.hardware_brushes_restore) {
+    if (ErrorCode code = c.hardware_brushes_restore(d)) return code;
+  }
+  d->ev.window_state = DISPSTATE_OPEN;
+  d->ev.window_open = d->ev.shown = 1;
+  d->ev.active = activate != 0;
+  if (d->ev.handlers[HS_ONDROPFILE].function != -1) display_accept_drops(d, 1);
+  if (d->ev.handlers[HS_CLIPBOARDCHANGE].function != -1) display_set_clipboard_watch(d, 1);
+  display_set_pointer_visible(d, !pointer_hidden(d));
+  ErrorCode code = display_refresh(vm, d, DREFRESH_AFTER_OPEN);
+  current_time_sec_usec(&d->opened_time);
+  return code;
+}
+
+ErrorCode display_open_window(VmState* vm, DisplayRecord* d, int flags)
+{
+  if (d->mode.desktop) {
+    if (d->autoscale || d->layerscale) return ERR_DDAUTOSCALE;
+    d->mode.mode = DISPMODE_WINDOWED;
+    d->style = DSTYLE_DESKTOP | (d->style & (DSTYLE_DISABLEBLANKER | DSTYLE_USEQUARTZ));
+  }
+  if (flags & DOPEN_PICK_MONITOR) {
+    std::vector<MonitorRect> monitors = display_monitor_list(d);
+    MonitorRect window{d->ev.window_x, d->ev.window_y, d->ev.width, d->ev.height};
+    d->monitor = monitor_last_intersecting(monitors.data(), monitors.size(), window);
+  }
+  // Windowed: the monitor keeps (or gets back) its desktop mode.
+  if (d->ev.window) {
+    display_spec_update(d);
+    restore_display_mode(d->ev.window);
+  }
+  d->full_screen = 0;
+  ErrorCode code = ERR_NONE;
+  if (flags & DOPEN_REALIZE) code = startup_realize_objects(vm, d);
+  if (code) return code;
+  if (flags & DOPEN_SWITCH) d->ev.active = 1;
+  if (!display_scaled(d) && d->restore_width > 0 && d->restore_height > 0 &&
+      (d->restore_width != d->ev.width || d->restore_height != d->ev.height)) {
+    if ((code = display_apply_size(vm, d, KEEPPOSITION, KEEPPOSITION, d->restore_width, d->restore_height, 0)))
+      return code;
+    event_post(&d->ev, RAW_SIZE, 0, 0, 0, nullptr);
+  }
+  return display_create_window(vm, d, d->ev.active, 0);
+}
+
+ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old, int flags)
+{
+  DisplayRecord* r = old ? old : d;
+  const DisplayClient& c = display_client();
+  if (flags & DCLOSE_REOPENS) {
+    if (c.hardware_brushes_save) {
+      if (ErrorCode code = c.hardware_brushes_save(r)) return code;
+    }
+  } else if (c.hardware_brushes_free) {
+    c.hardware_brushes_free(vm, r);
+  }
+  if (c.videos_suspend) c.videos_suspend(r);
+  display_window_close(r);
+  ErrorCode code = ERR_NONE;
+  if (flags & DCLOSE_FREE_BACKFILL) code = display_free_backfill_objects(vm, r);
+  display_save_placement(vm, r);
+  display_reset_input(r);
+  r->ev.window_state = DISPSTATE_CLOSED;
+  r->ev.window_open = r->ev.shown = 0;
+  r->ev.active = 0;
+  r->full_screen = 0;
+  return code;
+}
+
+ErrorCode display_free_backfill_objects(VmState* vm, DisplayRecord* d)
+{
+  ErrorCode code = free_object(vm, "freedisplay", &d->backfill_display);
+  ErrorCode c2 = free_object(vm, "freebgpic", &d->backfill_bgpic);
+  ErrorCode c3 = free_object(vm, "freebrush", &d->backfill_brush);
+  return code ? code : c2 ? c2 : c3;
+}
+
+ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int)
+{
+  if (w <= 0 || h <= 0) return ERR_WRONGUSAGE;
+  const DisplayClient& c = display_client();
+  BgPicRecord* p = d->output.bgpic;
+  if (p && (p->cur_width != w || p->cur_height != h) && c.bgpic_resize) {
+    if (ErrorCode code = c.bgpic_resize(vm, d, w, h)) return code;
+  }
+  d->ev.width = w;
+  d->ev.height = h;
+  if (x != KEEPPOSITION) d->ev.window_x = x;
+  if (y != KEEPPOSITION) d->ev.window_y = y;
+  if (ErrorCode code = display_prepare_buffers(vm, d)) return code;
+  // The text cursor goes home (in what a Select* output saved, while one is active).
+  OutputState& o = d->output;
+  const int right = (p ? p->width : w) - 1;
+  if (o.saved.saved) {
+    o.saved.cursor_x = o.saved.cursor_y = o.saved.margin_left = 0;
+    o.saved.margin_right = right;
+  } else {
+    o.cursor_x = o.cursor_y = o.margin_left = 0;
+    o.margin_right = right;
+  }
+  if (d->ev.window_state == DISPSTATE_CLOSED) return ERR_NONE;
+  display_default_regions(d);
+  display_move_size_window(d);
+  display_copy_regions(d);
+  return display_refresh(vm, d, 0);
+}
