@@ -17,6 +17,7 @@ struct DisplayRecord;
 struct BgPicRecord;
 struct FillStyle;
 struct GradientSpec;
+struct BitmapHandle;
 
 struct DisplayClient {
   // ---- Background pictures --------------------------------------------------------
@@ -50,10 +51,22 @@ struct DisplayClient {
   // new pair is made before the old is freed, so a failure (ERR_BITMAP)
   // leaves the old pair in place. The base buffer gets the picture.
   ErrorCode (*buffers_alloc)(VmState* vm, DisplayRecord* d);
-  // Composes the rectangle of the display's picture into its work buffer:
-  // mode 0 the picture, its layers and sprites; 1 without the sprites; 2 the
-  // sprites over what is there.
+  // Composes the rectangle of the display's picture into its work buffer.
+  // mode holds the compositor's option bits: 0 the picture, its layers and
+  // sprites; 1 without the sprites; 2 only the sprites, over what is there;
+  // 64 only the picture (while a transition runs).
   ErrorCode (*compose_rect)(VmState* vm, DisplayRecord* d, int x, int y, int width, int height, int mode);
+  // The whole picture as the display shows it, in one of the display's own
+  // bitmaps (the base buffer when nothing lies over the picture, else the
+  // work buffer composed): the snapshot of a display. Empty: the base buffer.
+  ErrorCode (*composed_bitmap)(VmState* vm, DisplayRecord* d, BitmapHandle** out);
+  // 1 when the rectangle (inclusive corners) meets an entry of the picture's
+  // on-screen sprite list. Empty: no sprites.
+  int (*sprite_overlaps)(const BgPicRecord* picture, int x, int y, int width, int height);
+  // Presents the double buffer whole (flags pass on to the present).
+  ErrorCode (*dbuf_present)(VmState* vm, DisplayRecord* d, int flags);
+  // 1 while a transition effect runs (its global flag).
+  int (*transition_running)();
 
   // ---- Outputs ------------------------------------------------------------------------
   // Ends a Select* output of the display (normal output, or the double
@@ -78,6 +91,22 @@ struct DisplayClient {
   void (*videos_suspend)(DisplayRecord* d);
   void (*videos_resume)(DisplayRecord* d);
   void (*videos_redraw)(VmState* vm, DisplayRecord* d);
+  // The videos' geometry after the display's scale changed.
+  void (*videos_rescale)(VmState* vm, DisplayRecord* d);
+  // Stops every video that plays on the display (their threads end before
+  // this returns): the display goes away.
+  void (*videos_stop)(VmState* vm, DisplayRecord* d);
+  // A queued video frame for the layer that shows it: the layer takes the
+  // frame's pixels (copied; the caller frees the frame) and is redrawn.
+  ErrorCode (*layer_show_frame)(VmState* vm, DisplayRecord* d, void* layer, const BitmapHandle* frame, int x, int y,
+                                int width, int height);
+
+  // ---- Attribute queries ------------------------------------------------------------
+  // What the layer and text systems answer of a display for GetAttribute:
+  // the font attributes (of the current font), LAYERS, SPRITES, POINTER and
+  // MENU (refs). The number of results pushed, an ErrorCode (>= 1000), or -1
+  // when the entry does not answer that attribute.
+  int (*display_attribute)(VmState* vm, DisplayRecord* d, int attribute);
 };
 
 DisplayClient& display_client();

@@ -14,6 +14,7 @@
 #include "display/app_icons.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
+#include "display/display_frame_queue.h"
 #include "display/display_list.h"
 #include "display/display_options.h"
 #include "display/display_record.h"
@@ -209,6 +210,7 @@ void display_release(VmState* vm, DisplayRecord* d, int at_exit)
   output_state_free_proxies(&d->output);
   mem_free(d->output.dbuf_dirty);
   d->output.dbuf_dirty = nullptr;
+  display_frame_queue_free(d);
   delete d->frame_queue_lock;
   d->frame_queue_lock = nullptr;
   objdata_free_all(vm, &d->header.data);
@@ -229,11 +231,37 @@ void display_reset_input(DisplayRecord* d)
 ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d)
 {
   const DisplayClient& c = display_client();
-  return c.buffers_alloc ? c.buffers_alloc(vm, d) : ERR_NONE;
+  if (c.buffers_alloc) {
+    if (ErrorCode code = c.buffers_alloc(vm, d)) return code;
+  }
+  if (!display_scaled(d)) return ERR_NONE;
+  if (d->style & DSTYLE_FITSCALE) {
+    // The window covers its monitor; the picture is scaled into what the
+    // frame leaves of it.
+    MonitorRect m{};
+    if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+    if (!d->borders_known) display_border_sizes(d);
+    d->ev.window_x = m.x;
+    d->ev.window_y = m.y;
+    d->x_relative = d->y_relative = 0;
+    const int w = m.width - d->border_width, h = m.height - d->border_height;
+    if (w > 0 && h > 0) {
+      d->letterbox_left = d->letterbox_top = d->letterbox_right = d->letterbox_bottom = 0;
+      d->scale_width = w;
+      d->scale_height = h;
+    }
+  }
+  // The window is the scale size with the bars around it (none yet at creation).
+  const int w = d->scale_width + d->letterbox_left + d->letterbox_right;
+  const int h = d->scale_height + d->letterbox_top + d->letterbox_bottom;
+  return display_apply_size(vm, d, 0, 0, w, h, DAPPLY_KEEP_WINDOW | DAPPLY_RESCALE);
 }
 
 void display_free_all(VmState* vm)
 {
+  // Video threads queue frames into the displays: they end first.
+  if (const DisplayClient& c = display_client(); c.videos_stop)
+    for (DisplayRecord* d = display_first(); d; d = display_next(d)) c.videos_stop(vm, d);
   display_set_current(nullptr);
   // Backfill displays go with the displays they serve: close the others
   // first (freeing a backfill changes the list, so the walk starts again).

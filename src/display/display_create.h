@@ -34,6 +34,9 @@ void display_release(VmState* vm, DisplayRecord* d, int at_exit);
 // Key states and buttons cleared (the window's too).
 void display_reset_input(DisplayRecord* d);
 // Both back buffers for the picture's size (an unscaled display ends here).
+// A scaled display then takes its window size: the scale size (with its
+// bars), or with "fitscale" its monitor less the frame, and the letterbox
+// bars and factors that go with it; the window itself is left alone.
 ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d);
 // Library close: every display closed and freed, the current display
 // cleared, the kept icons and bitmaps freed.

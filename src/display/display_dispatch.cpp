@@ -7,7 +7,9 @@
 #include "core/events/event_display.h"
 #include "core/util/mem.h"
 #include "display/app_icons.h"
+#include "display/display_adapter_ops.h"
 #include "display/display_record.h"
+#include "pixel/bitmap_adapter.h"
 #include "pixel/bitmap_pixels.h"
 #include "platform/screen.h"
 #include "platform/window.h"
@@ -32,6 +34,25 @@ DisplayWindow* window_of(DisplayRecord* d) { return d->ev.window; }
 void copy_regions(WindowRect* out, const DisplayRegion* in, int count)
 {
   for (int i = 0; i < count; i++) out[i] = WindowRect{in[i].type, in[i].x, in[i].y, in[i].width, in[i].height};
+}
+
+bool g_adapter_installed = false;
+DisplayAdapterOps g_adapter{};
+
+// An adapter draws on a display whose window is open, or on any display it
+// has a handle for when it takes drawing on closed displays.
+bool adapter_reaches(const DisplayRecord* d)
+{
+  return d->ev.window_state != DISPSTATE_CLOSED || (display_adapter_flags() & ADAPTER_CLOSED_DISPLAYS);
+}
+
+// Colours for an adapter with inverted alpha: 255 - alpha, where a colour
+// without an alpha byte counts as opaque.
+uint32_t adapter_color_convert(uint32_t colour)
+{
+  if (!(display_adapter_flags() & ADAPTER_INVERTED_ALPHA)) return colour;
+  if (colour < 0x1000000u) return colour | 0xFF000000u;
+  return ((255u - (colour >> 24)) << 24) | (colour & 0xFFFFFFu);
 }
 
 constexpr uint32_t kWindowRefreshFlags = REFRESH_NO_VIDEO_CLIP | REFRESH_NO_SCALE | REFRESH_ON_CALLER |
@@ -187,9 +208,21 @@ void display_set_pointer_visible(DisplayRecord* d, int show)
     hide_pointer(w);
 }
 
-void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
-                  int scaled_w, int scaled_h, int flags, const BitmapHandle*, const BitmapHandle*)
+void display_adapter_ops_install(const DisplayAdapterOps* ops)
 {
+  g_adapter_installed = ops != nullptr;
+  g_adapter = ops ? *ops : DisplayAdapterOps{};
+}
+
+const DisplayAdapterOps* display_adapter_ops() { return g_adapter_installed ? &g_adapter : nullptr; }
+
+void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
+                  int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha)
+{
+  if (const DisplayAdapterOps* a = display_adapter_ops()) {
+    if (src && a->blit && adapter_reaches(d)) a->blit(d, src, sx, sy, dx, dy, w, h, scaled_w, scaled_h, flags, mask, alpha);
+    return;
+  }
   DisplayWindow* window = window_of(d);
   if (!window || !src || d->ev.window_state == DISPSTATE_CLOSED) return;
   BitmapLock lock{};
@@ -202,8 +235,12 @@ void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int
   bitmap_unlock(&lock);
 }
 
-void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int)
+void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int flags)
 {
+  if (const DisplayAdapterOps* a = display_adapter_ops()) {
+    if (a->rect_fill && adapter_reaches(d)) a->rect_fill(d, x, y, w, h, adapter_color_convert(colour), flags);
+    return;
+  }
   if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
     window_fill_rect(window, x, y, w, h, colour & 0xFFFFFF);
 }

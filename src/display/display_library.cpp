@@ -19,6 +19,7 @@
 #include "display/display_client.h"
 #include "display/display_create.h"
 #include "display/display_dispatch.h"
+#include "display/display_frame_queue.h"
 #include "display/display_list.h"
 #include "display/display_options.h"
 #include "display/display_placement.h"
@@ -292,7 +293,7 @@ void install_hooks()
   coordinates_install_event_hooks();
   window_event_sink().mode_switch_allowed = mode_switch_allowed;
   static bool stepped = false;
-  if (!stepped) stepped = poll_step_add(follow_windows) != 0;
+  if (!stepped) stepped = poll_step_add(follow_windows) != 0 && poll_step_add(displays_flush_frame_queues) != 0;
   display_placement_install();
 }
 

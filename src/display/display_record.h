@@ -39,6 +39,7 @@
 #include "platform/window.h"
 
 struct DisplayHook;
+struct FrameQueueEntry;
 struct PointerRecord;
 struct MenuRecord;
 
@@ -98,8 +99,8 @@ struct DisplayRecord {
   DisplayHook* hook_only;
   int32_t last_pointer_x, last_pointer_y;
   uint32_t last_qualifiers;
-  std::mutex* frame_queue_lock;
-  void* frame_queue;
+  std::mutex* frame_queue_lock;   // guards frame_queue
+  FrameQueueEntry* frame_queue;   // video frames waiting to be drawn (display_frame_queue.h)
   int32_t dpi_x, dpi_y;
   int32_t full_screen, fullscreen_scaled, fake_fullscreen;
   int32_t monitor;          // 0-based
@@ -119,7 +120,7 @@ struct DisplayRecord {
   ObjectRef backfill_display, backfill_bgpic, backfill_brush;
   DisplayRecord* backfill_owner;
   // Fields the rest of the display floor keeps per display:
-  TimeValue last_frame_time;  // frame pacing: when the last frame wait ended
+  TimeValue last_frame_time;  // frame pacing: when the last frame wait ended (display_fps_limit_wait)
   int32_t requester_open;     // a requester command's dialog runs over it (no Alt+Enter switch)
   // What the window layer reads (and the few fields it writes back).
   WindowSpec spec;

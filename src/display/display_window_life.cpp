@@ -14,6 +14,7 @@
 #include "display/display_record.h"
 #include "display/display_startup.h"
 #include "display/special_position.h"
+#include "pixel/bitmap_geometry.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 
@@ -79,6 +80,7 @@ ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int
   display_border_sizes(d);
   place_window(d, m);
   display_default_regions(d);
+  if (display_scaled(d)) display_scale_regions(d);
   if (!(d->style & DSTYLE_BORDERLESS) && !display_window_wide_enough(d)) {
     char size[64];
     std::snprintf(size, sizeof size, "%dx%d", d->ev.width, d->ev.height);
@@ -171,9 +173,12 @@ ErrorCode display_free_backfill_objects(VmState* vm, DisplayRecord* d)
   return code ? code : c2 ? c2 : c3;
 }
 
-ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int)
+namespace {
+
+// The unscaled path (and a new picture size): the display and its picture
+// take w x h, the back buffers follow, the text cursor goes home.
+ErrorCode apply_picture_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h)
 {
-  if (w <= 0 || h <= 0) return ERR_WRONGUSAGE;
   const DisplayClient& c = display_client();
   BgPicRecord* p = d->output.bgpic;
   if (p && (p->cur_width != w || p->cur_height != h) && c.bgpic_resize) {
@@ -183,7 +188,9 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   d->ev.height = h;
   if (x != KEEPPOSITION) d->ev.window_x = x;
   if (y != KEEPPOSITION) d->ev.window_y = y;
-  if (ErrorCode code = display_prepare_buffers(vm, d)) return code;
+  if (c.buffers_alloc) {
+    if (ErrorCode code = c.buffers_alloc(vm, d)) return code;
+  }
   // The text cursor goes home (in what a Select* output saved, while one is active).
   OutputState& o = d->output;
   const int right = (p ? p->width : w) - 1;
@@ -199,4 +206,73 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   display_move_size_window(d);
   display_copy_regions(d);
   return display_refresh(vm, d, 0);
+}
+
+// The picture's mask and alpha plane at the scale size, for the window's
+// shape; none when the scale is 1.
+ErrorCode scale_shape_planes(DisplayRecord* d, const BgPicRecord* p)
+{
+  plane_free(d->mask_scaled);
+  plane_free(d->alpha_scaled);
+  d->mask_scaled = d->alpha_scaled = nullptr;
+  if (!p || (!p->cur_mask && !p->cur_alpha) || (d->ev.scale_x == 1.0 && d->ev.scale_y == 1.0)) return ERR_NONE;
+  BitmapHandle *colour = nullptr, *mask = nullptr, *alpha = nullptr;
+  ErrorCode code = bitmap_resize(p->cur_bitmap, p->cur_mask, p->cur_alpha, 0, 0, nullptr, p->cur_width,
+                                 p->cur_height, d->scale_width, d->scale_height, d->smooth_scale, 0, &colour, &mask,
+                                 &alpha);
+  bitmap_free(colour);
+  d->mask_scaled = mask;
+  d->alpha_scaled = alpha;
+  return code;
+}
+
+// A scaled display's window takes w x h: the picture keeps its size, the bars
+// and the scale size follow, the back buffers are made again and the whole
+// picture is shown stretched.
+ErrorCode apply_window_size(VmState* vm, DisplayRecord* d, int w, int h, int flags)
+{
+  const DisplayClient& c = display_client();
+  BgPicRecord* p = d->output.bgpic;
+  d->ev.width = w;
+  d->ev.height = h;
+  display_letterbox(d, p, w, h);
+  const int pw = p && p->cur_width > 0 ? p->cur_width : w, ph = p && p->cur_height > 0 ? p->cur_height : h;
+  d->ev.scale_x = static_cast<double>(d->scale_width) / pw;
+  d->ev.scale_y = static_cast<double>(d->scale_height) / ph;
+  d->ev.auto_scale = d->autoscale;
+  d->ev.layer_scale = d->layerscale;
+  display_default_regions(d);
+  display_scale_regions(d);
+  if (d->autoscale) {
+    if (ErrorCode code = scale_shape_planes(d, p)) return code;
+  }
+  const bool shaped = p && (p->cur_mask || p->cur_alpha);
+  const bool keep_window = flags & DAPPLY_KEEP_WINDOW;
+  if (!shaped && !keep_window && d->ev.window_state != DISPSTATE_CLOSED) {
+    display_move_size_window(d);
+    display_copy_regions(d);
+  }
+  if (c.buffers_alloc) {
+    if (ErrorCode code = c.buffers_alloc(vm, d)) return code;
+  }
+  if (d->autoscale && p && c.compose_rect) {
+    if (ErrorCode code = c.compose_rect(vm, d, 0, 0, p->cur_width, p->cur_height, 0)) return code;
+  }
+  if (keep_window || d->ev.window_state == DISPSTATE_CLOSED) return ERR_NONE;
+  if (shaped) {
+    // The shape changed with the size: the window opens again.
+    if (ErrorCode code = display_close_window(vm, d, nullptr, DCLOSE_REOPENS | DCLOSE_KEEP_MODE)) return code;
+    return display_create_window(vm, d, d->ev.active, 1);
+  }
+  if (c.videos_rescale) c.videos_rescale(vm, d);
+  return display_refresh(vm, d, 0);
+}
+
+}  // namespace
+
+ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int flags)
+{
+  if (w <= 0 || h <= 0) return ERR_WRONGUSAGE;
+  if (display_scaled(d) && !(flags & DAPPLY_PICTURE_SIZE)) return apply_window_size(vm, d, w, h, flags);
+  return apply_picture_size(vm, d, x, y, w, h);
 }

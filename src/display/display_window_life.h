@@ -31,7 +31,11 @@ ErrorCode display_free_backfill_objects(VmState* vm, DisplayRecord* d);
 // over the top, a 10 x 10 size handle in the bottom right corner; both
 // lists are kept inside the display.
 void display_default_regions(DisplayRecord* d);
-// The window-size path of the size engine for an unscaled display: the
-// display and its picture take w x h, the back buffers follow, the text
-// cursor goes home. x and y: a new position (KEEPPOSITION keeps it).
+// The size engine (DAPPLY_* flags). A window size change of a scaled
+// display keeps its picture: the window takes w x h, the letterbox bars, the
+// scale size and factors follow, the back buffers are made again and the
+// picture is shown stretched (unless DAPPLY_KEEP_WINDOW, which leaves the
+// window alone). Otherwise the display and its picture take w x h, the back
+// buffers follow, the text cursor goes home; x and y: a new position
+// (KEEPPOSITION keeps it).
 ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int flags);

@@ -93,6 +93,15 @@ enum : int {
   DREFRESH_COMPOSED = 0x9,      // display_refresh's own bits on its present
 };
 
+// display_apply_size flags.
+enum : int {
+  DAPPLY_PICTURE_SIZE = 0x1,  // the picture size changes (else the window size)
+  DAPPLY_KEEP_WINDOW = 0x2,   // leave the window alone (closed, or the caller redraws)
+  DAPPLY_NO_HOOKS = 0x4,      // do not tell the hooks
+  DAPPLY_IN_PLACE = 0x8,      // a layer-scaled picture takes the new bitmaps in place
+  DAPPLY_RESCALE = 0x10,      // set by callers that redo scaling
+};
+
 // The adapter style bits handed to an adapter (and the border query).
 enum : uint32_t {
   ASTYLE_BORDERLESS = 0x1,

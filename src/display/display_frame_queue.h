@@ -1,0 +1,35 @@
+// The frames video threads queue for a display: each waits until the thread
+// that runs the script copies the window-side state (the per-line poll),
+// which draws and frees them. A display holds at most one waiting frame per
+// video and layer: a newer frame frees the older one unshown.
+#pragma once
+
+#include <cstdint>
+
+#include "core/error/error_codes.h"
+#include "pixel/bitmap_handle.h"
+
+struct VmState;
+struct DisplayRecord;
+
+struct FrameQueueEntry {
+  FrameQueueEntry* next;
+  void* playback;        // the video's playback record
+  BitmapHandle* frame;   // the frame's colour bitmap, owned by the entry
+  int32_t x, y, width, height;  // where it goes on the display
+  void* layer;           // the layer that shows the video, NULL: directly on the display
+};
+
+// Any thread: queues the frame (taking the bitmap) under the display's
+// frame-queue lock, frees an older frame of the same video and layer, and
+// asks the next script line to poll. 0, or ERR_MEM (the bitmap is freed).
+ErrorCode display_queue_frame(DisplayRecord* d, void* playback, BitmapHandle* frame, int x, int y, int width,
+                              int height, void* layer);
+// Script thread: draws the display's queued frames in order and frees them;
+// after a failure the rest are freed undrawn. The first failure.
+ErrorCode display_flush_frame_queue(VmState* vm, DisplayRecord* d);
+// The same for every display in list order, stopping at the first failure
+// (the per-line poll's step).
+ErrorCode displays_flush_frame_queues(VmState* vm);
+// Frees what waits undrawn (the display goes; its videos have stopped).
+void display_frame_queue_free(DisplayRecord* d);
