@@ -83,6 +83,25 @@ TEST_F(BrushEffects, EffectsRunOnTheirPlanes)
   EXPECT_LE(colours.size(), 3u);
 }
 
+TEST_F(BrushEffects, FlatBrushesBlurAsTheirRowRepeated)
+{
+  // The vertical pass over identical rows sums to what it gives a lone row:
+  // brushes one and two rows high blur as the three-row brush of that row.
+  magick("-seed 5 -size 40x1 plasma: PNG24:row.png");
+  magick("row.png -sample 40x3! PNG24:rows.png");
+  std::vector<Argb> d = dumps("LoadBrush(1, 'row.png')\nLoadBrush(2, 'rows.png')\nLoadBrush(3, 'rows.png')\n"
+                              "CropBrush(3, 0, 0, 40, 2)\nBlurBrush(1, 2)\nBlurBrush(2, 2)\nBlurBrush(3, 2)\n"
+                              "dump(1, 40, 1)\ndump(2, 40, 3)\ndump(3, 40, 2)\n");
+  ASSERT_EQ(d.size(), 3u);
+  ASSERT_EQ(d[1].words.size(), 120u);
+  ASSERT_EQ(d[2].words.size(), 80u);
+  EXPECT_NE(d[0].words, pil("row.png", "opaque").words);
+  for (int y = 0; y < 3; y++)
+    EXPECT_EQ(std::vector<uint32_t>(d[1].words.begin() + 40 * y, d[1].words.begin() + 40 * (y + 1)), d[0].words) << y;
+  for (int y = 0; y < 2; y++)
+    EXPECT_EQ(std::vector<uint32_t>(d[2].words.begin() + 40 * y, d[2].words.begin() + 40 * (y + 1)), d[0].words) << y;
+}
+
 TEST_F(BrushEffects, ArgumentChecksComeBeforeTheLookupWhereTheyCan)
 {
   struct Case {
