@@ -191,6 +191,20 @@ TEST_F(BrushDraw, IntoAlphaPlanesByTheIntensity)
   check(cases);
 }
 
+TEST_F(BrushDraw, OptionsPastEveryNumber)
+{
+  // A transparency that is no number draws as none; scales that are no
+  // number or past any size draw nothing or fail as an unmakeable bitmap.
+  const std::string prelude = "inf = 1e308 * 10\nnan = inf - inf\nCreateBrush(1, 3, 2, 0xFF0000)\n"
+                              "CreateBrush(2, 4, 4, 0x0000FF)\nSelectBrush(2)\n";
+  Argb plain = dump_one(prelude + "DisplayBrush(1, 0, 0)\nEndSelect()\ndump(2, 4, 4)\n");
+  EXPECT_EQ(dump_one(prelude + "DisplayBrush(1, 0, 0, {transparency = nan})\nEndSelect()\ndump(2, 4, 4)\n"), plain);
+  EXPECT_EQ(plain.at(2, 1), 0xFFFF0000u);
+  ok(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = nan})\nDisplayBrush(1, 0, 0, {scalex = 1e-300})\n");
+  EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = 1e9, scaley = 1e9})"), message(ERR_BITMAP));
+  EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = inf})"), message(ERR_BITMAP));
+}
+
 TEST_F(BrushDraw, SelectionRulesAndErrors)
 {
   // Drawing the selected brush ends the selection: the brush then goes to

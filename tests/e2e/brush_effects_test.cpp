@@ -58,6 +58,10 @@ TEST_F(BrushEffects, ColourOperationsAsImageMagickAndTheirSums)
           << x << "," << y;
   // Changes that change nothing.
   EXPECT_EQ(after("GammaBrush(1, 1, 1, 1)\nModulateBrush(1, 1, 1, 1)\nPixelateBrush(1, 1)"), src);
+  // Levels that are no number count as level 0.
+  const std::string nan_source = "nan = 1e308 * 10 - 1e308 * 10\nLoadBrush(2, 'p.png')\nInvertBrush(2)\n";
+  EXPECT_EQ(after(nan_source + "TintBrush(1, 0xFF, nan)\nMixBrush(1, 2, nan)"),
+            after(nan_source + "TintBrush(1, 0xFF, 0)\nMixBrush(1, 2, 0)"));
 }
 
 TEST_F(BrushEffects, EffectsRunOnTheirPlanes)
