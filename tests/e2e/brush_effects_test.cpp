@@ -87,6 +87,21 @@ TEST_F(BrushEffects, EffectsRunOnTheirPlanes)
   EXPECT_LE(colours.size(), 3u);
 }
 
+TEST_F(BrushEffects, ContrastCountsPastWhereThePictureStops)
+{
+  // Repeated contrast steps settle; the largest count gives the settled
+  // picture at once, as the steps one by one do.
+  for (int direction : {0, 1}) {
+    const std::string d = std::to_string(direction);
+    EXPECT_EQ(after("ContrastBrush(1, " + d + ", 2147483647)"),
+              after("for i = 1, 300 do ContrastBrush(1, " + d + ", 1) end"))
+        << direction;
+    EXPECT_EQ(after("ContrastBrush(1, " + d + ", 3)"),
+              after("ContrastBrush(1, " + d + ")\nContrastBrush(1, " + d + ")\nContrastBrush(1, " + d + ")"))
+        << direction;
+  }
+}
+
 TEST_F(BrushEffects, FlatBrushesBlurAsTheirRowRepeated)
 {
   // The vertical pass over identical rows sums to what it gives a lone row:
