@@ -102,6 +102,40 @@ TEST_F(BrushSave, BadFormatsAndOptions)
   EXPECT_EQ(failure("SaveBrush(4, 'x.bmp')"), brush_test::message_with(ERR_FINDBRUSH, 4));
 }
 
+TEST_F(BrushSave, SidesPastAMillionAndPastTheFormatsFields)
+{
+  // PNG sides reach 2^31 - 1: a brush over a million pixels long saves and
+  // loads again, as PIL reads it (netpbm's tools keep libpng's million).
+  ok("CreateBrush(1, 1100000, 1, 0x102030)\nWriteBrushPixel(1, 1099999, 0, 0xA0B0C0)\nSaveBrush(1, 'w.png', -1, 1)\n"
+     "CreateBrush(2, 1, 1100000, 0x405060)\nSaveBrush(2, 't.png', -1, 1)\n");
+  const std::string read = "/usr/bin/python3 -c " +
+                           pm_test::quote("import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+                                          " im = Image.open(f)\n w, h = im.size\n"
+                                          " print(w, h, im.getpixel((w - 2, h - 1)), im.getpixel((w - 1, h - 1)))");
+  EXPECT_EQ(tool(read + " w.png t.png"), "1100000 1 (16, 32, 48) (160, 176, 192)\n1 1100000 (64, 80, 96) (64, 80, 96)\n");
+  EXPECT_EQ(ok("LoadBrush(1, 'w.png')\nLoadBrush(2, 't.png')\nDebugPrint(ReadBrushPixel(1, 1099999, 0))\n"
+               "DebugPrint(ReadBrushPixel(2, 0, 1099999))\n"),
+            "10531008 -1\n4214880 -1\n");
+  // GIF and ILBM keep each side in 16 bits, JPEG below 65501: a longer
+  // side is refused before any file is touched, never written cut short.
+  for (const char* format : {"2", "3", "4"})
+    for (const char* size : {"70000, 1", "1, 70000"}) {
+      pm_test::spit(dir_ / "old", "the old file");
+      EXPECT_EQ(failure(std::string("CreateBrush(1, ") + size + ")\nSaveBrush(1, 'old', -1, " + format + ")"),
+                message(ERR_WRONGUSAGE))
+          << format << " " << size;
+      EXPECT_EQ(pm_test::slurp(dir_ / "old"), "the old file") << format;
+    }
+  ok("CreateBrush(1, 65500, 1)\nSaveBrush(1, 'j.jpg', -1, 2)\nCreateBrush(2, 65535, 1)\nSaveBrush(2, 'g.gif', -1, 3)\n"
+     "SaveBrush(2, 'i.iff', -1, 4)\n");
+  for (const char* command : {"giftopnm g.gif", "ilbmtoppm i.iff"})
+    EXPECT_NE(tool("sh -c " + pm_test::quote(std::string(command) + " 2>/dev/null | pamfile -")).find("65535 by 1"), std::string::npos)
+        << command;
+  const std::string sizes = tool(read + " g.gif j.jpg");
+  EXPECT_EQ(sizes.substr(0, 8), "65535 1 ");
+  EXPECT_NE(sizes.find("\n65500 1 "), std::string::npos) << sizes;
+}
+
 TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
 {
   // The file-size limit stops the write half-way (SIGXFSZ ignored, so the
