@@ -203,6 +203,21 @@ TEST_F(BrushDraw, OptionsPastEveryNumber)
   ok(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = nan})\nDisplayBrush(1, 0, 0, {scalex = 1e-300})\n");
   EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = 1e9, scaley = 1e9})"), message(ERR_BITMAP));
   EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = inf})"), message(ERR_BITMAP));
+  // Positions at the ends of the int range, moved by the anchor or a turn,
+  // land off the target: nothing is drawn.
+  Argb none = dump_one(prelude + "EndSelect()\ndump(2, 4, 4)\n");
+  struct Place {
+    const char *at, *options;
+  } places[] = {{"-2147483648, -2147483648", "{anchorx = 1, anchory = 1}"},
+                {"-2147483648, 0", "{rotate = 45, anchorx = 1, anchory = 1}"},
+                {"2147483647, 2147483647", "{rotate = 30}"}};
+  for (const Place& p : places) {
+    const std::string at = std::string(p.at) + ", ", options = p.options;
+    EXPECT_EQ(dump_one(prelude + "DisplayBrush(1, " + at + options + ")\nEndSelect()\ndump(2, 4, 4)\n"), none) << p.at;
+    EXPECT_EQ(dump_one(prelude + "DisplayBrushPart(1, 1, 0, " + at + "2, 2, " + options + ")\nEndSelect()\ndump(2, 4, 4)\n"),
+              none)
+        << p.at;
+  }
 }
 
 TEST_F(BrushDraw, SelectionRulesAndErrors)
