@@ -7,16 +7,6 @@
 #include "pixel/image_input.h"
 #include "pixel/image_memory.h"
 
-namespace {
-
-inline void store_u32le(uint8_t* p, uint32_t v)
-{
-  store_u16le(p, v & 0xFFFF);
-  store_u16le(p + 2, v >> 16);
-}
-
-}  // namespace
-
 ErrorCode image_write_bmp(const char* name, const uint32_t* pixels, int width, int height)
 {
   const int64_t row_bytes = bmp_row_bytes(width);
