@@ -102,6 +102,17 @@ TEST_F(BrushSave, BadFormatsAndOptions)
   EXPECT_EQ(failure("SaveBrush(4, 'x.bmp')"), brush_test::message_with(ERR_FINDBRUSH, 4));
 }
 
+TEST_F(BrushSave, AFullDiskIsReportedAsOne)
+{
+  // /dev/full takes the open and fails every write; not a regular file, it
+  // is written directly. The BMP header's failure is no lack of memory.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* format : {"0", "3", "4"})
+    EXPECT_EQ(failure(std::string("CreateBrush(1, 300, 300)\nSaveBrush(1, '/dev/full', -1, ") + format + ")"),
+              message(ERR_WRITE))
+        << format;
+}
+
 TEST_F(BrushSave, SidesPastAMillionAndPastTheFormatsFields)
 {
   // PNG sides reach 2^31 - 1: a brush over a million pixels long saves and
