@@ -153,8 +153,14 @@ TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
   // write fails instead of the process): the old picture is untouched and
   // no partial file is left beside it.
   magick("-seed 5 -size 300x300 xc: +noise Random PNG24:noise.png");
-  for (int format : {0, 1, 3, 4}) {
-    const std::string name = "old" + std::to_string(format);
+  // The last name is as long as a name may be: its temporary is too.
+  struct Save {
+    int format;
+    std::string name;
+  } saves[] = {{0, "old0"}, {1, "old1"}, {3, "old3"}, {4, "old4"}, {0, std::string(255, 'n')}};
+  for (const Save& save : saves) {
+    const int format = save.format;
+    const std::string& name = save.name;
     pm_test::spit(dir_ / name, "the old file");
     compile_tl("LoadBrush(1, 'noise.png')\nSaveBrush(1, '" + name + "', 0, " + std::to_string(format) + ")\n", "big");
     pm_test::RunResult r = run("sh -c " + pm_test::quote("trap '' XFSZ; ulimit -f 16; exec " +
@@ -162,7 +168,7 @@ TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(r.status, 1) << format << r.err;
     EXPECT_EQ(pm_test::slurp(dir_ / name), "the old file") << format;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
-      EXPECT_EQ(e.path().filename().string().rfind("." + name, 0), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().rfind("." + name.substr(0, 200), 0), std::string::npos) << e.path();
   }
   // A save that succeeds replaces it, keeping its permissions.
   std::filesystem::permissions(dir_ / "old0", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
