@@ -163,8 +163,8 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   }
   if (r.flags & (BLIT_REPLACE | BLIT_NO_DRAW)) return ERR_NONE;
 
-  x -= number_to_i32(std::trunc(width * t.anchorx));
-  y -= number_to_i32(std::trunc(height * t.anchory));
+  x = shift_by_anchor(x, width, t.anchorx, -1);
+  y = shift_by_anchor(y, height, t.anchory, -1);
   const BgPicRecord* target = o->current_bgpic;
   return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
                    target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,

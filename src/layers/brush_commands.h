@@ -29,10 +29,6 @@ int on_brush(VmState* s, Op op)
   ErrorCode code = brush_find_modify(s, arg_ref(s, 1), &b);
   return code ? code : op(b);
 }
-// Replaces a brush's triple and size by new handles (the old ones freed,
-// a hardware state dropped when the new bitmap is not a video bitmap).
-void brush_replace_planes(BrushRecord* b, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width,
-                          int height);
 
 // ---- Files, creation and copies ----
 int cmd_create_brush(VmState* s);

@@ -20,7 +20,7 @@
 
 namespace {
 
-int clamp_level(double level) { return static_cast<int>(std::clamp(level, 0.0, 255.0)); }
+int clamp_level(double level) { return number_to_i32(std::clamp(level, 0.0, 255.0)); }  // NaN gives 0
 
 // The brush of argument 1, found for modification.
 ErrorCode modify(VmState* s, BrushRecord** b) { return brush_find_modify(s, arg_ref(s, 1), b); }

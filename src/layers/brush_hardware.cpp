@@ -28,12 +28,7 @@ void orphan_to_software(BrushRecord* b)
     if (bitmap && has_alpha) alpha = alpha_from_argb(argb, b->width, b->height, b->width);
   }
   mem_free(argb);
-  bitmap_free(b->bitmap);
-  plane_free(b->mask);
-  plane_free(b->alpha);
-  b->bitmap = bitmap;
-  b->mask = nullptr;
-  b->alpha = alpha;
+  brush_replace_planes(b, bitmap, nullptr, alpha, b->width, b->height);
   b->hardware = 0;
   b->plane_flags = 0;
   b->display = nullptr;

@@ -36,20 +36,6 @@ int created(VmState* s, ObjectRef requested, ObjectRef made)
 
 double arg_level(VmState* s, int index) { return arg_number_or_percent(s, index, 255, 0, nullptr); }
 
-void brush_replace_planes(BrushRecord* b, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width,
-                          int height)
-{
-  brush_drop_hardware_state(b, bitmap);
-  bitmap_free(b->bitmap);
-  plane_free(b->mask);
-  plane_free(b->alpha);
-  b->bitmap = bitmap;
-  b->mask = mask;
-  b->alpha = alpha;
-  b->width = width;
-  b->height = height;
-  b->pixel_modulo = width;
-}
 
 const CommandTable kBrushCommands[] = {
     {"CreateBrush", cmd_create_brush},

@@ -317,6 +317,21 @@ void brush_drop_hardware_state(BrushRecord* record, const BitmapHandle* new_bitm
   record->display_ref = ObjectRef{0, nullptr};
 }
 
+void brush_replace_planes(BrushRecord* b, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width,
+                          int height)
+{
+  brush_drop_hardware_state(b, bitmap);
+  bitmap_free(b->bitmap);
+  plane_free(b->mask);
+  plane_free(b->alpha);
+  b->bitmap = bitmap;
+  b->mask = mask;
+  b->alpha = alpha;
+  b->width = width;
+  b->height = height;
+  b->pixel_modulo = width;
+}
+
 ErrorCode brushes_realize(int software_only, int defer)
 {
   for (BrushRecord* b = brush_first(); b; b = brush_next(b)) {

@@ -71,6 +71,10 @@ void brush_free_all(VmState* s);
 // Before a command replaces a brush's bitmaps: when the current bitmap is a
 // video bitmap and the new one is not, the hardware state goes.
 void brush_drop_hardware_state(BrushRecord* record, const BitmapHandle* new_bitmap);
+// Replaces a brush's triple and size by new handles (the old ones freed,
+// a hardware state dropped when the new bitmap is not a video bitmap).
+void brush_replace_planes(BrushRecord* b, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width,
+                          int height);
 
 // Builds a loaded brush's bitmaps from its picture: its crop rectangle cut
 // out, its mask made from the transparent colour, a raster picture released.

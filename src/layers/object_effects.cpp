@@ -79,11 +79,10 @@ ErrorCode draw_transformed(VmState*, const TransformSource& src, int* x, int* y,
   // turned picture is found as the layers find it, and x and y move so that
   // the caller's anchor subtraction lands on its left and top edges.
   int bx = 0, by = 0;
-  transform_bounds(*x - number_to_i32(std::trunc(src.width * t.anchorx)),
-                   *y - number_to_i32(std::trunc(src.height * t.anchory)), src.width, src.height, t.anchorx,
-                   t.anchory, m, &bx, &by, nullptr, nullptr);
-  *x = bx + number_to_i32(std::trunc(w * t.anchorx));
-  *y = by + number_to_i32(std::trunc(h * t.anchory));
+  transform_bounds(shift_by_anchor(*x, src.width, t.anchorx, -1), shift_by_anchor(*y, src.height, t.anchory, -1),
+                   src.width, src.height, t.anchorx, t.anchory, m, &bx, &by, nullptr, nullptr);
+  *x = shift_by_anchor(bx, w, t.anchorx, 1);
+  *y = shift_by_anchor(by, h, t.anchory, 1);
   return ERR_NONE;
 }
 

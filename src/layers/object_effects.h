@@ -3,8 +3,21 @@
 // caller owns.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
+#include "core/args/number_convert.h"
 #include "core/error/error_codes.h"
 #include "pixel/bitmap_handle.h"
+
+// A position moved by the anchor's share of a size (sign -1 back to the
+// picture's edge, +1 forward to the anchor), summed in 64 bits and wrapped
+// back to an int as special positions wrap: a position at the end of the int
+// range moves off every target instead of overflowing.
+inline int shift_by_anchor(int position, int size, double anchor, int sign)
+{
+  return static_cast<int>(int64_t{position} + sign * int64_t{number_to_i32(std::trunc(size * anchor))});
+}
 
 struct ObjectAttributes;
 

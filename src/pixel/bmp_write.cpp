@@ -7,16 +7,6 @@
 #include "pixel/image_input.h"
 #include "pixel/image_memory.h"
 
-namespace {
-
-inline void store_u32le(uint8_t* p, uint32_t v)
-{
-  store_u16le(p, v & 0xFFFF);
-  store_u16le(p + 2, v >> 16);
-}
-
-}  // namespace
-
 ErrorCode image_write_bmp(const char* name, const uint32_t* pixels, int width, int height)
 {
   const int64_t row_bytes = bmp_row_bytes(width);
@@ -39,9 +29,12 @@ ErrorCode image_write_bmp(const char* name, const uint32_t* pixels, int width, i
     vfs_close(file);
     return ERR_WRITE;
   }
-  if (vfs_seek(file, 0, VFS_SEEK_CURRENT) != 54) {
+  // Asking for the position writes the buffered header out: when that
+  // fails the disk is full, which is no lack of memory.
+  const int64_t at = vfs_seek(file, 0, VFS_SEEK_CURRENT);
+  if (at != 54) {
     vfs_close(file);
-    return ERR_MEM;
+    return at < 0 ? ERR_WRITE : ERR_MEM;
   }
   MemBlock<uint8_t> row = mem_block<uint8_t>(static_cast<size_t>(row_bytes) + 1, true);
   if (!row && row_bytes > 0) {

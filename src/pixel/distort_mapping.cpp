@@ -233,7 +233,7 @@ ErrorCode distort_setup(int kind, int count, const double* args, int w, int h, D
 
 void distort_map(const DistortMapping& m, int i, int j, DistortPoint* p) {
   const double* c = m.c;
-  const double x = m.out_x + j + 0.5, y = m.out_y + i + 0.5;
+  const double x = static_cast<double>(m.out_x) + j + 0.5, y = static_cast<double>(m.out_y) + i + 0.5;  // a box far out ends past an int
   p->valid = true;
   switch (m.kind) {
     case DISTORT_PERSPECTIVE: {

@@ -3,6 +3,7 @@
 // monochrome.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/args/number_convert.h"
 #include "pixel/bitmap_blit.h"
@@ -14,6 +15,7 @@
 #include "pixel/filter_convolve.h"
 #include "pixel/pixel_format.h"
 #include "pixel/pixel_format_kernels.h"
+#include "pixel/pixel_rows.h"
 #include "pixel/quantize.h"
 #include "pixel/scratch_buffer.h"
 
@@ -160,15 +162,38 @@ ErrorCode bitmap_gamma(BitmapHandle* bitmap, int w, int h, double red, double gr
   return ERR_NONE;
 }
 
+namespace {
+
+// The contrast maps every pixel by its own colour alone, so a pass that
+// changes nothing leaves every later pass nothing to change: the passes end
+// there, and a count in the billions no longer runs for hours over a
+// picture that stopped moving. Without room for the copy all passes run.
+template <typename Word>
+void contrast_passes(Word* p, int w, int h, int modulo, int format, int sign, int count,
+                     void (*pass)(Word*, int, int, int, int, int)) {
+  ScratchBuffer<Word> before(count > 1 ? scratch_count({w, h}) : 0);
+  const size_t row_bytes = static_cast<size_t>(w) * sizeof(Word);
+  for (int i = 0; i < count; i++) {
+    if (before)
+      for (int y = 0; y < h; y++) std::memcpy(row_at(before.get(), w, y), row_at(p, modulo, y), row_bytes);
+    pass(p, w, h, modulo, format, sign);
+    if (!before) continue;
+    int y = 0;
+    while (y < h && std::memcmp(row_at(before.get(), w, y), row_at(p, modulo, y), row_bytes) == 0) y++;
+    if (y == h) return;
+  }
+}
+
+}  // namespace
+
 ErrorCode bitmap_contrast(BitmapHandle* bitmap, int w, int h, int raise, int count, const BitmapLock* held) {
   EffectLock l(bitmap, held);
   if (!l) return ERR_LOCKBMAP;
   if (!l.fit(w, h)) return ERR_NONE;
   const int sign = raise ? 1 : -1;
-  for (int i = 0; i < count; i++)
-    by_pixel_size(
-        *l, [&](uint32_t* p) { pix_contrast32(p, w, h, l->modulo, l->format, sign); },
-        [&](uint16_t* p) { pix_contrast16(p, w, h, l->modulo, l->format, sign); });
+  by_pixel_size(
+      *l, [&](uint32_t* p) { contrast_passes(p, w, h, l->modulo, l->format, sign, count, pix_contrast32); },
+      [&](uint16_t* p) { contrast_passes(p, w, h, l->modulo, l->format, sign, count, pix_contrast16); });
   return ERR_NONE;
 }
 

@@ -115,13 +115,15 @@ void square(typename P::Word* pixels, int width, int height, int modulo, int for
 // Each sum runs over j = 0..k-1 in order, exactly as one sum per pixel of the
 // padded copies would; only the loops run along rows.
 struct SepScratch {
-  ScratchBuffer<uint8_t> bytes;  // lines (channels x (width + k)), planes (channels x width x height), a result row
+  ScratchBuffer<uint8_t> bytes;  // lines (channels x (width + k)), planes (channels x width x height), result rows
   ScratchBuffer<const uint8_t*> rows;  // the k rows of one sum
 
   template <class P>
   bool reset(int width, int height, int k) {
+    // One result row per channel after the planes: room for one more plane
+    // would fall short on pictures less than three rows high.
     size_t lines = scratch_count({P::channels, int64_t{width} + k}),
-           planes = scratch_count({P::channels + 1, width, height});
+           planes = scratch_count({P::channels, width, int64_t{height} + 1});
     if (lines == SIZE_MAX || planes == SIZE_MAX || lines > SIZE_MAX - planes) return false;
     return bytes.reset(lines + planes) && rows.reset(static_cast<size_t>(k));
   }

@@ -186,6 +186,9 @@ FrameRect changed_rect(const GifWriter* w, const uint8_t* cur, const int16_t* ma
 }  // namespace
 
 ErrorCode gif_writer_open(const char* name, int width, int height, GifWriter** writer_out) {
+  // The screen size is two 16-bit fields: a larger picture would be written
+  // with its size cut to the low bits, a file no reader decodes as it was.
+  if (width > 65535 || height > 65535) return ERR_WRONGUSAGE;
   FileHandle* file = vfs_open(name, VFS_WRITE | VFS_ADAPTERS, nullptr);
   if (!file) {
     set_error_arg_string(name);

@@ -55,6 +55,8 @@ size_t ilbm_pack_row(const uint8_t* row, size_t count, uint8_t* out) {
 }
 
 ErrorCode image_write_ilbm(const char* name, const uint32_t* pixels, int width, int height) {
+  // BMHD holds the size in 16 bits: past them the file would be corrupt.
+  if (width > 65535 || height > 65535) return ERR_WRONGUSAGE;
   IlbmOutput out;
   out.file = vfs_open(name, VFS_WRITE | VFS_ADAPTERS, nullptr);
   if (!out.file) {

@@ -52,6 +52,10 @@ inline void store_u16be(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 8);
   p[1] = uint8_t(v);
 }
+inline void store_u32le(uint8_t* p, uint32_t v) {
+  store_u16le(p, v & 0xFFFF);
+  store_u16le(p + 2, v >> 16);
+}
 inline void store_u32be(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v >> 24);
   p[1] = uint8_t(v >> 16);

@@ -81,7 +81,6 @@ ErrorCode image_save_argb(int format, const uint32_t* pixels, int width, int hei
     return ERR_UNKNOWNIMGOUT;
   }
   if (format == IMGFMT_GIF && (o.colours < 1 || o.colours > 256)) return ERR_WRONGUSAGE;
-  if (format == IMGFMT_BMP && bmp_row_bytes(width) * height + 54 > 0xFFFFFFFFll) return ERR_WRONGUSAGE;
   char temp[4096];
   if (!writes_beside(file) || !make_file_beside(file, temp, sizeof temp))
     return write_format(format, pixels, width, height, file, transparent, alpha, o);

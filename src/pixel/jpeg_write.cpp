@@ -160,6 +160,12 @@ void image_encode_jpeg(JpegEncodeJob* job) {
   job->result = nullptr;
   job->buffer = nullptr;
   job->size = 0;
+  // The format's own ceiling (libjpeg's JPEG_MAX_DIMENSION): a bigger
+  // picture is a request the format cannot hold, not a lack of memory.
+  if (job->width > JPEG_MAX_DIMENSION || job->height > JPEG_MAX_DIMENSION) {
+    job->error = ERR_WRONGUSAGE;
+    return;
+  }
   const size_t start = job->width > 0 && job->height > 0
                            ? static_cast<size_t>(job->width) * static_cast<size_t>(job->height) * 3
                            : 0;

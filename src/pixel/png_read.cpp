@@ -66,6 +66,9 @@ ErrorCode decode(PngReadState* st, FileHandle* file, int measure_only, int* widt
                  uint32_t** pixels_out, int* alpha_out) {
   st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_callback, png_warning_callback);
   if (!st->png) return ERR_MEM;
+  // The format allows 2^31 - 1 pixels a side, libpng's default only a
+  // million: the picture ceiling, not the library, decides what loads.
+  png_set_user_limits(st->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   st->info = png_create_info_struct(st->png);
   st->end_info = st->info ? png_create_info_struct(st->png) : nullptr;
   if (!st->end_info) {

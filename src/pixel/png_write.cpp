@@ -66,6 +66,7 @@ ErrorCode encode(PngWriteState* st, const PngEncodeJob* job) {
   st->png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, png_error_callback, png_warning_callback,
                                       st, png_alloc_callback, png_free_callback);
   if (!st->png) return ERR_MEM;
+  png_set_user_limits(st->png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);  // the format's sizes, not libpng's million
   st->info = png_create_info_struct(st->png);
   if (!st->info) {
     png_destroy_write_struct(&st->png, &st->info);

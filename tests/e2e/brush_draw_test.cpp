@@ -191,6 +191,35 @@ TEST_F(BrushDraw, IntoAlphaPlanesByTheIntensity)
   check(cases);
 }
 
+TEST_F(BrushDraw, OptionsPastEveryNumber)
+{
+  // A transparency that is no number draws as none; scales that are no
+  // number or past any size draw nothing or fail as an unmakeable bitmap.
+  const std::string prelude = "inf = 1e308 * 10\nnan = inf - inf\nCreateBrush(1, 3, 2, 0xFF0000)\n"
+                              "CreateBrush(2, 4, 4, 0x0000FF)\nSelectBrush(2)\n";
+  Argb plain = dump_one(prelude + "DisplayBrush(1, 0, 0)\nEndSelect()\ndump(2, 4, 4)\n");
+  EXPECT_EQ(dump_one(prelude + "DisplayBrush(1, 0, 0, {transparency = nan})\nEndSelect()\ndump(2, 4, 4)\n"), plain);
+  EXPECT_EQ(plain.at(2, 1), 0xFFFF0000u);
+  ok(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = nan})\nDisplayBrush(1, 0, 0, {scalex = 1e-300})\n");
+  EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = 1e9, scaley = 1e9})"), message(ERR_BITMAP));
+  EXPECT_EQ(failure(prelude + "DisplayBrush(1, 0, 0, {scalex = nan, scaley = inf})"), message(ERR_BITMAP));
+  // Positions at the ends of the int range, moved by the anchor or a turn,
+  // land off the target: nothing is drawn.
+  Argb none = dump_one(prelude + "EndSelect()\ndump(2, 4, 4)\n");
+  struct Place {
+    const char *at, *options;
+  } places[] = {{"-2147483648, -2147483648", "{anchorx = 1, anchory = 1}"},
+                {"-2147483648, 0", "{rotate = 45, anchorx = 1, anchory = 1}"},
+                {"2147483647, 2147483647", "{rotate = 30}"}};
+  for (const Place& p : places) {
+    const std::string at = std::string(p.at) + ", ", options = p.options;
+    EXPECT_EQ(dump_one(prelude + "DisplayBrush(1, " + at + options + ")\nEndSelect()\ndump(2, 4, 4)\n"), none) << p.at;
+    EXPECT_EQ(dump_one(prelude + "DisplayBrushPart(1, 1, 0, " + at + "2, 2, " + options + ")\nEndSelect()\ndump(2, 4, 4)\n"),
+              none)
+        << p.at;
+  }
+}
+
 TEST_F(BrushDraw, SelectionRulesAndErrors)
 {
   // Drawing the selected brush ends the selection: the brush then goes to

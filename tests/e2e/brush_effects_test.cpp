@@ -58,6 +58,10 @@ TEST_F(BrushEffects, ColourOperationsAsImageMagickAndTheirSums)
           << x << "," << y;
   // Changes that change nothing.
   EXPECT_EQ(after("GammaBrush(1, 1, 1, 1)\nModulateBrush(1, 1, 1, 1)\nPixelateBrush(1, 1)"), src);
+  // Levels that are no number count as level 0.
+  const std::string nan_source = "nan = 1e308 * 10 - 1e308 * 10\nLoadBrush(2, 'p.png')\nInvertBrush(2)\n";
+  EXPECT_EQ(after(nan_source + "TintBrush(1, 0xFF, nan)\nMixBrush(1, 2, nan)"),
+            after(nan_source + "TintBrush(1, 0xFF, 0)\nMixBrush(1, 2, 0)"));
 }
 
 TEST_F(BrushEffects, EffectsRunOnTheirPlanes)
@@ -81,6 +85,40 @@ TEST_F(BrushEffects, EffectsRunOnTheirPlanes)
   std::set<uint32_t> colours;
   for (uint32_t w : after("QuantizeBrush(1, 3, 0)").words) colours.insert(w);
   EXPECT_LE(colours.size(), 3u);
+}
+
+TEST_F(BrushEffects, ContrastCountsPastWhereThePictureStops)
+{
+  // Repeated contrast steps settle; the largest count gives the settled
+  // picture at once, as the steps one by one do.
+  for (int direction : {0, 1}) {
+    const std::string d = std::to_string(direction);
+    EXPECT_EQ(after("ContrastBrush(1, " + d + ", 2147483647)"),
+              after("for i = 1, 300 do ContrastBrush(1, " + d + ", 1) end"))
+        << direction;
+    EXPECT_EQ(after("ContrastBrush(1, " + d + ", 3)"),
+              after("ContrastBrush(1, " + d + ")\nContrastBrush(1, " + d + ")\nContrastBrush(1, " + d + ")"))
+        << direction;
+  }
+}
+
+TEST_F(BrushEffects, FlatBrushesBlurAsTheirRowRepeated)
+{
+  // The vertical pass over identical rows sums to what it gives a lone row:
+  // brushes one and two rows high blur as the three-row brush of that row.
+  magick("-seed 5 -size 40x1 plasma: PNG24:row.png");
+  magick("row.png -sample 40x3! PNG24:rows.png");
+  std::vector<Argb> d = dumps("LoadBrush(1, 'row.png')\nLoadBrush(2, 'rows.png')\nLoadBrush(3, 'rows.png')\n"
+                              "CropBrush(3, 0, 0, 40, 2)\nBlurBrush(1, 2)\nBlurBrush(2, 2)\nBlurBrush(3, 2)\n"
+                              "dump(1, 40, 1)\ndump(2, 40, 3)\ndump(3, 40, 2)\n");
+  ASSERT_EQ(d.size(), 3u);
+  ASSERT_EQ(d[1].words.size(), 120u);
+  ASSERT_EQ(d[2].words.size(), 80u);
+  EXPECT_NE(d[0].words, pil("row.png", "opaque").words);
+  for (int y = 0; y < 3; y++)
+    EXPECT_EQ(std::vector<uint32_t>(d[1].words.begin() + 40 * y, d[1].words.begin() + 40 * (y + 1)), d[0].words) << y;
+  for (int y = 0; y < 2; y++)
+    EXPECT_EQ(std::vector<uint32_t>(d[2].words.begin() + 40 * y, d[2].words.begin() + 40 * (y + 1)), d[0].words) << y;
 }
 
 TEST_F(BrushEffects, ArgumentChecksComeBeforeTheLookupWhereTheyCan)

@@ -108,6 +108,16 @@ TEST_F(BrushGeometry, TurnsTransformsAndDistortions)
   for (const Case& c : cases) EXPECT_EQ(failure(c.source), c.text) << c.source;
   ok("CreateBrush(1, 9, 7)\nArcDistortBrush(1, 60)\nPolarDistortBrush(1)\nBarrelDistortBrush(1, 0, 0, 0, 1)\n"
      "ArcDistortBrush(1, 90, 0, 20, 5, 1)");
+  // A polar picture centred near the end of the int range is the picture
+  // centred anywhere else: only the distance from the centre counts.
+  std::vector<Argb> polar = dumps(
+      "LoadBrush(1, 'a.png', {loadalpha = 1})\nCopyBrush(1, 2)\n"
+      "PolarDistortBrush(1, 5, 1, 2147483645, 2147483645)\nPolarDistortBrush(2, 5, 1, 40, 40)\n"
+      "local w, h = 0, 0\nwhile ReadBrushPixel(2, w, 0) ~= -1 do w = w + 1 end\n"
+      "while ReadBrushPixel(2, 0, h) ~= -1 do h = h + 1 end\ndump(1, w, h)\ndump(2, w, h)\n");
+  ASSERT_EQ(polar.size(), 2u);
+  EXPECT_GT(polar[0].words.size(), 50u);
+  EXPECT_EQ(polar[0], polar[1]);
 }
 
 TEST_F(BrushGeometry, KeyColourMasks)

@@ -102,14 +102,65 @@ TEST_F(BrushSave, BadFormatsAndOptions)
   EXPECT_EQ(failure("SaveBrush(4, 'x.bmp')"), brush_test::message_with(ERR_FINDBRUSH, 4));
 }
 
+TEST_F(BrushSave, AFullDiskIsReportedAsOne)
+{
+  // /dev/full takes the open and fails every write; not a regular file, it
+  // is written directly. The BMP header's failure is no lack of memory.
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* format : {"0", "3", "4"})
+    EXPECT_EQ(failure(std::string("CreateBrush(1, 300, 300)\nSaveBrush(1, '/dev/full', -1, ") + format + ")"),
+              message(ERR_WRITE))
+        << format;
+}
+
+TEST_F(BrushSave, SidesPastAMillionAndPastTheFormatsFields)
+{
+  // PNG sides reach 2^31 - 1: a brush over a million pixels long saves and
+  // loads again, as PIL reads it (netpbm's tools keep libpng's million).
+  ok("CreateBrush(1, 1100000, 1, 0x102030)\nWriteBrushPixel(1, 1099999, 0, 0xA0B0C0)\nSaveBrush(1, 'w.png', -1, 1)\n"
+     "CreateBrush(2, 1, 1100000, 0x405060)\nSaveBrush(2, 't.png', -1, 1)\n");
+  const std::string read = "/usr/bin/python3 -c " +
+                           pm_test::quote("import sys\nfrom PIL import Image\nfor f in sys.argv[1:]:\n"
+                                          " im = Image.open(f)\n w, h = im.size\n"
+                                          " print(w, h, im.getpixel((w - 2, h - 1)), im.getpixel((w - 1, h - 1)))");
+  EXPECT_EQ(tool(read + " w.png t.png"), "1100000 1 (16, 32, 48) (160, 176, 192)\n1 1100000 (64, 80, 96) (64, 80, 96)\n");
+  EXPECT_EQ(ok("LoadBrush(1, 'w.png')\nLoadBrush(2, 't.png')\nDebugPrint(ReadBrushPixel(1, 1099999, 0))\n"
+               "DebugPrint(ReadBrushPixel(2, 0, 1099999))\n"),
+            "10531008 -1\n4214880 -1\n");
+  // GIF and ILBM keep each side in 16 bits, JPEG below 65501: a longer
+  // side is refused before any file is touched, never written cut short.
+  for (const char* format : {"2", "3", "4"})
+    for (const char* size : {"70000, 1", "1, 70000"}) {
+      pm_test::spit(dir_ / "old", "the old file");
+      EXPECT_EQ(failure(std::string("CreateBrush(1, ") + size + ")\nSaveBrush(1, 'old', -1, " + format + ")"),
+                message(ERR_WRONGUSAGE))
+          << format << " " << size;
+      EXPECT_EQ(pm_test::slurp(dir_ / "old"), "the old file") << format;
+    }
+  ok("CreateBrush(1, 65500, 1)\nSaveBrush(1, 'j.jpg', -1, 2)\nCreateBrush(2, 65535, 1)\nSaveBrush(2, 'g.gif', -1, 3)\n"
+     "SaveBrush(2, 'i.iff', -1, 4)\n");
+  for (const char* command : {"giftopnm g.gif", "ilbmtoppm i.iff"})
+    EXPECT_NE(tool("sh -c " + pm_test::quote(std::string(command) + " 2>/dev/null | pamfile -")).find("65535 by 1"), std::string::npos)
+        << command;
+  const std::string sizes = tool(read + " g.gif j.jpg");
+  EXPECT_EQ(sizes.substr(0, 8), "65535 1 ");
+  EXPECT_NE(sizes.find("\n65500 1 "), std::string::npos) << sizes;
+}
+
 TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
 {
   // The file-size limit stops the write half-way (SIGXFSZ ignored, so the
   // write fails instead of the process): the old picture is untouched and
   // no partial file is left beside it.
   magick("-seed 5 -size 300x300 xc: +noise Random PNG24:noise.png");
-  for (int format : {0, 1, 3, 4}) {
-    const std::string name = "old" + std::to_string(format);
+  // The last name is as long as a name may be: its temporary is too.
+  struct Save {
+    int format;
+    std::string name;
+  } saves[] = {{0, "old0"}, {1, "old1"}, {3, "old3"}, {4, "old4"}, {0, std::string(255, 'n')}};
+  for (const Save& save : saves) {
+    const int format = save.format;
+    const std::string& name = save.name;
     pm_test::spit(dir_ / name, "the old file");
     compile_tl("LoadBrush(1, 'noise.png')\nSaveBrush(1, '" + name + "', 0, " + std::to_string(format) + ")\n", "big");
     pm_test::RunResult r = run("sh -c " + pm_test::quote("trap '' XFSZ; ulimit -f 16; exec " +
@@ -117,7 +168,7 @@ TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(r.status, 1) << format << r.err;
     EXPECT_EQ(pm_test::slurp(dir_ / name), "the old file") << format;
     for (const auto& e : std::filesystem::directory_iterator(dir_))
-      EXPECT_EQ(e.path().filename().string().rfind("." + name, 0), std::string::npos) << e.path();
+      EXPECT_EQ(e.path().filename().string().rfind("." + name.substr(0, 200), 0), std::string::npos) << e.path();
   }
   // A save that succeeds replaces it, keeping its permissions.
   std::filesystem::permissions(dir_ / "old0", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);

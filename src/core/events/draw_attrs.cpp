@@ -32,7 +32,7 @@ ObjectAttributes g_attrs = make_default_attrs();
 LayerFilterParser g_filter_parser = nullptr;
 LayerCountQuery g_layer_count = nullptr;
 
-int clamp255(double v) { return static_cast<int>(std::clamp(v, 0.0, 255.0)); }
+int clamp255(double v) { return number_to_i32(std::clamp(v, 0.0, 255.0)); }  // NaN gives 0
 
 int absolute(VmState* s, int index)
 {
@@ -215,6 +215,6 @@ void transformed_size(const TransformRecord* t, int width, int height, int* out_
     *out_height = height;
     return;
   }
-  *out_width = std::max(1, static_cast<int>(width * m[0]));
-  *out_height = std::max(1, static_cast<int>(height * m[3]));
+  *out_width = std::max(1, number_to_i32(std::clamp(width * m[0], 0.0, 2147483647.0)));
+  *out_height = std::max(1, number_to_i32(std::clamp(height * m[3], 0.0, 2147483647.0)));
 }

@@ -141,7 +141,9 @@ int make_file_beside(const char* target, char* buffer, size_t size) {
   if (lstat(t.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 0;
   const size_t slash = t.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : t.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? t : t.substr(slash + 1);
+  // A long name keeps its first 200 bytes: the dot and the counter must not
+  // push the temporary past the longest name a folder takes.
+  const std::string base = (slash == std::string::npos ? t : t.substr(slash + 1)).substr(0, 200);
   static unsigned counter = 0;
   for (int attempt = 0; attempt < 100; attempt++) {
     char tail[48];
