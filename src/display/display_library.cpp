@@ -16,6 +16,7 @@
 #include "core/runtime/library_registry.h"
 #include "display/app_icons.h"
 #include "display/coordinates.h"
+#include "display/display_attributes.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
 #include "display/display_dispatch.h"
@@ -366,6 +367,7 @@ ErrorCode display_library_open(VmState* vm)
   if ((code = register_object_list(&display_list))) return code;
   if ((code = register_object_list(&g_menu_list))) return code;
   install_hooks();
+  display_attributes_install();
   return ERR_NONE;
 }
 

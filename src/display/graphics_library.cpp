@@ -11,9 +11,12 @@
 #include "core/runtime/runtime_tags.h"
 #include "core/util/mem.h"
 #include "display/attribute_codes.h"
+#include "display/attribute_query.h"
 #include "display/display_create.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
+#include "display/safe_blit.h"
+#include "display/snapshot.h"
 #include "display/special_position.h"
 #include "pixel/bitmap_state.h"
 
@@ -74,14 +77,14 @@ const CommandTable kGraphicsCommands[] = {
     {"HidePointer", cmd_unimplemented},
     {"SetPointer", cmd_unimplemented},
     {"ShowPointer", cmd_unimplemented},
-    {"GetAttribute", cmd_unimplemented},
+    {"GetAttribute", cmd_get_attribute},
     {"GetPen", cmd_unimplemented},
     {"VWait", cmd_unimplemented},
     {"SetFPSLimit", cmd_unimplemented},
     {"GetFPSLimit", cmd_unimplemented},
     {"IsPicture", cmd_unimplemented},
     {"GetRealColor", cmd_unimplemented},
-    {"SaveSnapshot", cmd_unimplemented},
+    {"SaveSnapshot", cmd_save_snapshot},
     {"MixRGB", cmd_unimplemented},
     {"CreateClipRegion", cmd_unimplemented},
     {"SetClipRegion", cmd_unimplemented},
@@ -236,6 +239,7 @@ ErrorCode graphics_library_open(VmState* vm)
 void graphics_free_all(VmState*)
 {
   pixel_free_all();
+  safe_blit_free_scratch();
   pseudo_free();
   g_fps_limit = 60;
 }
