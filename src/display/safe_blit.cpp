@@ -59,10 +59,10 @@ bool stretched(const DisplayRecord* d) { return d->autoscale && d->scale_width &
 
 // The display the blit draws on: the current one, while its output is the
 // current output (not before displays exist).
-DisplayRecord* blit_display()
+DisplayRecord* blit_display(const OutputState* out)
 {
   DisplayRecord* d = display_current();
-  return d && &d->output == output_current() ? d : nullptr;
+  return d && &d->output == out ? d : nullptr;
 }
 
 // Shows the rectangle of the visible back buffer (of the work buffer when the
@@ -144,7 +144,7 @@ struct Draw {
   const BitmapHandle* mask;
   const BitmapHandle* alpha;
 
-  void colour(const OutputState* out, BitmapHandle* dst, BitmapHandle* talpha) const
+  [[gnu::always_inline]] void colour(const OutputState* out, BitmapHandle* dst, BitmapHandle* talpha) const
   {
     if (!dst) return;
     if (mask) {
@@ -194,7 +194,7 @@ ErrorCode compose(VmState* vm, DisplayRecord* d, int x, int y, int width, int he
 
 // An on-screen sprite meets the rectangle: the sprites stay above what is
 // drawn, and the rectangle is recomposed and shown from the work buffer.
-ErrorCode blit_under_sprites(VmState* vm, DisplayRecord* d, const Draw& b, BitmapHandle* dst, int flags,
+[[gnu::noinline]] ErrorCode blit_under_sprites(VmState* vm, DisplayRecord* d, const Draw& b, BitmapHandle* dst, int flags,
                              const ClipRegion* clip)
 {
   const BgPicRecord* p = d->output.current_bgpic;
@@ -216,6 +216,56 @@ ErrorCode blit_under_sprites(VmState* vm, DisplayRecord* d, const Draw& b, Bitma
                    nullptr);
 }
 
+// Steps after the clip-region mask: where a display-bound blit goes, the
+// colour and the output device's planes, the present.
+[[gnu::always_inline]] inline ErrorCode draw(VmState* vm, DisplayRecord* d, OutputState* out, Draw& b, BitmapHandle* dst,
+                                             int flags)
+{
+  const OutputDevice& dev = out->device;
+  bool present_after = false;
+  if (!dst && dev.kind == OBJ_DISPLAY) {
+    if (!d) return ERR_NONE;  // no display yet: the display output has no pixels
+    if (((flags & SBLIT_BACK_BUFFER) && !out->layers_on) || (flags & SBLIT_PRESENT)) {
+      dst = d->base_buffer;
+      present_after = !(flags & SBLIT_NO_PRESENT);
+    } else if (out->layers_on && (flags & SBLIT_LAYERS)) {
+      // The object is a layer already: its rectangle is recomposed, not blitted.
+      ErrorCode code = compose(vm, d, b.dx, b.dy, b.width, b.height, 0);
+      if (!code && !(flags & SBLIT_NO_PRESENT))
+        display_present_rect(d->work_buffer, b.dx, b.dy, d, b.dx, b.dy, b.width, b.height, DREFRESH_SCALE);
+      return code;
+    } else if (!b.mask && !b.alpha) {
+      // Straight to the window; a back buffer of a stretched display is stretched.
+      const bool back = b.src == d->base_buffer || b.src == d->work_buffer;
+      const int scale = back && !(flags & SBLIT_KEEP_PLANES) && stretched(d) ? DREFRESH_SCALE : 0;
+      display_present_rect(b.src, b.sx, b.sy, d, b.dx, b.dy, b.width, b.height, scale);
+      return ERR_NONE;
+    } else {
+      return ERR_NONE;
+    }
+  }
+
+  const bool planes = !(flags & SBLIT_KEEP_PLANES);
+  BitmapHandle* tmask = planes ? dev.target_mask : nullptr;
+  BitmapHandle* talpha = planes ? dev.target_alpha : nullptr;
+  b.colour(out, dst, talpha);
+  if (d && dst && dst == d->base_buffer && planes && stretched(d)) b.colour(out, d->work_buffer, talpha);
+  b.planes(out, dst, tmask, talpha);
+  if (present_after) present_back(d, b.dx, b.dy, b.width, b.height);
+  return ERR_NONE;
+}
+
+// The clip region's mask combined with the source's planes stands in for
+// them; kept out of the plain path, which needs no scratch.
+[[gnu::noinline]] ErrorCode draw_clip_masked(VmState* vm, DisplayRecord* d, OutputState* out, Draw& b,
+                                             BitmapHandle* dst, int flags, const ClipRegion* clip)
+{
+  OwnedPlane owned;
+  if (!clip_with_mask(b.src, b.sx, b.sy, b.dx, b.dy, b.width, b.height, b.src_w, clip, &b.mask, &b.alpha, &owned))
+    return ERR_MEM;
+  return draw(vm, d, out, b, dst, flags);
+}
+
 }  // namespace
 
 ErrorCode safe_blit(VmState* vm, const BitmapHandle* src, int srcx, int srcy, BitmapHandle* dst, int dstx, int dsty,
@@ -229,7 +279,7 @@ ErrorCode safe_blit(VmState* vm, const BitmapHandle* src, int srcx, int srcy, Bi
                       dst_width, dst_height, clip != nullptr))
     return ERR_NONE;
   OutputState* out = output_current();
-  DisplayRecord* d = blit_display();
+  DisplayRecord* d = blit_display(out);
 
   if ((flags & SBLIT_HW_DBUF) && d && out->dbuf_hardware) {
     display_blit(src, srcx, srcy, d, dstx, dsty, width, height, 0, 0, 0, mask, alpha);
@@ -241,44 +291,8 @@ ErrorCode safe_blit(VmState* vm, const BitmapHandle* src, int srcx, int srcy, Bi
   if (!(flags & SBLIT_NO_SPRITES) && d && c.sprite_overlaps && out->current_bgpic &&
       c.sprite_overlaps(out->current_bgpic, dstx, dsty, width, height))
     return blit_under_sprites(vm, d, b, dst, flags, clip);
-
-  OwnedPlane owned;
-  if (clip && clip->mask && !clip_with_mask(src, srcx, srcy, dstx, dsty, width, height, src_width, clip, &b.mask,
-                                            &b.alpha, &owned))
-    return ERR_MEM;
-
-  const OutputDevice& dev = out->device;
-  bool present_after = false;
-  if (!dst && dev.kind == OBJ_DISPLAY) {
-    if (!d) return ERR_NONE;  // no display yet: the display output has no pixels
-    if (((flags & SBLIT_BACK_BUFFER) && !out->layers_on) || (flags & SBLIT_PRESENT)) {
-      dst = d->base_buffer;
-      present_after = !(flags & SBLIT_NO_PRESENT);
-    } else if (out->layers_on && (flags & SBLIT_LAYERS)) {
-      // The object is a layer already: its rectangle is recomposed, not blitted.
-      ErrorCode code = compose(vm, d, dstx, dsty, width, height, 0);
-      if (!code && !(flags & SBLIT_NO_PRESENT))
-        display_present_rect(d->work_buffer, dstx, dsty, d, dstx, dsty, width, height, DREFRESH_SCALE);
-      return code;
-    } else if (!b.mask && !b.alpha) {
-      // Straight to the window; a back buffer of a stretched display is stretched.
-      const bool back = src == d->base_buffer || src == d->work_buffer;
-      const int scale = back && !(flags & SBLIT_KEEP_PLANES) && stretched(d) ? DREFRESH_SCALE : 0;
-      display_present_rect(src, srcx, srcy, d, dstx, dsty, width, height, scale);
-      return ERR_NONE;
-    } else {
-      return ERR_NONE;
-    }
-  }
-
-  const bool planes = !(flags & SBLIT_KEEP_PLANES);
-  BitmapHandle* tmask = planes ? dev.target_mask : nullptr;
-  BitmapHandle* talpha = planes ? dev.target_alpha : nullptr;
-  b.colour(out, dst, talpha);
-  if (d && dst && dst == d->base_buffer && planes && stretched(d)) b.colour(out, d->work_buffer, talpha);
-  b.planes(out, dst, tmask, talpha);
-  if (present_after) present_back(d, dstx, dsty, width, height);
-  return ERR_NONE;
+  if (clip && clip->mask) return draw_clip_masked(vm, d, out, b, dst, flags, clip);
+  return draw(vm, d, out, b, dst, flags);
 }
 
 void safe_blit_free_scratch()
