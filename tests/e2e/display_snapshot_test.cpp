@@ -193,6 +193,64 @@ TEST_F(Snapshots, AScaledDisplayShowsItsPictureStretchedAndLetterboxed)
   EXPECT_EQ(interrupt_player(), 0);
 }
 
+// Colour runs along a row or a column of the screen: (colour, length) pairs.
+using Runs = std::vector<std::pair<uint32_t, int>>;
+Runs runs(const Picture& p, int x0, int y0, int dx, int dy, int count)
+{
+  Runs out;
+  for (int i = 0; i < count; i++) {
+    const uint32_t c = p.at(x0 + i * dx, y0 + i * dy);
+    if (out.empty() || out.back().first != c)
+      out.emplace_back(c, 1);
+    else
+      out.back().second++;
+  }
+  return out;
+}
+
+TEST_F(Snapshots, AResizedScaledWindowKeepsItsPictureAndItsProportions)
+{
+  PM_NEED_X_WHITE_ROOT();
+  show("CreateDisplay(2, {x = 0, y = 0, width = 300, height = 200, color = 0x" + hex(kColour) +
+       ", title = 'rs', scalemode = 1, scalewidth = 400, scaleheight = 400, keepproportions = true, "
+       "sizeable = true})\n"
+       "OpenDisplay(2)\nSelectDisplay(2)\nlocal D = GetConstant('#DISPLAY')\n"
+       "function A(name) return GetAttribute(D, 0, GetConstant('#ATTR' .. name)) end\n"
+       "SetInterval(9004, function() if A('RAWWIDTH') ~= 400 then ClearInterval(9004) "
+       "DebugPrint('now', A('RAWWIDTH'), A('RAWHEIGHT'), A('SCALEWIDTH'), A('SCALEHEIGHT'), A('WIDTH'), "
+       "A('HEIGHT')) end end, 20)\n");
+  const std::string id = window_id("rs");
+  x("xdotool windowsize " + id + " 600 300");
+  // The applet prints once it has taken the new size.
+  ASSERT_TRUE(wait_for("^now ")) << debug_text();
+  // 300 x 200 in 600 x 300: 450 x 300 with bars of 75 columns.
+  EXPECT_EQ(lines("^now 600 300 450 300 300 200$").size(), 1u) << debug_text();
+  const Runs want_row = {{0, 75}, {kColour, 450}, {0, 75}, {0xFFFFFF, 10}};
+  Picture p;
+  for (int i = 0; i < 50 && runs(p = root_picture(), 0, 150, 1, 0, 610) != want_row; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_EQ(runs(p, 0, 150, 1, 0, 610), want_row);
+  EXPECT_EQ(runs(p, 300, 0, 0, 1, 310), (Runs{{kColour, 300}, {0xFFFFFF, 10}}));
+  EXPECT_EQ(interrupt_player(), 0);
+}
+
+TEST_F(Snapshots, FitscaleFillsTheMonitor)
+{
+  PM_NEED_X_WHITE_ROOT();
+  show("CreateDisplay(2, {width = 320, height = 200, color = 0x" + hex(kColour) +
+       ", title = 'fit', scalemode = 1, scalewidth = 640, scaleheight = 400, fitscale = true, "
+       "keepproportions = true})\n"
+       "OpenDisplay(2)\nSelectDisplay(2)\nlocal D = GetConstant('#DISPLAY')\n"
+       "function A(name) return GetAttribute(D, 0, GetConstant('#ATTR' .. name)) end\n"
+       "DebugPrint('now', A('XPOS'), A('YPOS'), A('RAWWIDTH'), A('RAWHEIGHT'), A('SCALEWIDTH'), A('SCALEHEIGHT'))\n");
+  EXPECT_EQ(lines("^now 0 0 1280 1024 1280 800$").size(), 1u) << debug_text();
+  Picture p = root_picture();
+  ASSERT_EQ(p.width, 1280);
+  EXPECT_EQ(runs(p, 600, 0, 0, 1, 1024), (Runs{{0, 112}, {kColour, 800}, {0, 112}}));
+  EXPECT_EQ(runs(p, 0, 500, 1, 0, 1280), (Runs{{kColour, 1280}}));
+  EXPECT_EQ(interrupt_player(), 0);
+}
+
 // The attribute answers of a display; lines the applet prints, each with the
 // answer the test expects.
 struct AttributeCase {
@@ -237,6 +295,7 @@ const std::vector<AttributeCase> kCommonAttributes = {
     {"A('DOUBLEBUFFER', 2), A('LAYERSON', 2), A('MODE', 2)", "0 0 1"},
     {"A('ADAPTER', 2)", "inbuilt"},
     {"A('COUNT', 12345)", "2"},
+    {"GetAttribute(GetConstant('#BRUSH'), 0, GetConstant('#ATTRCOUNT'))", "2"},
     {"A('HOSTMONITORS', 0), A('MONITOR', 0)", "1 1"},
     {"code(function() return A('WIDTH', 9) end)", "1344"},
     {"code(function() return GetAttribute(-5, 0, 0) end)", "1055"},
@@ -249,7 +308,7 @@ const std::vector<AttributeCase> kCommonAttributes = {
 std::string attribute_setup()
 {
   return "CreateDisplay(2, {x = 10, y = 10, width = 100, height = 80, title = 'two', sizeable = true})\n"
-         "OpenDisplay(2)\nSelectDisplay(2)\nMoveDisplay(100, 50)\n";
+         "OpenDisplay(2)\nSelectDisplay(2)\nMoveDisplay(100, 50)\nCreateBrush(5, 4, 4)\nCreateBrush(9, 4, 4)\n";
 }
 
 TEST_F(Snapshots, WhatADisplayTellsOfItself)
