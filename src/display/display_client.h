@@ -58,7 +58,8 @@ struct DisplayClient {
   ErrorCode (*compose_rect)(VmState* vm, DisplayRecord* d, int x, int y, int width, int height, int mode);
   // The whole picture as the display shows it, in one of the display's own
   // bitmaps (the base buffer when nothing lies over the picture, else the
-  // work buffer composed): the snapshot of a display. Empty: the base buffer.
+  // work buffer composed): the snapshot of a display. Empty: the snapshot
+  // composes the picture into the work buffer (compose_rect).
   ErrorCode (*composed_bitmap)(VmState* vm, DisplayRecord* d, BitmapHandle** out);
   // 1 when the rectangle (inclusive corners) meets an entry of the picture's
   // on-screen sprite list. Empty: no sprites.

@@ -1,5 +1,7 @@
 #include "display/snapshot.h"
 
+#include <algorithm>
+
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error_codes.h"
@@ -42,14 +44,23 @@ ErrorCode display_picture(VmState* vm, DisplayRecord* d, Source* out)
   const BgPicRecord* p = o.bgpic;
   out->width = p ? p->width : d->ev.width;
   out->height = p ? p->height : d->ev.height;
+  const DisplayClient& c = display_client();
   if (o.dbuf_active || o.dbuf_suspended) {
     out->bitmap = o.dbuf_front;
-  } else if (const DisplayClient& c = display_client(); c.composed_bitmap) {
+  } else if (c.composed_bitmap) {
     if (ErrorCode code = c.composed_bitmap(vm, d, &out->bitmap)) return code;
+  } else if (c.compose_rect && d->work_buffer) {
+    // The picture with its layers and sprites, as the window shows it.
+    if (ErrorCode code = c.compose_rect(vm, d, 0, 0, out->width, out->height, 0)) return code;
+    out->bitmap = d->work_buffer;
   } else {
     out->bitmap = d->base_buffer;
   }
-  return out->bitmap ? ERR_NONE : ERR_BITMAP;
+  if (!out->bitmap) return ERR_BITMAP;
+  // A picture rendered at another size than it counts: what the bitmap has.
+  out->width = std::min(out->width, out->bitmap->width);
+  out->height = std::min(out->height, out->bitmap->height);
+  return ERR_NONE;
 }
 
 }  // namespace

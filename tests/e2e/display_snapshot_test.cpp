@@ -292,6 +292,8 @@ const std::vector<AttributeCase> kCommonAttributes = {
     {"A('SCALEMODE', 2), A('SCALEWIDTH', 2), A('SCALEHEIGHT', 2)", "0 100 80"},
     {"A('BORDERLESS', 2), A('SIZEABLE', 2), A('NOCLOSE', 2)", "0 1 0"},
     {"A('OUTPUTDEVICE', 2)", "21 2 0"},
+    {"(function() SelectBrush(5) local a, b, c = A('OUTPUTDEVICE', 2) EndSelect() return a, b, c end)()", "3 5 3"},
+    {"(function() SelectMask(5) local a, b, c = A('OUTPUTDEVICE', 2) EndSelect() return a, b, c end)()", "3 5 28"},
     {"A('DOUBLEBUFFER', 2), A('LAYERSON', 2), A('MODE', 2)", "0 0 1"},
     {"A('ADAPTER', 2)", "inbuilt"},
     {"A('COUNT', 12345)", "2"},
