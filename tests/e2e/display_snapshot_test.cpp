@@ -144,8 +144,12 @@ TEST_F(Snapshots, PicturesOfEverySizeAreExactAndTheWindowGrabEqualsThem)
   for (int i = 2; i <= 6; i++) windowed.push_back(slurp(dir_ / ("d" + std::to_string(i) + ".bmp")));
   for (int i = 2; i <= 6; i++) std::filesystem::remove(dir_ / ("d" + std::to_string(i) + ".bmp"));
   env_ = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
-  pm_test::RunResult r = run_tl(snapshot_applet() + "snap()\n", device() + " -QUIET");
+  pm_test::RunResult r = run_tl(snapshot_applet() + "snap()\n"
+                                 "SaveSnapshot('desk.bmp', GetConstant('#SNAPDESKTOP'))\n"
+                                 "DebugPrint('desk', GetLastError(), Exists('desk.bmp'))\n",
+                                 device() + " -QUIET");
   EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines("^desk 1561 0$").size(), 1u) << debug_text();
   for (int i = 2; i <= 6; i++) {
     const std::string n = std::to_string(i);
     EXPECT_EQ(lines("^snap " + n + " 0 0 1561$").size(), 1u) << debug_text();
