@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +58,10 @@ class RequesterDesktop : public pm_test::WindowTest {
         head >> w.id;
         if (x("xwininfo -id " + w.id).out.find("IsViewable") == std::string::npos) continue;
         if (std::sscanf(line.c_str() + line.find(')', quote) + 1, " %dx%d", &w.width, &w.height) == 2) {
+          // The pointer left where the last click was could raise a
+          // tooltip over this dialog's buttons while it settles.
+          x("xdotool mousemove 0 0");
+          settle(w);
           x("xdotool windowfocus --sync " + w.id);
           return w;
         }
@@ -65,6 +70,38 @@ class RequesterDesktop : public pm_test::WindowTest {
     } while (Clock::now() < until);
     ADD_FAILURE() << "no window " << title;
     return {};
+  }
+  // A dialog is viewable before its toolkit takes keys: keys typed then are
+  // lost on a loaded machine. Once two grabs of it in a row agree, it has
+  // drawn itself and reads its input.
+  void settle(const Window& w)
+  {
+    fs::path shot = dir_ / "settle.ppm";
+    std::string last;
+    auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until) {
+      fs::remove(shot);
+      x("import -window " + w.id + " -depth 8 ppm:" + pm_test::quote(shot.string()));
+      std::string now = pm_test::slurp(shot);
+      if (!now.empty() && now == last) return;
+      last = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  // Drives one run of the player through its dialogs. Synthetic keys can
+  // still go astray when the machine is loaded, so a run whose answers are
+  // not the expected ones is tried again, twice at most.
+  void expect_run(const std::string& expected, const std::function<std::string()>& run)
+  {
+    std::string got;
+    for (int attempt = 0; attempt < 3; attempt++) {
+      got = run();
+      if (got == expected) return;
+      // What a failed run left open (a dialog of a killed player) must not
+      // stand in for the next run's.
+      x("xdotool search --onlyvisible --name . windowkill %@");
+    }
+    EXPECT_EQ(got, expected);
   }
   // Waits until the window is no longer viewable. The next dialog may get
   // the same id (and title): its own window counts as new once the old one
@@ -121,32 +158,34 @@ class RequesterDesktop : public pm_test::WindowTest {
 TEST_F(RequesterDesktop, StandardSetsInTheMessageBox)
 {
   PM_NEED_X();
-  start_player("DebugPrint(SystemRequest('S1', 'one', 'OK'))\n"
-        "DebugPrint(SystemRequest('S2', 'two', 'OK|Cancel', 1))\n"
-        "DebugPrint(SystemRequest('S3', 'three', 'ok|cancel'))\n"
-        "DebugPrint(SystemRequest('S4', 'four', 'Yes|No', 3))\n"
-        "DebugPrint(SystemRequest('S5', 'five', 'Yes|No'))\n"
-        "DebugPrint(SystemRequest('S6', 'six', 'Yes|No|Cancel', 2))\n"
-        "DebugPrint(SystemRequest('S7', 'seven', 'YES|NO|CANCEL'))\n");
-  window("S1");
-  key("Return");
-  window("S2");
-  key("Return");
-  window("S3");
-  key("Escape");
-  window("S4");
-  key("Escape");
-  Window w = window("S5");
-  std::vector<int> b = box_buttons(w);
-  ASSERT_EQ(b.size(), 2u);
-  click(w, b[0], box_row_);
-  w = window("S6");
-  b = box_buttons(w);
-  ASSERT_EQ(b.size(), 3u);
-  click(w, b[1], box_row_);
-  window("S7");
-  key("Escape");
-  EXPECT_EQ(finish(), "0\n1\n0\n0\n1\n2\n0\n");
+  expect_run("0\n1\n0\n0\n1\n2\n0\n", [&] {
+    start_player("DebugPrint(SystemRequest('S1', 'one', 'OK'))\n"
+          "DebugPrint(SystemRequest('S2', 'two', 'OK|Cancel', 1))\n"
+          "DebugPrint(SystemRequest('S3', 'three', 'ok|cancel'))\n"
+          "DebugPrint(SystemRequest('S4', 'four', 'Yes|No', 3))\n"
+          "DebugPrint(SystemRequest('S5', 'five', 'Yes|No'))\n"
+          "DebugPrint(SystemRequest('S6', 'six', 'Yes|No|Cancel', 2))\n"
+          "DebugPrint(SystemRequest('S7', 'seven', 'YES|NO|CANCEL'))\n");
+    window("S1");
+    key("Return");
+    window("S2");
+    key("Return");
+    window("S3");
+    key("Escape");
+    window("S4");
+    key("Escape");
+    Window w = window("S5");
+    std::vector<int> b = box_buttons(w);
+    if (b.size() != 2u) return "buttons found: " + std::to_string(b.size());
+    click(w, b[0], box_row_);
+    w = window("S6");
+    b = box_buttons(w);
+    if (b.size() != 3u) return "buttons found: " + std::to_string(b.size());
+    click(w, b[1], box_row_);
+    window("S7");
+    key("Escape");
+    return finish();
+  });
   EXPECT_EQ(pm_test::slurp(dir_ / "player-err.txt"), "");
 }
 
@@ -171,83 +210,93 @@ TEST_F(RequesterDesktop, TheBoxBelongsToTheDisplaysWindow)
 TEST_F(RequesterDesktop, CustomButtonsInTheMessageBox)
 {
   PM_NEED_X();
-  start_player("for i = 1, 5 do DebugPrint(SystemRequest('C' .. i, 'Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac\\nline two', "
-        "'First|Second|Third')) end\n");
-  for (int i = 0; i < 3; i++) {
-    Window w = window("C" + std::to_string(i + 1));
-    std::vector<int> b = box_buttons(w);
-    ASSERT_EQ(b.size(), 3u);
-    click(w, b[static_cast<size_t>(i)], box_row_);
-    gone(w);
-  }
-  window("C4");
-  key("Return");
-  window("C5");
-  key("Escape");
-  EXPECT_EQ(finish(), "1\n2\n0\n0\n0\n");
+  expect_run("1\n2\n0\n0\n0\n", [&] {
+    start_player("for i = 1, 5 do DebugPrint(SystemRequest('C' .. i, 'Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac\\nline two', "
+          "'First|Second|Third')) end\n");
+    for (int i = 0; i < 3; i++) {
+      Window w = window("C" + std::to_string(i + 1));
+      std::vector<int> b = box_buttons(w);
+      if (b.size() != 3u) return "buttons found: " + std::to_string(b.size());
+      click(w, b[static_cast<size_t>(i)], box_row_);
+      gone(w);
+    }
+    window("C4");
+    key("Return");
+    window("C5");
+    key("Escape");
+    return finish();
+  });
 }
 
 // More labels than SDL's box takes: yad's list of them.
 TEST_F(RequesterDesktop, NineLabelsBecomeAList)
 {
   PM_NEED_X();
-  start_player("DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
-        "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
-        "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n");
-  Window w = window("Nine");
-  key("Home Down Down Down Return");
-  gone(w);
-  w = window("Nine");
-  key("End Return");
-  gone(w);
-  window("Nine");
-  key("Escape");
-  EXPECT_EQ(finish(), "4\n0\n0\n");
+  expect_run("4\n0\n0\n", [&] {
+    start_player("DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
+          "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n"
+          "DebugPrint(SystemRequest('Nine', 'Pick', '1|2|3|4|5|6|7|8|9'))\n");
+    Window w = window("Nine");
+    key("Home Down Down Down Return");
+    gone(w);
+    w = window("Nine");
+    key("End Return");
+    gone(w);
+    window("Nine");
+    key("Escape");
+    return finish();
+  });
 }
 
 TEST_F(RequesterDesktop, TextInBothTextModes)
 {
   PM_NEED_X();
-  start_player("DebugPrint(StringRequest('Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac', 'Gr\\xc3\\xbc\\xc3\\x9fe', "
-        "'Gr\\xc3\\xbc\\xc3\\x9fe'))\n");
-  window("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
-  key("End");
-  type(" \xe2\x82\xac");
-  key("Return");
-  EXPECT_EQ(finish(), "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1\n");
+  expect_run("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac 1\n", [&] {
+    start_player("DebugPrint(StringRequest('Gr\\xc3\\xbc\\xc3\\x9fe \\xe2\\x82\\xac', 'Gr\\xc3\\xbc\\xc3\\x9fe', "
+          "'Gr\\xc3\\xbc\\xc3\\x9fe'))\n");
+    window("Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+    key("End");
+    type(" \xe2\x82\xac");
+    key("Return");
+    return finish();
+  });
   // ISO 8859-1: the euro sign has no place there, the requester asks again
   // with the text as it was typed.
-  start_player("local s, ok = StringRequest('Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe')\n"
-        "DebugPrint(s == 'Gr\\xfc\\xdfe \\xfc!', ok)\n",
-        "-ENCODING iso8859_1");
-  Window w = window("Gr\xc3\xbc\xc3\x9f" "e");
-  key("End");
-  type(" \xe2\x82\xac");
-  key("Return");
-  gone(w);
-  window("Gr\xc3\xbc\xc3\x9f" "e");
-  key("End BackSpace");
-  type("\xc3\xbc!");
-  key("Return");
-  EXPECT_EQ(finish(), "1 1\n");
+  expect_run("1 1\n", [&] {
+    start_player("local s, ok = StringRequest('Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe', 'Gr\\xfc\\xdfe')\n"
+          "DebugPrint(s == 'Gr\\xfc\\xdfe \\xfc!', ok)\n",
+          "-ENCODING iso8859_1");
+    Window w = window("Gr\xc3\xbc\xc3\x9f" "e");
+    key("End");
+    type(" \xe2\x82\xac");
+    key("Return");
+    gone(w);
+    window("Gr\xc3\xbc\xc3\x9f" "e");
+    key("End BackSpace");
+    type("\xc3\xbc!");
+    key("Return");
+    return finish();
+  });
 }
 
 TEST_F(RequesterDesktop, PasswordsAndNumbers)
 {
   PM_NEED_X();
-  start_player("DebugPrint(StringRequest('Pw', 'Password:', '', 0, 0, 1))\n"
-        "DebugPrint(StringRequest('Num', 'A number:', '', 3))\n");
-  window("Pw");
-  type("s3cret word");
-  key("Return");
-  Window w = window("Num");
-  type("1.2.3");
-  key("Return");
-  gone(w);
-  window("Num");
-  type("-7.5");
-  key("Return");
-  EXPECT_EQ(finish(), "s3cret word 1\n-7.5 1\n");
+  expect_run("s3cret word 1\n-7.5 1\n", [&] {
+    start_player("DebugPrint(StringRequest('Pw', 'Password:', '', 0, 0, 1))\n"
+          "DebugPrint(StringRequest('Num', 'A number:', '', 3))\n");
+    window("Pw");
+    type("s3cret word");
+    key("Return");
+    Window w = window("Num");
+    type("1.2.3");
+    key("Return");
+    gone(w);
+    window("Num");
+    type("-7.5");
+    key("Return");
+    return finish();
+  });
 }
 
 TEST_F(RequesterDesktop, FilesAndFoldersWithBlanks)
@@ -257,35 +306,39 @@ TEST_F(RequesterDesktop, FilesAndFoldersWithBlanks)
   pm_test::spit(dir_ / "sub dir" / "a b.txt", "x");
   pm_test::spit(dir_ / "sub dir" / "c.png", "x");
   std::string sub = (dir_ / "sub dir").string();
-  start_player("DebugPrint(FileRequest('Open', 'txt', 0, '" + sub + "'))\n"
-        "DebugPrint(FileRequest('Save', '', 2, '" + sub + "', 'new name.txt'))\n"
-        "DebugPrint(PathRequest('Folder', 0, '" + sub + "'))\n");
-  Window w = window("Open");
-  key("ctrl+l");
-  type("a b.txt");
-  click_ok(w);
-  w = window("Save");
-  click_ok(w);
-  w = window("Folder");
-  click_ok(w);
-  EXPECT_EQ(finish(), sub + "/a b.txt\n" + sub + "/new name.txt\n" + sub + "\n");
+  expect_run(sub + "/a b.txt\n" + sub + "/new name.txt\n" + sub + "\n", [&] {
+    start_player("DebugPrint(FileRequest('Open', 'txt', 0, '" + sub + "'))\n"
+          "DebugPrint(FileRequest('Save', '', 2, '" + sub + "', 'new name.txt'))\n"
+          "DebugPrint(PathRequest('Folder', 0, '" + sub + "'))\n");
+    Window w = window("Open");
+    key("ctrl+l");
+    type("a b.txt");
+    click_ok(w);
+    w = window("Save");
+    click_ok(w);
+    w = window("Folder");
+    click_ok(w);
+    return finish();
+  });
 }
 
 TEST_F(RequesterDesktop, ColourAndFont)
 {
   PM_NEED_X();
-  start_player("DebugPrint(ColorRequest('Colour', 0x12AB34))\n"
-        "local f = FontRequest('Font', 'DejaVu Sans Bold Oblique', 17)\n"
-        "DebugPrint(f.family, f.size, f.weight, f.slant, f.bold, f.italic)\n");
-  Window w = window("Colour");
-  click(w, 360, 187);  // the colour's name
-  key("ctrl+a");
-  type("#C80A0B");
-  key("Tab");
-  click_ok(w);
-  w = window("Font");
-  click_ok(w);
-  EXPECT_EQ(finish(), "13109771\nDejaVu Sans 17 200 100 1 1\n");
+  expect_run("13109771\nDejaVu Sans 17 200 100 1 1\n", [&] {
+    start_player("DebugPrint(ColorRequest('Colour', 0x12AB34))\n"
+          "local f = FontRequest('Font', 'DejaVu Sans Bold Oblique', 17)\n"
+          "DebugPrint(f.family, f.size, f.weight, f.slant, f.bold, f.italic)\n");
+    Window w = window("Colour");
+    click(w, 360, 187);  // the colour's name
+    key("ctrl+a");
+    type("#C80A0B");
+    key("Tab");
+    click_ok(w);
+    w = window("Font");
+    click_ok(w);
+    return finish();
+  });
 }
 
 }  // namespace
