@@ -302,10 +302,14 @@ TEST_F(RequesterDesktop, PasswordsAndNumbers)
 TEST_F(RequesterDesktop, FilesAndFoldersWithBlanks)
 {
   PM_NEED_X();
-  fs::create_directories(dir_ / "sub dir");
-  pm_test::spit(dir_ / "sub dir" / "a b.txt", "x");
-  pm_test::spit(dir_ / "sub dir" / "c.png", "x");
-  std::string sub = (dir_ / "sub dir").string();
+  // One folder down: the folder dialog shows the chosen folder's parent,
+  // and the test's own folder changes with every command the test runs
+  // (a dialog that sees its list change can lose its selection).
+  const fs::path folder = dir_ / "tree" / "sub dir";
+  fs::create_directories(folder);
+  pm_test::spit(folder / "a b.txt", "x");
+  pm_test::spit(folder / "c.png", "x");
+  std::string sub = folder.string();
   expect_run(sub + "/a b.txt\n" + sub + "/new name.txt\n" + sub + "\n", [&] {
     start_player("DebugPrint(FileRequest('Open', 'txt', 0, '" + sub + "'))\n"
           "DebugPrint(FileRequest('Save', '', 2, '" + sub + "', 'new name.txt'))\n"
