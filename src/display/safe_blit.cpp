@@ -9,6 +9,7 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
+#include "pixel/bitmap_access.h"
 #include "pixel/bitmap_adapter.h"
 #include "pixel/bitmap_blit.h"
 #include "pixel/bitmap_heap.h"
@@ -71,6 +72,32 @@ void present_back(DisplayRecord* d, int x, int y, int width, int height)
 {
   const BitmapHandle* from = stretched(d) ? d->work_buffer : d->base_buffer;
   display_present_rect(from, x, y, d, x, y, width, height, DREFRESH_SCALE);
+}
+
+// A plain copy, as bitmap_blit makes it. Between heap colour bitmaps that no
+// display adapter owns or takes the blit for (the usual case), the stores
+// are read directly, clipped to their sizes and copied by the row kernel:
+// the same result without locks, lookups and calls per blit. Anything else
+// (an adapter, video bitmaps, planes, missing stores) takes bitmap_blit.
+void plain_copy(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int width, int height)
+{
+  const uint32_t adapter = display_adapter_flags();
+  const bool heap = src && dst && src->kind == BITMAP_COLOUR && dst->kind == BITMAP_COLOUR && src->store &&
+                    dst->store && !(adapter & ADAPTER_OWN_BITMAPS) &&
+                    !((adapter & ADAPTER_VIDEO_BITMAPS) && (src->video || dst->video)) &&
+                    !(display_adapter_caps() & ADAPTER_CAP_BLIT) && width > 0 && height > 0;
+  if (!heap) {
+    bitmap_blit(src, sx, sy, dst, dx, dy, width, height);
+    return;
+  }
+  const auto* s = static_cast<const HeapBitmap*>(src->store);
+  const auto* d = static_cast<const HeapBitmap*>(dst->store);
+  const int bpp = d->bytes_per_pixel;
+  if (s->bytes_per_pixel != bpp || (bpp != 2 && bpp != 4)) return;  // no kernel for the pair
+  if (!clip_pair(sx, sy, s->width, s->height, dx, dy, d->width, d->height, width, height)) return;
+  const int src_modulo = bpp == 4 ? s->bytes_per_row / 4 : s->bytes_per_row / 2;
+  const int dst_modulo = bpp == 4 ? d->bytes_per_row / 4 : d->bytes_per_row / 2;
+  pix_copy_rect(s->pixels, sx, sy, src_modulo, d->pixels, dx, dy, dst_modulo, width, height, bpp);
 }
 
 // A clip-mask plane in an adapter's own bitmap: made for one blit, freed after.
@@ -152,7 +179,7 @@ struct Draw {
     } else if (alpha) {
       const int combo = out->combo_alpha_mode;
       if (talpha && combo == 0)
-        bitmap_blit(src, sx, sy, dst, dx, dy, width, height);
+        plain_copy(src, sx, sy, dst, dx, dy, width, height);
       else if (talpha && combo == 1)
         bitmap_alpha_blit_sw(src, sx, sy, dst, dx, dy, width, height, alpha, nullptr, 1);
       else if (talpha && combo == 2)
@@ -160,7 +187,7 @@ struct Draw {
       else
         bitmap_alpha_blit(src, sx, sy, dst, dx, dy, width, height, alpha);
     } else {
-      bitmap_blit(src, sx, sy, dst, dx, dy, width, height);
+      plain_copy(src, sx, sy, dst, dx, dy, width, height);
     }
   }
 
@@ -250,7 +277,7 @@ ErrorCode compose(VmState* vm, DisplayRecord* d, int x, int y, int width, int he
   BitmapHandle* talpha = planes ? dev.target_alpha : nullptr;
   b.colour(out, dst, talpha);
   if (d && dst && dst == d->base_buffer && planes && stretched(d)) b.colour(out, d->work_buffer, talpha);
-  b.planes(out, dst, tmask, talpha);
+  if (tmask || talpha) b.planes(out, dst, tmask, talpha);
   if (present_after) present_back(d, b.dx, b.dy, b.width, b.height);
   return ERR_NONE;
 }
@@ -266,6 +293,21 @@ ErrorCode compose(VmState* vm, DisplayRecord* d, int x, int y, int width, int he
   return draw(vm, d, out, b, dst, flags);
 }
 
+// True when the rectangle lies wholly inside both bitmaps and the clip box
+// (the source start is known not to be negative): clipping would leave it as
+// it is, so the common blit skips it.
+[[gnu::always_inline]] inline bool wholly_inside(const ClipRegion* clip, int sx, int sy, int dx, int dy, int width,
+                                                 int height, int src_width, int src_height, int dst_width,
+                                                 int dst_height)
+{
+  const int64_t right = int64_t{dx} + width, bottom = int64_t{dy} + height;
+  const bool inside = (dx | dy) >= 0 && width > 0 && height > 0 && int64_t{sx} + width <= src_width &&
+                      int64_t{sy} + height <= src_height && right <= dst_width && bottom <= dst_height;
+  if (!clip || !inside) return inside;
+  return dx >= clip->x && dy >= clip->y && right <= int64_t{clip->x} + clip->width &&
+         bottom <= int64_t{clip->y} + clip->height;
+}
+
 }  // namespace
 
 ErrorCode safe_blit(VmState* vm, const BitmapHandle* src, int srcx, int srcy, BitmapHandle* dst, int dstx, int dsty,
@@ -274,10 +316,12 @@ ErrorCode safe_blit(VmState* vm, const BitmapHandle* src, int srcx, int srcy, Bi
 {
   if (!src || srcx < 0 || srcy < 0) return ERR_NONE;
   if (flags & SBLIT_IGNORE_CLIP) clip = nullptr;
-  const ClipBox box = clip ? ClipBox{clip->x, clip->y, clip->width, clip->height} : ClipBox{};
-  if (!clip_blit_rect(clip ? &box : nullptr, &srcx, &srcy, &dstx, &dsty, &width, &height, src_width, src_height,
-                      dst_width, dst_height, clip != nullptr))
-    return ERR_NONE;
+  if (!wholly_inside(clip, srcx, srcy, dstx, dsty, width, height, src_width, src_height, dst_width, dst_height)) {
+    const ClipBox box = clip ? ClipBox{clip->x, clip->y, clip->width, clip->height} : ClipBox{};
+    if (!clip_blit_rect(clip ? &box : nullptr, &srcx, &srcy, &dstx, &dsty, &width, &height, src_width, src_height,
+                        dst_width, dst_height, clip != nullptr))
+      return ERR_NONE;
+  }
   OutputState* out = output_current();
   DisplayRecord* d = blit_display(out);
 
