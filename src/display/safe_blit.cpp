@@ -9,7 +9,6 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
-#include "pixel/bitmap_access.h"
 #include "pixel/bitmap_adapter.h"
 #include "pixel/bitmap_blit.h"
 #include "pixel/bitmap_heap.h"
@@ -72,32 +71,6 @@ void present_back(DisplayRecord* d, int x, int y, int width, int height)
 {
   const BitmapHandle* from = stretched(d) ? d->work_buffer : d->base_buffer;
   display_present_rect(from, x, y, d, x, y, width, height, DREFRESH_SCALE);
-}
-
-// A plain copy, as bitmap_blit makes it. Between heap colour bitmaps that no
-// display adapter owns or takes the blit for (the usual case), the stores
-// are read directly, clipped to their sizes and copied by the row kernel:
-// the same result without locks, lookups and calls per blit. Anything else
-// (an adapter, video bitmaps, planes, missing stores) takes bitmap_blit.
-void plain_copy(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int width, int height)
-{
-  const uint32_t adapter = display_adapter_flags();
-  const bool heap = src && dst && src->kind == BITMAP_COLOUR && dst->kind == BITMAP_COLOUR && src->store &&
-                    dst->store && !(adapter & ADAPTER_OWN_BITMAPS) &&
-                    !((adapter & ADAPTER_VIDEO_BITMAPS) && (src->video || dst->video)) &&
-                    !(display_adapter_caps() & ADAPTER_CAP_BLIT) && width > 0 && height > 0;
-  if (!heap) {
-    bitmap_blit(src, sx, sy, dst, dx, dy, width, height);
-    return;
-  }
-  const auto* s = static_cast<const HeapBitmap*>(src->store);
-  const auto* d = static_cast<const HeapBitmap*>(dst->store);
-  const int bpp = d->bytes_per_pixel;
-  if (s->bytes_per_pixel != bpp || (bpp != 2 && bpp != 4)) return;  // no kernel for the pair
-  if (!clip_pair(sx, sy, s->width, s->height, dx, dy, d->width, d->height, width, height)) return;
-  const int src_modulo = bpp == 4 ? s->bytes_per_row / 4 : s->bytes_per_row / 2;
-  const int dst_modulo = bpp == 4 ? d->bytes_per_row / 4 : d->bytes_per_row / 2;
-  pix_copy_rect(s->pixels, sx, sy, src_modulo, d->pixels, dx, dy, dst_modulo, width, height, bpp);
 }
 
 // A clip-mask plane in an adapter's own bitmap: made for one blit, freed after.
@@ -179,7 +152,7 @@ struct Draw {
     } else if (alpha) {
       const int combo = out->combo_alpha_mode;
       if (talpha && combo == 0)
-        plain_copy(src, sx, sy, dst, dx, dy, width, height);
+        bitmap_blit_direct(src, sx, sy, dst, dx, dy, width, height);
       else if (talpha && combo == 1)
         bitmap_alpha_blit_sw(src, sx, sy, dst, dx, dy, width, height, alpha, nullptr, 1);
       else if (talpha && combo == 2)
@@ -187,7 +160,7 @@ struct Draw {
       else
         bitmap_alpha_blit(src, sx, sy, dst, dx, dy, width, height, alpha);
     } else {
-      plain_copy(src, sx, sy, dst, dx, dy, width, height);
+      bitmap_blit_direct(src, sx, sy, dst, dx, dy, width, height);
     }
   }
 

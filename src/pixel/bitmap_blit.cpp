@@ -6,6 +6,7 @@
 #include "core/error/error.h"
 #include "pixel/bitmap_access.h"
 #include "pixel/bitmap_adapter.h"
+#include "pixel/bitmap_heap.h"
 #include "pixel/gradient_fill.h"
 #include "pixel/pen_kernels.h"
 #include "pixel/pixel_format.h"
@@ -63,6 +64,25 @@ void bitmap_blit(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int
   if (!s || !d || !same_width(*s, *d)) return;
   if (!clip_pair(sx, sy, s->width, s->height, dx, dy, d->width, d->height, w, h)) return;
   pix_copy_rect(s->pixels, sx, sy, s->modulo, d->pixels, dx, dy, d->modulo, w, h, d->bytes_per_pixel);
+}
+
+void bitmap_blit_direct(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int w, int h) {
+  const uint32_t adapter = display_adapter_flags();
+  const bool heap = src && dst && src->kind == BITMAP_COLOUR && dst->kind == BITMAP_COLOUR && src->store &&
+                    dst->store && !(adapter & ADAPTER_OWN_BITMAPS) &&
+                    !((adapter & ADAPTER_VIDEO_BITMAPS) && (src->video || dst->video)) &&
+                    !(display_adapter_caps() & ADAPTER_CAP_BLIT) && w > 0 && h > 0;
+  if (!heap) {
+    bitmap_blit(src, sx, sy, dst, dx, dy, w, h);
+    return;
+  }
+  const auto* s = static_cast<const HeapBitmap*>(src->store);
+  const auto* d = static_cast<const HeapBitmap*>(dst->store);
+  const int bpp = d->bytes_per_pixel;
+  if (s->bytes_per_pixel != bpp || (bpp != 2 && bpp != 4)) return;  // no kernel for the pair
+  if (!clip_pair(sx, sy, s->width, s->height, dx, dy, d->width, d->height, w, h)) return;
+  const int src_modulo = s->bytes_per_row / bpp, dst_modulo = d->bytes_per_row / bpp;
+  pix_copy_rect(s->pixels, sx, sy, src_modulo, d->pixels, dx, dy, dst_modulo, w, h, bpp);
 }
 
 void bitmap_blit_masked(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int w, int h,

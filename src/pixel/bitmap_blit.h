@@ -15,6 +15,12 @@
 
 // ---- Between bitmaps ----------------------------------------------------------------
 void bitmap_blit(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int width, int height);
+// The same copy, for callers that blit often: between heap colour bitmaps
+// that no display adapter owns or takes the blit for (the usual case) it
+// reads the stores directly, without locks and lookups; anything else goes
+// to bitmap_blit.
+void bitmap_blit_direct(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int width,
+                        int height);
 // Copies where the mask (at the source position) is set.
 void bitmap_blit_masked(const BitmapHandle* src, int sx, int sy, BitmapHandle* dst, int dx, int dy, int width,
                         int height, const BitmapHandle* mask);
