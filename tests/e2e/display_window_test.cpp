@@ -246,6 +246,10 @@ const ErrorCase kErrors[] = {
     {"activate_closed", "CreateDisplay(2) ActivateDisplay(2)\n", ERR_CLOSEDDISPLAY, nullptr},
     {"bgpic_missing", "CreateDisplay(2, {bgpic = 5})\n", ERR_FINDBGPIC, "Could not find BGPic 5!"},
     {"huge", "CreateDisplay(2, {width = 70000, height = 70000})\n", ERR_BITMAP, nullptr},
+    // Raised while the options are read: the record made for them goes too.
+    {"bad_percentage", "CreateDisplay(2, {width = 64, scalemode = 1, scalewidth = '-5%', scaleheight = 10})\n",
+     0, "Invalid percentage format"},
+    {"title_not_text", "CreateDisplay(2, {width = 64, title = {}})\n", 0, "String expected in table argument \"title\"!"},
     {"unbuilt_size", "ChangeDisplaySize(100, 100)\n", ERR_UNIMPLCMD, nullptr},
 };
 
@@ -257,6 +261,8 @@ void expect_errors(pm_test::AppletTest& t, const std::function<pm_test::RunResul
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
     const std::string text = c.text ? c.text : pm_test::error_message(c.code);
     EXPECT_NE(r.err.find(text), std::string::npos) << c.name << ": " << r.err;
+    // Nothing leaks on the way out (the sanitized build reports it here).
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << c.name << ": " << r.err;
   }
   (void)t;
 }
