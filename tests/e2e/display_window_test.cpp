@@ -241,6 +241,7 @@ const ErrorCase kErrors[] = {
      nullptr},
     {"monitor_2", "CreateDisplay(2, {monitor = 2})\n", ERR_MONITORRANGE, nullptr},
     {"monitor_0", "CreateDisplay(2, {monitor = 0})\n", ERR_MONITORRANGE, nullptr},
+    {"open_on_monitor_2", "CreateDisplay(2) OpenDisplay(2, {monitor = 2})\n", ERR_MONITORRANGE, nullptr},
     {"modes_of_monitor_0", "GetDisplayModes(0)\n", ERR_MONITORRANGE, nullptr},
     {"modes_of_monitor_2", "GetDisplayModes(2)\n", ERR_MONITORRANGE, nullptr},
     {"activate_closed", "CreateDisplay(2) ActivateDisplay(2)\n", ERR_CLOSEDDISPLAY, nullptr},
@@ -316,6 +317,11 @@ TEST_F(DisplayHeadless, TheSameApplets)
        "SelectDisplay(1)\nFreeDisplay(h)\n",
        "0\n"},
       {"local m = GetMonitors()\nDebugPrint(ListItems(m), ListItems(GetDisplayModes()) > 0)\n", "1 1\n"},
+      // A monitor beyond the last is refused as in CreateDisplay and leaves
+      // the display as it was, so that it opens afterwards.
+      {"ExitOnError(0)\nCreateDisplay(2, {width = 8, height = 8})\nOpenDisplay(2, {monitor = 2})\n"
+       "DebugPrint(GetLastError())\nOpenDisplay(2)\nDebugPrint(GetLastError())\nSelectDisplay(1)\n",
+       "1557\n0\n"},
   };
   for (const Case& c : cases) {
     pm_test::RunResult r = play_headless(c.lines);
