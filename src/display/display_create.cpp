@@ -155,7 +155,15 @@ ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord*
   DisplayRecord* d = display_record_new();
   if (!d) return ERR_MEM;
   d->header.ref = ref.handle ? ObjectRef{0, d} : ref;  // read by the preloading rule of picture 1
-  if (ErrorCode code = fill_record(vm, d, options)) {
+  ErrorCode code = ERR_NONE;
+  try {
+    code = fill_record(vm, d, options);
+  } catch (...) {
+    // A bad option raised: the record is not linked yet and goes with it.
+    free_record(vm, d);
+    throw;
+  }
+  if (code) {
     free_record(vm, d);
     return code;
   }

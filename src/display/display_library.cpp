@@ -97,6 +97,12 @@ int cmd_open_display(VmState* s)
     const int old_monitor = d->monitor;
     int given = 0;
     if ((code = display_read_monitor(s, 2, d, &given))) return code;
+    // Checked as the display options check it: a missing monitor kept in
+    // the record failed every later opening too.
+    if (given && d->monitor >= monitor_count(d)) {
+      d->monitor = old_monitor;
+      return ERR_MONITORRANGE;
+    }
     if (given && d->monitor != old_monitor) {
       d->ev.window_x = d->ev.window_y = special_position::CENTER;
       d->x_relative = d->y_relative = 1;

@@ -1,12 +1,12 @@
 #include "display/snapshot.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error_codes.h"
 #include "core/util/mem.h"
-#include "core/util/text_util.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
@@ -68,8 +68,8 @@ ErrorCode display_picture(VmState* vm, DisplayRecord* d, Source* out)
 int cmd_save_snapshot(VmState* s)
 {
   arg_check_count(s, 1, 4, 0, 0);
-  char file[4096];
-  text_copy_bounded(file, sizeof file, arg_check_file_name(s, 1, 0, nullptr));
+  // The name whole: a cut one names another file.
+  const std::string file = arg_check_file_name(s, 1, 0, nullptr);
   const int type = arg_opt_int(s, 2, SNAPWINDOW);
   const int format = arg_opt_int(s, 3, IMGFMT_BMP);
   ImageSaveOptions options;
@@ -101,7 +101,7 @@ int cmd_save_snapshot(VmState* s)
   uint32_t* pixels =
       bitmap_read_argb_masked(src.bitmap, 0, 0, src.width, src.height, nullptr, nullptr, -1, 0, BMLOCK_READ_ONLY);
   if (!pixels) return ERR_MEM;
-  code = image_save_argb(format, pixels, src.width, src.height, file, -1, 0, options);
+  code = image_save_argb(format, pixels, src.width, src.height, file.c_str(), -1, 0, options);
   mem_free(pixels);
   return code;
 }

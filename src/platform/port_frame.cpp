@@ -3,6 +3,7 @@
 #include <deque>
 #include <mutex>
 
+#include "core/util/text_encoding.h"
 #include "platform/ports.h"
 
 namespace {
@@ -107,8 +108,8 @@ int port_message_take(char* buffer, size_t size)
   }
   const char* text = payload.c_str() + std::strlen(payload.c_str()) + 1;
   if (size) {
-    size_t n = std::strlen(text);
-    if (n > size - 1) n = size - 1;
+    // A cut keeps whole characters: half of one fails every string command.
+    const size_t n = text_cut_length(text, std::strlen(text), size - 1);
     std::memcpy(buffer, text, n);
     buffer[n] = 0;
   }

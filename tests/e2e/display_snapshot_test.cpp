@@ -345,6 +345,28 @@ TEST_F(Snapshots, WhatAHeadlessDisplayTellsOfItself)
   expect_answers(*this, kCommonAttributes, debug_text());
 }
 
+// A file name is taken whole: "./" repeated, then "victim.bmp" ending at
+// byte 4095 and one more letter names victim.bmpx; cut to its first 4095
+// bytes it named victim.bmp, which the snapshot overwrote.
+TEST_F(Snapshots, ALongFileNameIsNotCutToAnotherFile)
+{
+  env_ = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+  const std::string victim = "victim.bmp";
+  std::string prefix;
+  while (prefix.size() + victim.size() + 2 <= 4095) prefix += "./";
+  while (prefix.size() + victim.size() < 4095) prefix += "/";
+  pm_test::RunResult r = run_tl("ExitOnError(0)\n"
+                                "local long = '" + prefix + victim + "x'\n"
+                                "SaveSnapshot(long, GetConstant('#SNAPDISPLAY'))\n"
+                                "DebugPrint('long', StrLen(long), GetLastError(), Exists('victim.bmpx'), Exists('victim.bmp'))\n"
+                                "SaveSnapshot(LeftStr(long, 4095), GetConstant('#SNAPDISPLAY'))\n"
+                                "DebugPrint('fits', GetLastError(), Exists('victim.bmp'))\n",
+                                device() + " -QUIET");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines("^long 4096 0 1 0$").size(), 1u) << debug_text();
+  EXPECT_EQ(lines("^fits 0 1$").size(), 1u) << debug_text();
+}
+
 TEST_F(Snapshots, WindowGrabsAndTheirErrors)
 {
   PM_NEED_X_WHITE_ROOT();

@@ -241,11 +241,16 @@ const ErrorCase kErrors[] = {
      nullptr},
     {"monitor_2", "CreateDisplay(2, {monitor = 2})\n", ERR_MONITORRANGE, nullptr},
     {"monitor_0", "CreateDisplay(2, {monitor = 0})\n", ERR_MONITORRANGE, nullptr},
+    {"open_on_monitor_2", "CreateDisplay(2) OpenDisplay(2, {monitor = 2})\n", ERR_MONITORRANGE, nullptr},
     {"modes_of_monitor_0", "GetDisplayModes(0)\n", ERR_MONITORRANGE, nullptr},
     {"modes_of_monitor_2", "GetDisplayModes(2)\n", ERR_MONITORRANGE, nullptr},
     {"activate_closed", "CreateDisplay(2) ActivateDisplay(2)\n", ERR_CLOSEDDISPLAY, nullptr},
     {"bgpic_missing", "CreateDisplay(2, {bgpic = 5})\n", ERR_FINDBGPIC, "Could not find BGPic 5!"},
     {"huge", "CreateDisplay(2, {width = 70000, height = 70000})\n", ERR_BITMAP, nullptr},
+    // Raised while the options are read: the record made for them goes too.
+    {"bad_percentage", "CreateDisplay(2, {width = 64, scalemode = 1, scalewidth = '-5%', scaleheight = 10})\n",
+     0, "Invalid percentage format"},
+    {"title_not_text", "CreateDisplay(2, {width = 64, title = {}})\n", 0, "String expected in table argument \"title\"!"},
     {"unbuilt_size", "ChangeDisplaySize(100, 100)\n", ERR_UNIMPLCMD, nullptr},
 };
 
@@ -257,6 +262,8 @@ void expect_errors(pm_test::AppletTest& t, const std::function<pm_test::RunResul
     EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
     const std::string text = c.text ? c.text : pm_test::error_message(c.code);
     EXPECT_NE(r.err.find(text), std::string::npos) << c.name << ": " << r.err;
+    // Nothing leaks on the way out (the sanitized build reports it here).
+    EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << c.name << ": " << r.err;
   }
   (void)t;
 }
@@ -310,6 +317,11 @@ TEST_F(DisplayHeadless, TheSameApplets)
        "SelectDisplay(1)\nFreeDisplay(h)\n",
        "0\n"},
       {"local m = GetMonitors()\nDebugPrint(ListItems(m), ListItems(GetDisplayModes()) > 0)\n", "1 1\n"},
+      // A monitor beyond the last is refused as in CreateDisplay and leaves
+      // the display as it was, so that it opens afterwards.
+      {"ExitOnError(0)\nCreateDisplay(2, {width = 8, height = 8})\nOpenDisplay(2, {monitor = 2})\n"
+       "DebugPrint(GetLastError())\nOpenDisplay(2)\nDebugPrint(GetLastError())\nSelectDisplay(1)\n",
+       "1557\n0\n"},
   };
   for (const Case& c : cases) {
     pm_test::RunResult r = play_headless(c.lines);

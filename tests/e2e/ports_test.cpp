@@ -55,12 +55,13 @@ class Ports : public pm_test::AppletTest {
   }
 
   // A player that makes the port and prints every message until "quit".
-  pid_t start_receiver(const std::string& port, const std::string& name)
+  pid_t start_receiver(const std::string& port, const std::string& name,
+                       const std::string& print = "DebugPrint('got ' .. m.command .. ' ' .. m.rawargs)")
   {
     std::string applet = compile_tl("CreatePort(" + literal(port) + ")\n"
                                     "DebugPrint('ready')\n"
                                     "InstallEventHandler({OnUserMessage = function(m)\n"
-                                    "  DebugPrint('got ' .. m.command .. ' ' .. m.rawargs)\n"
+                                    "  " + print + "\n"
                                     "  if m.command == 'quit' then End() end\n"
                                     "end})\n"
                                     "while 1 do WaitEvent() end\n",
@@ -146,6 +147,20 @@ TEST_F(Ports, AMessageReachesTheOwnerOfThePort)
   struct stat st;
   ASSERT_EQ(lstat(ports_folder().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A message longer than the receiver takes is cut between characters: half a
+// character at the cut made every string command on it fail.
+TEST_F(Ports, ALongMessageIsCutBetweenCharacters)
+{
+  pid_t receiver = start_receiver("inbox", "receiver", "DebugPrint('got', m.command, StrLen(m.rawargs))");
+  ASSERT_TRUE(wait_for("receiver", "ready")) << output("receiver");
+  // 'says "' and 600 two-byte characters: the cut after 1023 bytes falls inside one.
+  EXPECT_EQ(error_in(run_script("SendMessage('inbox', 'says', RepeatStr('\\xc3\\xa9', 600))\n", "sender")), "");
+  ASSERT_TRUE(wait_for("receiver", "got says 509")) << output("receiver");
+  EXPECT_EQ(send("inbox", "quit"), "");
+  EXPECT_EQ(finish(receiver), 0);
+  EXPECT_EQ(error_in(output("receiver")), "");
 }
 
 TEST_F(Ports, WithoutARuntimeFolderTheTemporaryFolderServes)

@@ -119,6 +119,16 @@ int compare_folded(const char* a, const char* ae, const char* b, const char* be)
 int text_mode() { return g_text_mode; }
 void set_text_mode(int mode) { g_text_mode = mode ? TEXTMODE_UTF8 : TEXTMODE_LATIN1; }
 
+size_t text_cut_length(const char* text, size_t length, size_t most) {
+  if (length <= most) return length;
+  size_t n = most;
+  // text[n] is the first byte left out: while it continues a sequence, the
+  // character it belongs to goes too.
+  if (text_mode() == TEXTMODE_UTF8)
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) n--;
+  return n;
+}
+
 // ---- ISO-8859-1 -------------------------------------------------------------------------
 int latin1_isgraph(unsigned char c) { return kLatin1.graph[c]; }
 int latin1_isalpha(unsigned char c) { return kLatin1.alpha[c]; }

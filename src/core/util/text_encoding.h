@@ -11,6 +11,9 @@ enum TextMode : int { TEXTMODE_LATIN1 = 0, TEXTMODE_UTF8 = 1 };
 
 int text_mode();
 void set_text_mode(int mode);
+// The bytes of a text of length bytes to keep within most: in UTF-8 a
+// character the cut would split goes whole (half of one is no valid text).
+size_t text_cut_length(const char* text, size_t length, size_t most);
 
 // ---- Mode-dispatching helpers ---------------------------------------------------
 int char_isgraph(uint32_t code);

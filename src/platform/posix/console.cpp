@@ -107,10 +107,8 @@ int debug_prompt(char* buffer, size_t size) {
     utf8_to_latin1(line.c_str(), out.data(), line.size(), nullptr);
     line = out.data();
   }
-  size_t n = line.size() < size - 1 ? line.size() : size - 1;
   // Do not leave half a UTF-8 character at the cut.
-  if (n < line.size() && text_mode() == TEXTMODE_UTF8)
-    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) n--;
+  const size_t n = text_cut_length(line.data(), line.size(), size - 1);
   std::memcpy(buffer, line.data(), n);
   buffer[n] = '\0';
   return 1;
