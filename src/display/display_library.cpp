@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/args/command_args.h"
+#include "core/util/text_encoding.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
 #include "core/events/event_display.h"
@@ -158,7 +159,9 @@ int cmd_set_title(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
   size_t length = 0;
-  const char* title = arg_check_string(s, 1, &length);
+  // A title the window system cannot take is refused here: kept, it would
+  // make every later opening of the display fail.
+  const char* title = arg_check_string_chars(s, 1, nullptr, text_mode() == TEXTMODE_UTF8, &length);
   ErrorCode code;
   DisplayRecord* d = current_or(&code);
   if (code) return code;

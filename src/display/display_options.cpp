@@ -351,6 +351,8 @@ ErrorCode display_read_attributes(VmState* vm, int index, DisplayRecord* d, int 
   if (push_field(vm, index, "title")) {
     size_t length = 0;
     const char* text = arg_check_string_field(vm, -1, &length, "title");
+    // Invalid UTF-8 would make every opening of the window fail.
+    if (text_mode() == TEXTMODE_UTF8 && !utf8_validate(text, length, nullptr)) return ERR_TEXTCONVERT;
     display_title_copy(d->title, text, length);
     vm_set_top(vm, -2);
   }

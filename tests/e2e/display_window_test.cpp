@@ -251,6 +251,9 @@ const ErrorCase kErrors[] = {
     {"bad_percentage", "CreateDisplay(2, {width = 64, scalemode = 1, scalewidth = '-5%', scaleheight = 10})\n",
      0, "Invalid percentage format"},
     {"title_not_text", "CreateDisplay(2, {width = 64, title = {}})\n", 0, "String expected in table argument \"title\"!"},
+    // A title the window system cannot take: kept, it failed every later opening.
+    {"title_invalid_utf8", "SetTitle('ok\\xff\\xfe')\n", 0, "Invalid UTF-8 string in argument 1!"},
+    {"title_option_invalid_utf8", "CreateDisplay(2, {title = 'ok\\xff'})\n", ERR_TEXTCONVERT, nullptr},
     {"unbuilt_size", "ChangeDisplaySize(100, 100)\n", ERR_UNIMPLCMD, nullptr},
 };
 
