@@ -97,7 +97,7 @@ void window_layer_install();
 
 // ---- Windows -----------------------------------------------------------------------
 // Opens the display's window (GUI request 1): style, position and size from
-// the spec (the frame sizes are taken first), shaped by the mask or, with an
+// the WindowSpec (the frame sizes are taken first), shaped by the mask or, with an
 // alpha plane, by alpha > 0 (a layered window, opaque inside); full screen in
 // the mode set_fullscreen_mode chose. ERR_WINDOW when the window system or
 // the window cannot be had (SDL's reason goes to the debug output),
@@ -109,27 +109,27 @@ ErrorCode open_display_window(DisplayWindow* w, int activate, const PlaneView* m
 void close_display_window(DisplayWindow* w);
 void activate_display_window(DisplayWindow* w);  // GUI request 3
 void minimize_display_window(DisplayWindow* w, int minimize);
-// The spec's title; nothing when it is no valid text.
+// The WindowSpec's title; nothing when it is no valid text.
 void set_window_title(DisplayWindow* w);
-// Both give the window the spec's position and size (with the frame); the
+// Both give the window the WindowSpec's position and size (with the frame); the
 // window procedure does not report these as the user's.
 void move_display_window(DisplayWindow* w);
 void move_size_display_window(DisplayWindow* w);
-// 1 when the window can be as narrow as the spec says (always here: the
+// 1 when the window can be as narrow as the WindowSpec says (always here: the
 // window systems of this platform have no minimum tracking width).
 int window_wide_enough(DisplayWindow* w);
-// Fills the spec's four border fields (0 for a borderless display; the
+// Fills the WindowSpec's four border fields (0 for a borderless display; the
 // frame the window manager draws, as last seen, otherwise).
 void window_frame_sizes(DisplayWindow* w);
-// The spec's drag and size regions into the DisplayWindow.
+// The WindowSpec's drag and size regions into the DisplayWindow.
 void copy_drag_size_regions(DisplayWindow* w);
 // File drops reach the display only while on.
 void accept_dropped_files(DisplayWindow* w, int on);
-// Clipboard changes reach the display while the spec's watch_clipboard is
+// Clipboard changes reach the display while the WindowSpec's watch_clipboard is
 // set and the window is open (GUI request 4).
 void set_clipboard_watch(DisplayWindow* w);
 void window_dib_size(DisplayWindow* w, int* width, int* height);
-// Pending position and size into the spec (by pending bit).
+// Pending position and size into the WindowSpec (by pending bit).
 void update_display_from_pending(DisplayWindow* w);
 
 // ---- The backing store ---------------------------------------------------------------
@@ -170,7 +170,7 @@ int window_pointer_position(DisplayWindow* w, int* x, int* y);
 int display_query_attribute(DisplayWindow* w, int attribute, int* value);
 
 // ---- The menu strip (no visible strip: the shortcuts and state) ------------------------
-// Rebuilds the strip of an open window from the spec's menu (GUI request 7).
+// Rebuilds the strip of an open window from the WindowSpec's menu (GUI request 7).
 ErrorCode set_menu_strip(DisplayWindow* w);
 // A menu command of the window: the item's state changes and the sink's
 // menu_select gets it. 1 when an item has the number.
