@@ -38,6 +38,10 @@ class RequesterDesktop : public pm_test::WindowTest {
   // The applet's debug lines once the player has ended by itself.
   std::string finish()
   {
+    if (!missed_.empty()) {
+      stop_player(0);
+      return "no window " + missed_;
+    }
     EXPECT_EQ(wait_player(20000), 0) << pm_test::slurp(dir_ / "player-err.txt");
     return debug_text();
   }
@@ -46,6 +50,7 @@ class RequesterDesktop : public pm_test::WindowTest {
   // find SDL's box by name: the tree can).
   Window window(const std::string& title)
   {
+    if (!missed_.empty()) return {};
     auto until = Clock::now() + std::chrono::seconds(20);
     do {
       std::istringstream tree(xu("xwininfo -root -tree").out);
@@ -68,7 +73,11 @@ class RequesterDesktop : public pm_test::WindowTest {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     } while (Clock::now() < until);
-    ADD_FAILURE() << "no window " << title;
+    // Inside a run the miss ends that attempt (the rest of it types into
+    // nothing); the tree is kept for the report should every attempt miss.
+    tree_ = xu("xwininfo -root -tree").out;
+    if (in_run_) missed_ = title;
+    else ADD_FAILURE() << "no window " << title << "\n" << tree_;
     return {};
   }
   // A dialog is viewable before its toolkit takes keys: keys typed then are
@@ -94,14 +103,18 @@ class RequesterDesktop : public pm_test::WindowTest {
   void expect_run(const std::string& expected, const std::function<std::string()>& run)
   {
     std::string got;
+    in_run_ = true;
     for (int attempt = 0; attempt < 3; attempt++) {
+      missed_.clear();
       got = run();
-      if (got == expected) return;
+      if (got == expected) break;
       // What a failed run left open (a dialog of a killed player) must not
       // stand in for the next run's.
       x("xdotool search --onlyvisible --name . windowkill %@");
     }
-    EXPECT_EQ(got, expected);
+    in_run_ = false;
+    EXPECT_EQ(got, expected) << (missed_.empty() ? "" : "the windows then:\n" + tree_);
+    missed_.clear();
   }
   // Waits until the window is no longer viewable. The next dialog may get
   // the same id (and title): its own window counts as new once the old one
@@ -115,11 +128,17 @@ class RequesterDesktop : public pm_test::WindowTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  void key(const std::string& keys) { x("xdotool key --delay 30 " + keys); }
-  void type(const std::string& text) { xu("xdotool type --delay 40 -- " + pm_test::quote(text)); }
+  void key(const std::string& keys)
+  {
+    if (missed_.empty()) x("xdotool key --delay 30 " + keys);
+  }
+  void type(const std::string& text)
+  {
+    if (missed_.empty()) xu("xdotool type --delay 40 -- " + pm_test::quote(text));
+  }
   void click(const Window& w, int at_x, int at_y)
   {
-    x("xdotool mousemove --window " + w.id + " " + std::to_string(at_x) + " " + std::to_string(at_y) + " click 1");
+    if (missed_.empty()) x("xdotool mousemove --window " + w.id + " " + std::to_string(at_x) + " " + std::to_string(at_y) + " click 1");
   }
   // GTK dialogs keep OK in their bottom right corner.
   void click_ok(const Window& w) { click(w, w.width - 47, w.height - 22); }
@@ -151,6 +170,9 @@ class RequesterDesktop : public pm_test::WindowTest {
   }
 
   int box_row_ = 0;
+  bool in_run_ = false;
+  std::string missed_;  // the title of the window this attempt did not find
+  std::string tree_;    // the window tree when it was missed
 };
 
 // The four standard sets in SDL's box: Enter takes the first button, Escape

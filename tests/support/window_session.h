@@ -43,6 +43,7 @@ class Background {
 
   bool start(const std::string& command)
   {
+    kill_now();  // a run given up on must not outlive its successor's start
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
