@@ -140,8 +140,15 @@ class RequesterDesktop : public pm_test::WindowTest {
   {
     if (missed_.empty()) x("xdotool mousemove --window " + w.id + " " + std::to_string(at_x) + " " + std::to_string(at_y) + " click 1");
   }
-  // GTK dialogs keep OK in their bottom right corner.
-  void click_ok(const Window& w) { click(w, w.width - 47, w.height - 22); }
+  // GTK dialogs keep OK in their bottom right corner. What was typed last
+  // may still open a completion popup, which would take the click for
+  // itself: the dialog settles first.
+  void click_ok(const Window& w)
+  {
+    if (!missed_.empty()) return;
+    settle(w);
+    click(w, w.width - 47, w.height - 22);
+  }
 
   // The buttons of SDL's box, left to right: the long runs of the border
   // colour along the row that has most of it (the buttons' top edges).

@@ -139,13 +139,16 @@ class WindowTest : public AppletTest {
 
   // An X server of this test's own (PM_NEED_X skips the test without
   // xvfb-run); server_args go after the screen's (-wr: a white root).
+  // -noreset: by default the server starts over whenever its last client
+  // leaves, and a client connecting meanwhile (the next dialog, the player)
+  // is refused: "cannot open display" on a loaded machine.
   bool start_x(const std::string& server_args = "")
   {
     std::string info = (dir_ / "x-info").string(), stop = (dir_ / "x-stop").string();
     int first = 100 + static_cast<int>((getpid() * 7919L) % 800);
     std::string inner = "echo \"$DISPLAY $XAUTHORITY\" > " + quote(info + ".tmp") + " && mv " + quote(info + ".tmp") +
                         " " + quote(info) + " && while [ ! -e " + quote(stop) + " ]; do sleep 0.1; done";
-    std::string line = "xvfb-run -n " + std::to_string(first) +  " -a -s '-screen 0 1280x1024x24 -nolisten tcp " + server_args + "' sh -c " +
+    std::string line = "xvfb-run -n " + std::to_string(first) +  " -a -s '-screen 0 1280x1024x24 -nolisten tcp -noreset " + server_args + "' sh -c " +
                        quote(inner) + " >" + quote((dir_ / "x-log.txt").string()) + " 2>&1";
     if (!server_.start(line)) return false;
     for (int i = 0; i < 500 && !std::filesystem::exists(info); i++)
