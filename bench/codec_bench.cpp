@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "stdlib/base64.h"
-#include "stdlib/md5.h"
+#include "base/md5.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/vm/vm.h"
-#include "stdlib/string_library.h"
+#include "stdlib/string/string_library.h"
 
 namespace {
 

@@ -6,6 +6,8 @@ function(pm_module name dirs deps)
   foreach(dir ${dirs})
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/src/${dir}/*.c)
     list(APPEND sources ${found})
+    # Executables bring their own main.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     set_property(GLOBAL PROPERTY PM_MODULE_OF_${dir} ${name})
   endforeach()
   if(sources)

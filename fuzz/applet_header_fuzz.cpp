@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/applet/temp_files.h"
-#include "core/util/text_util.h"
+#include "base/text_util.h"
 #include "fuzz_files.h"
 #include "fuzz_records.h"
 

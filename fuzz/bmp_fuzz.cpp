@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "image_fuzz.h"
-#include "pixel/bmp_read.h"
+#include "pixel/formats/bmp_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::MemoryInput in(data, size);

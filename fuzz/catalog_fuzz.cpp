@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "core/catalog/catalog.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

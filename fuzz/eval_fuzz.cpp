@@ -1,7 +1,7 @@
 // Eval: an expression from the input with up to three variables whose names
 // and values the input gives too.
 #include "command_fuzz.h"
-#include "stdlib/string_commands.h"
+#include "stdlib/string/string_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VmState* s = vm_open();

@@ -1,7 +1,7 @@
 // FormatStr: a format from the input and up to six arguments, numbers or
 // strings as the input says.
 #include "command_fuzz.h"
-#include "stdlib/string_commands.h"
+#include "stdlib/string/string_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VmState* s = vm_open();

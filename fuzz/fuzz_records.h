@@ -5,8 +5,8 @@
 #include "core/applet/applet_reader.h"
 #include "core/applet/applet_state.h"
 #include "core/runtime/run_records.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 
 namespace fuzz {
 

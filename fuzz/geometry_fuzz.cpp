@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/util/affine_matrix.h"
-#include "core/util/mem.h"
-#include "pixel/bitmap_distort.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/bitmap_pixels.h"
-#include "pixel/distort_mapping.h"
+#include "base/affine_matrix.h"
+#include "base/mem.h"
+#include "pixel/bitmap/bitmap_distort.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/geometry/distort_mapping.h"
 
 namespace {
 

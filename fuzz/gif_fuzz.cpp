@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "image_fuzz.h"
-#include "pixel/gif_read.h"
+#include "pixel/formats/gif_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 14) return 0;

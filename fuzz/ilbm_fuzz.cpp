@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "image_fuzz.h"
-#include "pixel/ilbm_codec.h"
+#include "pixel/formats/ilbm_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/files/virtual_file.h"
-#include "pixel/image_load.h"
+#include "pixel/formats/image_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryFileSpec spec;

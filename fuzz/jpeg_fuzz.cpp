@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "image_fuzz.h"
-#include "pixel/jpeg_codec.h"
+#include "pixel/formats/jpeg_codec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -1,8 +1,8 @@
 // The number readers of Val and ToNumber (base 10 and bases 2 to 36) on text
 // from the input.
 #include "command_fuzz.h"
-#include "stdlib/number_text.h"
-#include "stdlib/string_commands.h"
+#include "stdlib/string/number_text.h"
+#include "stdlib/string/string_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VmState* s = vm_open();

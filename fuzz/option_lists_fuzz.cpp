@@ -7,7 +7,7 @@
 
 #include "core/applet/applet_reader.h"
 #include "core/applet/declared_objects.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "core/vm/vm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/startup/options.h"
+#include "player/options.h"
 #include "fuzz_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

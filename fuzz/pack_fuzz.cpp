@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/applet/pack.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "command_fuzz.h"
-#include "stdlib/string_commands.h"
+#include "stdlib/string/string_commands.h"
 
 namespace {
 

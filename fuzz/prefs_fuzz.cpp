@@ -5,7 +5,7 @@
 
 #include "core/files/vfs.h"
 #include "core/vm/vm.h"
-#include "stdlib/prefs.h"
+#include "stdlib/system/prefs.h"
 
 namespace {
 FileHandle* g_file = nullptr;

@@ -8,7 +8,7 @@
 #include "core/files/vfs.h"
 #include "core/objects/object_registry.h"
 #include "core/vm/vm.h"
-#include "stdlib/dos_files.h"
+#include "stdlib/dos/dos_files.h"
 #include "stdlib/serialize.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

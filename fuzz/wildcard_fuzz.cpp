@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/util/text_encoding.h"
-#include "stdlib/wildcard.h"
+#include "base/text_encoding.h"
+#include "base/wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

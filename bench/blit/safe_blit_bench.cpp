@@ -16,8 +16,8 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 int main(int argc, char** argv)
 {

@@ -14,8 +14,8 @@
 #include "layers/blit_object.h"
 #include "layers/brush_store.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_access.h"
-#include "pixel/blit_kernels.h"
+#include "pixel/bitmap/bitmap_access.h"
+#include "pixel/kernels/blit_kernels.h"
 
 
 int main(int argc, char** argv)

@@ -24,9 +24,9 @@
 
 #include "core/files/file_handle.h"
 #include "core/files/virtual_file.h"
-#include "core/util/mem.h"
-#include "pixel/jpeg_codec.h"
-#include "pixel/png_codec.h"
+#include "base/mem.h"
+#include "pixel/formats/jpeg_codec.h"
+#include "pixel/formats/png_codec.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/events/event_hooks.h"
-#include "core/startup/main_loop.h"
+#include "player/main_loop.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
 #include "platform/loop.h"

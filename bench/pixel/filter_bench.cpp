@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "pixel/filter_convolve.h"
-#include "pixel/pixel_format.h"
+#include "pixel/effects/filter_convolve.h"
+#include "pixel/kernels/pixel_format.h"
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;

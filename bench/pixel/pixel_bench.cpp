@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "pixel/blit_kernels.h"
+#include "pixel/kernels/blit_kernels.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "pixel/pixel_format.h"
-#include "pixel/scale_kernels.h"
+#include "pixel/kernels/pixel_format.h"
+#include "pixel/geometry/scale_kernels.h"
 
 namespace {
 

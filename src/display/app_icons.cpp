@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
-#include "pixel/picture.h"
+#include "base/mem.h"
+#include "pixel/bitmap/picture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/objects/object_registry.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct ClipRegion {
   ObjectHeader header;

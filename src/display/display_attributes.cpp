@@ -8,7 +8,7 @@
 
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
@@ -18,7 +18,7 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/monitor_rules.h"
-#include "pixel/bitmap_state.h"
+#include "pixel/bitmap/bitmap_state.h"
 #include "platform/screen.h"
 
 namespace {

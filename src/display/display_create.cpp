@@ -10,7 +10,7 @@
 #include "core/events/window_state.h"
 #include "core/objects/object_data.h"
 #include "core/runtime/runtime_tags.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/app_icons.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"

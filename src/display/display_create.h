@@ -3,7 +3,7 @@
 // reset, release and freeing, and the freeing of every display at shutdown.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 
 struct VmState;

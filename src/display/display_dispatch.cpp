@@ -5,12 +5,12 @@
 #include <mutex>
 
 #include "core/events/event_display.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/app_icons.h"
 #include "display/display_adapter_ops.h"
 #include "display/display_record.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "platform/screen.h"
 #include "platform/window.h"
 

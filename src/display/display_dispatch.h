@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "display/monitor_rules.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct VmState;
 struct DisplayRecord;

@@ -3,12 +3,12 @@
 #include <mutex>
 
 #include "core/events/line_hook.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
-#include "pixel/clip_blit_rect.h"
+#include "pixel/kernels/clip_blit_rect.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
-#include "pixel/bitmap_handle.h"
+#include "base/error_codes.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct VmState;
 struct DisplayRecord;

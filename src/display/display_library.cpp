@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "core/args/command_args.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
 #include "core/events/event_display.h"

@@ -1,7 +1,7 @@
 // The "display" script library.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct CommandTable;

@@ -7,7 +7,7 @@
 // takes the same, non-re-entrant lock).
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 
 struct VmState;

@@ -7,7 +7,7 @@
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"

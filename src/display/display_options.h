@@ -4,7 +4,7 @@
 // backfill types.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct DisplayRecord;

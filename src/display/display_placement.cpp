@@ -7,7 +7,7 @@
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
 #include "display/display_record.h"
-#include "stdlib/prefs.h"
+#include "stdlib/system/prefs.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // "osdata" (the window layer's placement bytes, "" when none).
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct DisplayRecord;

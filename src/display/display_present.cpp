@@ -1,6 +1,6 @@
 #include "display/display_present.h"
 
-#include "core/util/fit_size.h"
+#include "base/fit_size.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_record.h"

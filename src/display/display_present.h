@@ -4,9 +4,9 @@
 // of frames.
 #pragma once
 
-#include "core/error/error_codes.h"
-#include "core/util/time_value.h"
-#include "pixel/bitmap_handle.h"
+#include "base/error_codes.h"
+#include "base/time_value.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct VmState;
 struct DisplayRecord;

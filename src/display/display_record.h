@@ -32,7 +32,7 @@
 
 #include "core/events/event_display.h"
 #include "core/objects/object_registry.h"
-#include "core/util/time_value.h"
+#include "base/time_value.h"
 #include "display/display_regions.h"
 #include "display/flags.h"
 #include "display/records.h"

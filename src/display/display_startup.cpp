@@ -8,7 +8,7 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/display_window_life.h"
-#include "pixel/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_blit.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // display get their bitmaps, and one display becomes current.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct DisplayRecord;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 void display_title_copy(char* out, const char* text, size_t length)
 {

@@ -14,7 +14,7 @@
 #include "display/display_record.h"
 #include "display/display_startup.h"
 #include "display/special_position.h"
-#include "pixel/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_geometry.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 

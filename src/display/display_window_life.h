@@ -4,7 +4,7 @@
 // and size regions, and what opening and closing change in the record.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct DisplayRecord;

@@ -9,7 +9,7 @@
 #include "core/objects/object_registry.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/runtime_tags.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
 #include "display/display_create.h"
@@ -18,7 +18,7 @@
 #include "display/safe_blit.h"
 #include "display/snapshot.h"
 #include "display/special_position.h"
-#include "pixel/bitmap_state.h"
+#include "pixel/bitmap/bitmap_state.h"
 
 namespace {
 

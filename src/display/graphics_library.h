@@ -3,7 +3,7 @@
 // the drawing target of code that runs before any display exists.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct DisplayRecord;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/util/mem.h"
-#include "pixel/bitmap_adapter.h"
+#include "base/mem.h"
+#include "pixel/bitmap/bitmap_adapter.h"
 
 namespace {
 

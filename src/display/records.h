@@ -17,9 +17,9 @@
 #include <cstdint>
 
 #include "core/objects/object_registry.h"
-#include "core/util/list.h"
-#include "pixel/bitmap_handle.h"
-#include "pixel/gradient_fill.h"
+#include "base/list.h"
+#include "pixel/bitmap/bitmap_handle.h"
+#include "pixel/effects/gradient_fill.h"
 
 struct ClipRegion;
 struct SpriteListEntry;

@@ -1,7 +1,7 @@
 #include "display/safe_blit.h"
 
 #include "core/objects/object_registry.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/clip_region.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
@@ -9,13 +9,13 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_heap.h"
-#include "pixel/bitmap_planes.h"
-#include "pixel/bitmap_state.h"
-#include "pixel/clip_blit_rect.h"
-#include "pixel/mask_kernels.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_heap.h"
+#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/bitmap/bitmap_state.h"
+#include "pixel/kernels/clip_blit_rect.h"
+#include "pixel/kernels/mask_kernels.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include <cstddef>
 
-#include "core/error/error_codes.h"
-#include "pixel/bitmap_handle.h"
+#include "base/error_codes.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct VmState;
 struct ClipRegion;

@@ -5,14 +5,14 @@
 
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
-#include "core/error/error_codes.h"
-#include "core/util/mem.h"
+#include "base/error_codes.h"
+#include "base/mem.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
-#include "pixel/bitmap_argb_masked.h"
-#include "pixel/image_save.h"
+#include "pixel/bitmap/bitmap_argb_masked.h"
+#include "pixel/formats/image_save.h"
 
 namespace {
 

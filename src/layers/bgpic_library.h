@@ -3,7 +3,7 @@
 // with the background picture store.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct CommandTable;

@@ -11,7 +11,7 @@
 #include "layers/filter_chain.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_planes.h"
+#include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // with its mask or alpha plane into the OutputDevice target.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/events/draw_attrs.h"
 #include "core/objects/object_registry.h"
 

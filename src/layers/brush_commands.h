@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/args/command_args.h"
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 #include "layers/brush_store.h"
 

@@ -6,7 +6,7 @@
 #include "display/output_state.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_geometry.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "core/objects/object_data.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/picture.h"
 
 ErrorCode brush_copy_record(VmState* s, const BrushRecord* source, ObjectRef* ref, int hardware, void* display,
                             BrushRecord** out)

@@ -10,13 +10,13 @@
 #include "core/vm/vm.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_distort.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/distort_mapping.h"
-#include "pixel/effect_ops.h"
-#include "pixel/filter_convolve.h"
-#include "pixel/quantize.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_distort.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/geometry/distort_mapping.h"
+#include "pixel/effects/effect_ops.h"
+#include "pixel/effects/filter_convolve.h"
+#include "pixel/effects/quantize.h"
 
 namespace {
 

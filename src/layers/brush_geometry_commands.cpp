@@ -4,16 +4,16 @@
 
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
-#include "core/util/affine_matrix.h"
+#include "base/affine_matrix.h"
 #include "core/vm/vm.h"
 #include "display/coordinates.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "layers/brush_transform.h"
-#include "pixel/bitmap_access.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/pixel_rows.h"
-#include "pixel/resolve_keep_aspect.h"
+#include "pixel/bitmap/bitmap_access.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/kernels/pixel_rows.h"
+#include "pixel/geometry/resolve_keep_aspect.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "layers/brush_hardware.h"
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "layers/brush_store.h"
 #include "layers/layer_use.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/bitmap_pixels.h"
-#include "pixel/image_memory.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/formats/image_memory.h"
 
 namespace {
 

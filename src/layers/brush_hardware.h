@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 // A video bitmap of width x height filled with colour (alpha byte 0 with
 // clear, else 0xFF), with room for planes when asked. *out stays NULL when

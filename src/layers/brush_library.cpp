@@ -9,9 +9,9 @@
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_picture_cache.h"
-#include "pixel/mask_kernels.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_picture_cache.h"
+#include "pixel/kernels/mask_kernels.h"
+#include "pixel/bitmap/picture.h"
 
 ObjectRef arg_new_ref(VmState* s, int index)
 {

@@ -2,7 +2,7 @@
 // them, their effects, geometry and pixel arrays.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct CommandTable;

@@ -6,7 +6,7 @@
 #include "layers/blit_object.h"
 #include "layers/brush_commands.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_state.h"
+#include "pixel/bitmap/bitmap_state.h"
 
 int cmd_display_brush(VmState* s)
 {

@@ -8,13 +8,13 @@
 #include "display/coordinates.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_access.h"
-#include "pixel/bitmap_pixels.h"
-#include "pixel/bitmap_planes.h"
-#include "pixel/pixel_flood_fill.h"
-#include "pixel/pixel_format.h"
-#include "pixel/pixel_format_kernels.h"
-#include "pixel/pixel_rows.h"
+#include "pixel/bitmap/bitmap_access.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/kernels/pixel_flood_fill.h"
+#include "pixel/kernels/pixel_format.h"
+#include "pixel/kernels/pixel_format_kernels.h"
+#include "pixel/kernels/pixel_rows.h"
 
 namespace {
 

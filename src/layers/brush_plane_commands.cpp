@@ -4,11 +4,11 @@
 #include "core/args/number_convert.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_access.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/bitmap_planes.h"
-#include "pixel/pixel_format_kernels.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_access.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/kernels/pixel_format_kernels.h"
+#include "pixel/bitmap/picture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/objects/object_registry.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct PictureHandle;
 

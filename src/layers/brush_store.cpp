@@ -4,15 +4,15 @@
 
 #include "core/error/error.h"
 #include "core/objects/object_data.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/output_state.h"
 #include "layers/brush_hardware.h"
 #include "layers/layer_use.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_pixels.h"
-#include "pixel/bitmap_planes.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/bitmap/picture.h"
 
 ObjectHeader* brush_list = nullptr;
 

@@ -5,12 +5,12 @@
 
 #include "core/args/number_convert.h"
 #include "core/events/draw_attrs.h"
-#include "core/util/affine_matrix.h"
+#include "base/affine_matrix.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "layers/object_effects.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/picture.h"
 
 namespace {
 

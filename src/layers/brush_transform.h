@@ -2,7 +2,7 @@
 // is resampled, a vector brush's picture re-rendered.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 
 struct VmState;

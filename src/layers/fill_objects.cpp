@@ -5,7 +5,7 @@
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "layers/gradient_args.h"
-#include "pixel/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_blit.h"
 
 namespace {
 

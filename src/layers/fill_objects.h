@@ -3,7 +3,7 @@
 // picture library shares them for its own records.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 

@@ -1,8 +1,8 @@
 #include "layers/filter_chain.h"
 
-#include "pixel/bitmap_geometry.h"
-#include "pixel/effect_ops.h"
-#include "pixel/quantize.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/effects/effect_ops.h"
+#include "pixel/effects/quantize.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // priority 255 down, slots of equal priority in slot order.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/events/draw_attrs.h"
-#include "pixel/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 // The filter kinds, one slot each.
 enum FilterSlotKind : int {

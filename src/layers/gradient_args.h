@@ -2,8 +2,8 @@
 // picture, draw and display libraries share.
 #pragma once
 
-#include "core/error/error_codes.h"
-#include "pixel/gradient_fill.h"
+#include "base/error_codes.h"
+#include "pixel/effects/gradient_fill.h"
 
 struct VmState;
 

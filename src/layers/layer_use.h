@@ -4,7 +4,7 @@
 // answers through the table it installs; until then no layer exists.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 
 struct VmState;

@@ -5,12 +5,12 @@
 
 #include "core/args/number_convert.h"
 #include "core/events/draw_attrs.h"
-#include "core/util/affine_matrix.h"
+#include "base/affine_matrix.h"
 #include "layers/filter_chain.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/bitmap_planes.h"
-#include "pixel/picture.h"
-#include "pixel/transform_bounds.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/bitmap/picture.h"
+#include "pixel/geometry/transform_bounds.h"
 
 ErrorCode alpha_apply_level(BitmapHandle** alpha, BitmapHandle** mask, int width, int height, int level)
 {

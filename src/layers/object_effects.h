@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "core/args/number_convert.h"
-#include "core/error/error_codes.h"
-#include "pixel/bitmap_handle.h"
+#include "base/error_codes.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 // A position moved by the anchor's share of a size (sign -1 back to the
 // picture's edge, +1 forward to the anchor), summed in 64 bits and wrapped

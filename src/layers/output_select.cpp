@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "display/output_state.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_planes.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
 

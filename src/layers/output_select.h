@@ -5,7 +5,7 @@
 // every blit that needs normal output end the selection.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "display/records.h"
 
 struct VmState;

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct Lock;
 struct NativeDecoder;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // The kinds of clipboard contents, as scripts number them.
 enum : int { CLIP_EMPTY = 0, CLIP_TEXT = 1, CLIP_IMAGE = 2, CLIP_SOUND = 3, CLIP_UNKNOWN = 4 };

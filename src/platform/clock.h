@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "core/util/time_value.h"
+#include "base/time_value.h"
 
 // Takes the anchor (start-up); current_time_sec_usec does it on first use too.
 void clock_init();

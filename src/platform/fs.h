@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // ---- Records shared with the file layer ------------------------------------
 

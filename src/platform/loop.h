@@ -4,7 +4,7 @@
 // but platform_subsystem_running runs on the main thread.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // Marks the main thread, sets SDL's hints (SDL keeps its hands off SIGINT,
 // does not quit with the last window, lets the screen saver run) and starts

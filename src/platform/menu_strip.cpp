@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "platform/menu_item.h"
 
 struct MenuStripEntry {

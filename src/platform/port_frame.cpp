@@ -3,7 +3,7 @@
 #include <deque>
 #include <mutex>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/ports.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 constexpr uint32_t PORT_TAG = 0xAF1609AF;
 constexpr uint32_t PORT_FRAME_MAX = 1u << 20;  // payload bytes

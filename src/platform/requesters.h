@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct FontChoice {
   std::string family;

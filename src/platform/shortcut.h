@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // Names and texts in the current TextMode. ERR_CREATESHORTCUT when the file
 // cannot be written, ERR_TEXTCONVERT for a text that is not valid UTF-8 in

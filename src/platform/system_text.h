@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // A script text for the system; ERR_TEXTCONVERT for invalid UTF-8 in UTF-8
 // mode (a Latin-1 text always converts).

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // The owner of a timer: the ObjectRef {id, handle} of an interval or timeout.
 struct TimerOwner {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // With pixels: ERR_ADDAPPICON. Without (removing the icon): 0. GUI request 5.
 ErrorCode set_tray_icon(const uint32_t* pixels, int width, int height, const char* tool_tip);

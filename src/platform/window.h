@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "platform/display_window.h"
 #include "platform/menu_item.h"
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/util/fit_size.h"
+#include "base/fit_size.h"
 
 namespace {
 

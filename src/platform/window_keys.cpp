@@ -1,6 +1,6 @@
 #include "platform/window_keys.h"
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/display_window.h"
 #include "platform/window_sink.h"
 

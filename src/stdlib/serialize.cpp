@@ -8,9 +8,9 @@
 
 #include "core/args/command_args.h"
 #include "core/files/vfs.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "stdlib/base64.h"
-#include "stdlib/dos_files.h"
+#include "stdlib/dos/dos_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // of the system library's Sort, shared with the directory listings.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 

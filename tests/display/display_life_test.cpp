@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "core/vm/vm.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
@@ -21,7 +21,7 @@
 #include "display/display_title.h"
 #include "display/display_window_life.h"
 #include "display/output_state.h"
-#include "pixel/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_blit.h"
 #include "platform/loop.h"
 #include "platform/window.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm.h"
 #include "display/clip_region.h"
 #include "display/display_adapter_ops.h"
@@ -20,9 +20,9 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_handle.h"
-#include "pixel/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "platform/loop.h"
 #include "platform/window.h"
 

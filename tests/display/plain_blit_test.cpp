@@ -10,9 +10,9 @@
 
 #include "display/clip_region.h"
 #include "display/safe_blit.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_handle.h"
-#include "pixel/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/vm/vm.h"
 #include "layers/brush_library.h"
 #include "layers/brush_store.h"
-#include "pixel/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
 #include "support/chunk_input.h"
 #include "tlc.h"

@@ -12,8 +12,8 @@
 #include "layers/brush_store.h"
 #include "layers/layer_use.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
 
 namespace {

@@ -6,15 +6,15 @@
 
 #include <vector>
 
-#include "core/util/affine_matrix.h"
+#include "base/affine_matrix.h"
 #include "display/output_state.h"
 #include "layers/blit_object.h"
 #include "layers/brush_store.h"
 #include "layers/brush_transform.h"
 #include "layers/output_select.h"
-#include "pixel/bitmap_blit.h"
-#include "pixel/bitmap_pixels.h"
-#include "pixel/picture.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/bitmap/picture.h"
 #include "pixel/support/fake_adapter.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "core/files/virtual_file.h"
-#include "core/util/mem.h"
-#include "pixel/image_load.h"
+#include "base/mem.h"
+#include "pixel/formats/image_load.h"
 
 namespace pm_test {
 

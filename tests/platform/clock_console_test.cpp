@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/platform.h"
 #include "support/temp_path.h"
 

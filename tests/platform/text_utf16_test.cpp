@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "platform/text_utf16.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/wide_format.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/files/file_handle.h"
 #include "stdlib/base64.h"
-#include "stdlib/md5.h"
+#include "base/md5.h"
 #include "support/run_in_folder.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "stdlib/date_text.h"
-#include "stdlib/wildcard.h"
+#include "base/wildcard.h"
 
 namespace {
 

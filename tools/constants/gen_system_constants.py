@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes src/stdlib/system_constants.cpp: the constant table of the system
+"""Writes src/stdlib/system/system_constants.cpp: the constant table of the system
 library. The languages and countries are numbered in list order (the numbers
 are the values scripts store, so the lists only ever grow at the end); the
-ERR_* names are read from src/core/error/error_codes.h.
+ERR_* names are read from src/base/error_codes.h.
 
     python3 tools/constants/gen_system_constants.py [--check]
 
@@ -13,8 +13,8 @@ import re
 import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-OUT = os.path.join(ROOT, "src", "stdlib", "system_constants.cpp")
-ERRORS = os.path.join(ROOT, "src", "core", "error", "error_codes.h")
+OUT = os.path.join(ROOT, "src", "stdlib", "system", "system_constants.cpp")
+ERRORS = os.path.join(ROOT, "src", "base", "error_codes.h")
 
 LANGUAGES = [
     "ENGLISH", "GERMAN", "DUTCH", "ITALIAN", "FRENCH", "SPANISH", "PORTUGUESE", "SWEDISH",
@@ -143,7 +143,7 @@ def render():
     rows += [entry(n, v) for n, v in PLUGINS]
     rows += [entry(n, v) for n, v in error_names()]
     return ("// Written by tools/constants/gen_system_constants.py; edit that script, not this file.\n"
-            "#include \"stdlib/system_library.h\"\n\n"
+            "#include \"stdlib/system/system_library.h\"\n\n"
             "#include \"core/auxlib/auxlib.h\"\n\n"
             "const ConstantTable kSystemConstants[] = {\n" + "\n".join(rows) +
             "\n    {nullptr, nullptr, 0},\n};\n")

@@ -7,9 +7,9 @@
 #include "core/applet/applet_state.h"
 #include "core/applet/declared_objects.h"
 #include "core/error/error.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
-#include "core/util/text_util.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
+#include "base/text_util.h"
 
 namespace {
 

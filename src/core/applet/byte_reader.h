@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // Random access to the bytes of an applet: a buffer in memory or an open file.
 struct ByteSource {

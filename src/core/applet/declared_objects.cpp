@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/applet/applet_state.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

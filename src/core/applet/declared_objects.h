@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/applet/byte_reader.h"
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/runtime/run_records.h"
 
 struct VmState;

@@ -10,7 +10,7 @@
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/temp.h"
 
 // Writable data the linking tool finds by its text; never const, so the

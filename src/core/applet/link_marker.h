@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct RunOptions;
 struct AppletRecord;

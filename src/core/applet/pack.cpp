@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 inline constexpr char PAK_MAGIC_APPLET[4] = {'P', 'M', 'Z', '\0'};
 inline constexpr char PAK_MAGIC_PLUGIN[4] = {'P', 'L', 'P', 'K'};

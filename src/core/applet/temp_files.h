@@ -1,7 +1,7 @@
 // Temporary files of one run, deleted at shutdown.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // A new unique temporary file (created empty), registered for deletion;
 // NULL when none can be made. The text belongs to the list.

@@ -6,7 +6,7 @@
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/auxlib/auxlib.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 void aux_lower_name(const char* name, char* out) {
   size_t n = std::strlen(name);

@@ -11,8 +11,8 @@
 #include "core/catalog/language_tables.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 
 struct MessageCatalog {
   std::vector<uint8_t> data;  // the file, 8 spare zero bytes behind it

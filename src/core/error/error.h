@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstddef>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct RunOptions;

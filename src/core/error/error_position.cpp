@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/error/error.h"
-#include "core/util/text_util.h"
+#include "base/text_util.h"
 
 std::atomic<int> g_stop_flag{0};
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/error/error.h"
-#include "core/util/text_util.h"
+#include "base/text_util.h"
 #include "platform/console.h"
 #include "platform/headless/headless.h"
 

@@ -7,7 +7,7 @@
 #include "core/events/event_hooks.h"
 #include "core/objects/object_registry.h"
 #include "core/events/event_library.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/console.h"
 
 namespace {

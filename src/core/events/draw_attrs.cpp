@@ -7,7 +7,7 @@
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/auxlib/auxlib.h"
-#include "core/util/affine_matrix.h"
+#include "base/affine_matrix.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/events/timed_callbacks.h"
 #include "core/events/user_events.h"
 #include "core/runtime/runtime_tags.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
 

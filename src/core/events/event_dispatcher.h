@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/events/event_display.h"
 #include "core/events/event_queue.h"
 #include "pantomime/vm_api.h"

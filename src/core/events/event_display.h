@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/util/time_value.h"
+#include "base/time_value.h"
 #include "pantomime/vm_api.h"
 
 constexpr int DISPLAY_HANDLER_COUNT = 33;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/auxlib/auxlib.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 const KeyName kKeyNames[KEY_NAME_COUNT] = {
     {"TAB", 272}, {"RETURN", 274}, {"ENTER", 273}, {"SPACE", 276}, {"ESC", 275}, {"UP", 256},

@@ -12,7 +12,7 @@
 #include "core/events/user_events.h"
 #include "core/objects/object_registry.h"
 #include "core/runtime/library_registry.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/clock.h"
 #include "platform/timer.h"
 

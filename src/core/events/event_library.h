@@ -2,7 +2,7 @@
 // handler slots and the state every part of the event system shares.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/events/event_display.h"
 
 struct VmState;

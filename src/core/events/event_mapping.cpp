@@ -6,7 +6,7 @@
 #include "core/events/event_keys.h"
 #include "core/events/event_library.h"
 #include "core/events/user_events.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

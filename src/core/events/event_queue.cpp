@@ -8,7 +8,7 @@
 #include "core/events/line_hook.h"
 #include "core/events/user_events.h"
 #include "core/files/file_types.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/clock.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/util/time_value.h"
+#include "base/time_value.h"
 
 struct VmState;
 struct EventDisplay;

@@ -2,7 +2,7 @@
 // windows current, so a quit request ends it early.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 

@@ -8,8 +8,8 @@
 #include "core/error/error.h"
 #include "core/events/event_keys.h"
 #include "core/events/event_library.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "core/vm/vm.h"
 
 namespace {

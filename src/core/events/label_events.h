@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/events/event_dispatcher.h"
 
 enum : int {

@@ -13,7 +13,7 @@
 // becomes the stop flag, so that the hook's caller raises ERR_USERABORT.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct VmDebugInfo;

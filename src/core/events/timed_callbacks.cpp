@@ -9,7 +9,7 @@
 #include "core/events/event_library.h"
 #include "core/events/user_events.h"
 #include "core/objects/object_data.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
 

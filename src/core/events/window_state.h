@@ -5,7 +5,7 @@
 // Both hold the display-state lock while they read or write a DisplayWindow.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct EventDisplay;

@@ -8,8 +8,8 @@
 #include "core/files/file_adapters.h"
 #include "core/files/linked_names.h"
 #include "core/files/virtual_file.h"
-#include "core/util/mem.h"
-#include "core/util/text_util.h"
+#include "base/mem.h"
+#include "base/text_util.h"
 #include "platform/fs.h"
 
 namespace {

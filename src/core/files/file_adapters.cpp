@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/files/loader_list.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct FileHandle;
 

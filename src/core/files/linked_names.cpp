@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/files/virtual_file.h"
-#include "core/util/text_encoding.h"
-#include "core/util/text_util.h"
+#include "base/text_encoding.h"
+#include "base/text_util.h"
 #include "platform/fs.h"
 
 namespace {

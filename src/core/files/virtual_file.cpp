@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/auxlib/auxlib.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 ErrorCode invoke_script_function(VmState* s, const char* name, int nresults, int nargs, ...)
 {

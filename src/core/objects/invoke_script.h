@@ -2,7 +2,7 @@
 // the creating command of each declared object this way).
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/auxlib/auxlib.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // order; names compare without regard to case in the current text mode.
 #pragma once
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "pantomime/vm_api.h"
 
 struct VmState;

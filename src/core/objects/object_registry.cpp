@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "pantomime/vm_api.h"
 
 struct VmState;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 
 namespace {
 LibraryRegistryNode* g_libraries = nullptr;

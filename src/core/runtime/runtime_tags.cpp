@@ -4,7 +4,7 @@
 
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm.h"
 
 namespace {

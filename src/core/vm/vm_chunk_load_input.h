@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // Pulls the next block: returns its start and stores its size; NULL or a size
 // of 0 ends the input.

@@ -20,7 +20,7 @@
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm_object.h"
 
 namespace {

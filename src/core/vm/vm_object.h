@@ -24,7 +24,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/vm/vm.h"
 
 struct VmString;

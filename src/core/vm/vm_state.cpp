@@ -2,7 +2,7 @@
 // and frame arrays, interface indices, functions, upvalue cells, userdata.
 #include <cstring>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm_object.h"
 
 namespace {

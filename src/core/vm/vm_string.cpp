@@ -2,7 +2,7 @@
 // equality is pointer equality. Also the machine's scratch buffer.
 #include <cstring>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm_object.h"
 
 uint32_t vmstr_hash(const char* bytes, size_t len) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "core/vm/vm_object.h"
 
 bool value_raw_equal(const VmValue* a, const VmValue* b) {

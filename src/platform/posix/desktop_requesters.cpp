@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/console.h"
 #include "platform/posix/desktop_session.h"
 #include "platform/posix/dialog_run.h"

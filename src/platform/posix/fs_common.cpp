@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/calendar.h"
 #include "platform/posix/fs_internal.h"
 

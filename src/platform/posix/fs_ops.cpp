@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/posix/fs_internal.h"
 #include "platform/temp.h"
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/folders.h"
 
 namespace {

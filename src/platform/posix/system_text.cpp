@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "platform/posix/fs_internal.h"
 
 ErrorCode text_to_system(const char* text, std::string* out)

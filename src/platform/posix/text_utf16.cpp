@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 
 namespace {
 

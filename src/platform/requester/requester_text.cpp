@@ -1,6 +1,6 @@
 #include "platform/requester/requester_text.h"
 
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

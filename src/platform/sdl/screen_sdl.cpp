@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/loop.h"
 #include "platform/screen.h"
 #include "platform/sdl/window_native.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "platform/console.h"
 #include "platform/joystick.h"
 #include "platform/loop.h"

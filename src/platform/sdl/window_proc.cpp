@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/sdl/window_native.h"
 #include "platform/window_sink.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/sdl/window_native.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "stdlib/net/peer_reader.h"
 
 constexpr size_t FTP_LINE_SIZE = 1024;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "stdlib/net/peer_reader.h"
 
 constexpr size_t HTTP_STATUS_LINE_SIZE = 1024;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct VmState;
 struct NetClient;

@@ -4,7 +4,7 @@
 #include "core/events/event_dispatcher.h"
 #include "core/events/event_hooks.h"
 #include "core/objects/object_data.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/clock.h"
 #include "stdlib/net/inet_address.h"
 

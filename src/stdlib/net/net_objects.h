@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 #include "stdlib/net/socket_layer.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct PeerReader {
   virtual ~PeerReader() = default;

@@ -6,7 +6,7 @@
 
 #include "core/error/error.h"
 #include "core/events/event_dispatcher.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "platform/clock.h"
 
 namespace {

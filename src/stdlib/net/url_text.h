@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 // Every byte of value 32 or less, above 122, or one of "\"<>%\\^[]`+$,"
 // becomes "%" and two lower-case hex digits.

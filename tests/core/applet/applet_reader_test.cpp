@@ -9,8 +9,8 @@
 #include "core/applet/applet_state.h"
 #include "core/applet/declared_objects.h"
 #include "core/error/error.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "platform/temp.h"
 
 namespace {

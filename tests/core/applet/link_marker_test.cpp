@@ -12,7 +12,7 @@
 #include "core/applet/applet_state.h"
 #include "core/applet/link_marker.h"
 #include "core/applet/pack.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "support/run_in_folder.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/applet/pack.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 namespace {
 

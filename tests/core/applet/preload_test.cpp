@@ -12,7 +12,7 @@
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
 #include "core/runtime/runtime_tags.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/applet/pack.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "core/vm/vm.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/args/command_args.h"
 #include "core/auxlib/vm_test_util.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 
 using vmtest::Arg;
 

@@ -5,7 +5,7 @@
 
 #include "core/auxlib/auxlib.h"
 #include "core/auxlib/vm_test_util.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

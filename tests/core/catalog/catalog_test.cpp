@@ -8,7 +8,7 @@
 #include "core/catalog/catalog.h"
 #include "core/catalog/catalog_text.h"
 #include "core/catalog/language_tables.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

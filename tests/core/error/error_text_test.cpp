@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 
-#include "core/error/message_table.h"
+#include "base/message_table.h"
 #include "error_test_util.h"
 
 using ErrorText = ErrorStateTest;

@@ -11,7 +11,7 @@
 #include "core/events/event_dispatcher.h"
 #include "core/events/event_queue.h"
 #include "core/events/user_events.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "events_fixture.h"
 #include "platform/clock.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/files/loader_list.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 
 namespace {
 

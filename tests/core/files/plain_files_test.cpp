@@ -11,8 +11,8 @@
 
 #include "core/error/error.h"
 #include "core/files/vfs.h"
-#include "core/util/mem.h"
-#include "core/util/text_encoding.h"
+#include "base/mem.h"
+#include "base/text_encoding.h"
 #include "platform/temp.h"
 #include "support/run_in_folder.h"
 

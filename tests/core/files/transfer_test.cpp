@@ -8,7 +8,7 @@
 
 #include "core/error/error.h"
 #include "core/files/vfs.h"
-#include "core/util/mem.h"
+#include "base/mem.h"
 #include "fake_adapter.h"
 #include "support/run_in_folder.h"
 

@@ -5,7 +5,7 @@
 #include "core/objects/invoke_script.h"
 #include "core/objects/object_data.h"
 #include "core/objects/object_registry.h"
-#include "core/util/text_encoding.h"
+#include "base/text_encoding.h"
 #include "core/vm/vm.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/util/mem.h"
-#include "pixel/bitmap_handle.h"
-#include "pixel/bitmap_pixels.h"
+#include "base/mem.h"
+#include "pixel/bitmap/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/support/pixel_files.h"
 
 namespace pm_test {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "pixel/bitmap_adapter.h"
-#include "pixel/bitmap_geometry.h"
-#include "pixel/pixel_format.h"
+#include "pixel/bitmap/bitmap_adapter.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/kernels/pixel_format.h"
 
 namespace pm_test {
 

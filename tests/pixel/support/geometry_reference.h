@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pixel/pixel_rows.h"
+#include "pixel/kernels/pixel_rows.h"
 #include "pixel_files.h"
 
 namespace pm_test {

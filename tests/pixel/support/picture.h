@@ -7,9 +7,9 @@
 #include <ostream>
 #include <vector>
 
-#include "pixel/bitmap_handle.h"
-#include "pixel/bitmap_pixels.h"
-#include "core/util/mem.h"
+#include "pixel/bitmap/bitmap_handle.h"
+#include "pixel/bitmap/bitmap_pixels.h"
+#include "base/mem.h"
 
 namespace pm_test {
 

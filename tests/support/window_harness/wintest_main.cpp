@@ -1,9 +1,9 @@
 // The test player: the real player with the window test library in the
 // display library's place.
-#include "core/error/error_codes.h"
-#include "core/startup/library_table.h"
-#include "core/startup/startup.h"
-#include "core/startup/startup_services.h"
+#include "base/error_codes.h"
+#include "player/library_table.h"
+#include "player/startup.h"
+#include "player/startup_services.h"
 
 ErrorCode harness_library_open(VmState* vm);
 

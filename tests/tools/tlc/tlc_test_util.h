@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/error/error_codes.h"
+#include "base/error_codes.h"
 
 struct ProgramRun {
   std::string compile_error;  // empty when the program compiled

@@ -1,5 +1,0 @@
-#include "core/startup/first_commands.h"
-
-#include "core/applet/applet_state.h"
-
-int end_value() { return run_state().end_value; }

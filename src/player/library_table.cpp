@@ -1,0 +1,108 @@
+#include "player/library_table.h"
+
+#include <cstring>
+
+#include "core/auxlib/auxlib.h"
+#include "core/events/event_library.h"
+#include "core/runtime/library_registry.h"
+#include "player/first_commands.h"
+#include "display/display_library.h"
+#include "display/graphics_library.h"
+#include "layers/bgpic_library.h"
+#include "layers/brush_library.h"
+#include "stdlib/dos/dos_library.h"
+#include "stdlib/math/math_library.h"
+#include "stdlib/string/string_library.h"
+#include "stdlib/net/network_library.h"
+#include "stdlib/memblock/memblock.h"
+#include "stdlib/system/system_library.h"
+
+namespace {
+
+const CommandTable kEmpty[] = {{nullptr, nullptr}};
+
+// Registers a table as global functions (the globals table lies on the top)
+// and records it under the library's name.
+ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
+{
+  register_commands(vm, nullptr, table, 0);
+  return register_library(table, name);
+}
+
+// A library not built yet opens with what it has of its commands.
+#define PLACEHOLDER(lib, table) \
+  ErrorCode open_##lib(VmState* vm) { return open_with(vm, table, #lib); }
+ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
+ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
+ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
+PLACEHOLDER(draw, kEmpty)
+PLACEHOLDER(moveobject, kEmpty)
+PLACEHOLDER(layers, kEmpty)
+PLACEHOLDER(text, kEmpty)
+PLACEHOLDER(anim, kEmpty)
+ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
+PLACEHOLDER(sound, kEmpty)
+ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
+ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
+PLACEHOLDER(transitionfx, kEmpty)
+PLACEHOLDER(sprite, kEmpty)
+PLACEHOLDER(vectorgraphics, kEmpty)
+ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
+PLACEHOLDER(video, kEmpty)
+#undef PLACEHOLDER
+ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
+ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
+ErrorCode open_system(VmState* vm) { return system_library_open(vm); }
+ErrorCode open_memblock(VmState* vm) { return memblock_library_open(vm); }
+
+constexpr int kLibraryCount = 21;
+ErrorCode (*g_override[kLibraryCount])(VmState*) = {};
+
+}  // namespace
+
+const LibraryEntry kLibraryTable[] = {
+    {"string", open_string},
+    {"math", open_math},
+    {"graphics", open_graphics},
+    {"draw", open_draw},
+    {"moveobject", open_moveobject},
+    {"dos", open_dos},
+    {"event", open_event},
+    {"system", open_system},
+    {"layers", open_layers},
+    {"text", open_text},
+    {"anim", open_anim},
+    {"display", open_display},
+    {"sound", open_sound},
+    {"brush", open_brush},
+    {"bgpic", open_bgpic},
+    {"transitionfx", open_transitionfx},
+    {"sprite", open_sprite},
+    {"memblock", open_memblock},
+    {"vectorgraphics", open_vectorgraphics},
+    {"network", open_network},
+    {"video", open_video},
+    {nullptr, nullptr},
+};
+
+void library_table_override(const char* name, ErrorCode (*open)(VmState*))
+{
+  for (int i = 0; i < kLibraryCount; i++)
+    if (std::strcmp(kLibraryTable[i].name, name) == 0) g_override[i] = open;
+}
+
+ErrorCode (*library_open_function(int index))(VmState*)
+{
+  if (index < 0 || index >= kLibraryCount) return nullptr;
+  return g_override[index] ? g_override[index] : kLibraryTable[index].open;
+}
+
+// Stop videos, stop audio, displays, network, graphics, draw buffers,
+// brushes, background pictures, video records, vector paths, sprites,
+// system objects, text, animations, layer buffers, dos objects, memory
+// blocks, event library, samples and music.
+const LibraryFree kLibraryShutdown[] = {
+    nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, nullptr, brush_library_free, nullptr, nullptr, nullptr,
+    nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
+};
+const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

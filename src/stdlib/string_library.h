@@ -1,9 +1,0 @@
-// The "string" script library.
-#pragma once
-
-#include "core/error/error_codes.h"
-
-struct VmState;
-
-// Registers the commands (no constants, no object lists).
-ErrorCode string_library_open(VmState* s);
