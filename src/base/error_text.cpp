@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "base/message_table.h"
 #include "base/mem.h"
 #include "base/text_util.h"
@@ -162,14 +162,6 @@ void error_text(ErrorCode code, char* buf, int size) {
   } else {
     text_copy_bounded(buf, static_cast<size_t>(size), format);
   }
-}
-
-void error_text_with_pos(VmState* vm, ErrorCode code, char* buf, int size, const char** file, int* line) {
-  error_text(code, buf, size);
-  const ErrorHooks& h = error_hooks();
-  bool valid = h.positions_valid && h.positions_valid(vm);
-  if (file) *file = valid ? err_current_file(vm) : nullptr;
-  if (line) *line = valid ? err_current_line(vm) : 0;
 }
 
 int plugin_error_text_add(const char* text) {

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 
 struct MessageEntry {
   long long id;

@@ -1,11 +1,11 @@
 #include "base/text_encoding.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "base/mem.h"
 #include "base/unicode_tables.h"
-#include "platform/text_utf16.h"
 
 namespace {
 
@@ -203,8 +203,19 @@ int text_compare_nocase_n(const char* a, const char* b, size_t n) {
   return 0;
 }
 
+namespace {
+std::atomic<TextCollator> g_collator{nullptr};
+
+int sign(int d) { return d < 0 ? -1 : d > 0; }
+}  // namespace
+
+void set_text_collator(TextCollator collate) { g_collator.store(collate, std::memory_order_relaxed); }
+
 int text_compare(const char* a, const char* b, int case_sensitive) {
-  if (g_text_mode) return compare_text_locale(a, b, case_sensitive);
+  if (g_text_mode) {
+    if (TextCollator collate = g_collator.load(std::memory_order_relaxed)) return collate(a, b, case_sensitive);
+    return case_sensitive ? sign(std::strcmp(a, b)) : sign(utf8_compare_nocase(a, b));
+  }
   if (!case_sensitive) return text_compare_nocase(a, b);
   int d = std::strcmp(a, b);  // strcmp compares as unsigned char
   return d < 0 ? -1 : d > 0;

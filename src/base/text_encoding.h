@@ -29,10 +29,15 @@ void uppercase_in_place(char* text);
 // first differing bytes mapped to upper case.
 int text_compare_nocase(const char* a, const char* b);
 int text_compare_nocase_n(const char* a, const char* b, size_t n);
-// UTF-8: the user's collation (compare_text_locale; byte order for texts
-// that are no UTF-8); Latin-1: unsigned byte order -1/0/1 when
+// UTF-8: the user's collation (the installed TextCollator; byte order for
+// texts that are no UTF-8); Latin-1: unsigned byte order -1/0/1 when
 // case_sensitive, else text_compare_nocase.
 int text_compare(const char* a, const char* b, int case_sensitive);
+// The user's collation of UTF-8 texts, -1/0/1. It needs the operating
+// system's locale, so the platform installs it when it starts; until then
+// UTF-8 texts compare by code point (folded unless case_sensitive).
+using TextCollator = int (*)(const char* a, const char* b, int case_sensitive);
+void set_text_collator(TextCollator collate);
 // Encodes one character and a terminator into buffer (5 bytes at most);
 // returns the bytes written without the terminator.
 int char_encode(char* buffer, uint32_t code);

@@ -77,3 +77,11 @@ void command_failure(VmState* vm, ErrorCode code) {
   if (!in_handler) err_set_stop_flag(1);
   if (g_hooks.throw_error) g_hooks.throw_error(vm, code);
 }
+
+void error_text_with_pos(VmState* vm, ErrorCode code, char* buf, int size, const char** file, int* line) {
+  error_text(code, buf, size);
+  const ErrorHooks& h = error_hooks();
+  bool valid = h.positions_valid && h.positions_valid(vm);
+  if (file) *file = valid ? err_current_file(vm) : nullptr;
+  if (line) *line = valid ? err_current_line(vm) : 0;
+}

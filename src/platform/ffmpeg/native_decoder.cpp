@@ -15,7 +15,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "platform/decode_ring.h"
 #include "platform/mpeg_hints.h"
 #include "platform/native_sound.h"

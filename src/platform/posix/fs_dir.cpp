@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "platform/console.h"
 #include "platform/posix/fs_internal.h"
 

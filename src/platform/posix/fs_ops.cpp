@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "base/mem.h"
 #include "platform/posix/fs_internal.h"
 #include "platform/temp.h"

@@ -16,7 +16,7 @@
 #include <new>
 #include <string>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "platform/ports.h"
 #include "platform/temp.h"
 #include "platform/thread.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/error/error.h"
+#include "base/error_text.h"
 #include "base/mem.h"
 #include "platform/loop.h"
 #include "platform/screen.h"

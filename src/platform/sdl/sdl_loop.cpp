@@ -4,11 +4,13 @@
 #include <mutex>
 #include <string>
 
+#include "base/text_encoding.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
 #include "platform/loop.h"
 #include "platform/ports.h"
 #include "platform/requesters.h"
+#include "platform/text_utf16.h"
 #include "platform/thread.h"
 #include "platform/tray.h"
 
@@ -92,6 +94,7 @@ int32_t port_op(void* name, intptr_t, intptr_t, intptr_t) { return create_port(s
 ErrorCode platform_init()
 {
   platform_mark_main_thread();
+  set_text_collator(compare_text_locale);
   inbox_clear();
   gui_request_register(GUI_TRAY_ICON, tray_op);
   gui_request_register(GUI_CREATE_PORT, port_op);
