@@ -1,9 +1,9 @@
 // What the display floor asks of the layer system above it (background
 // pictures, back buffers, the compositor, selections, the objects start-up
 // realizes, videos). The display floor never includes the layer system:
-// start-up fills this table before any library opens, first with the seed
-// of src/layers (player/display_client_seed.h), which the layer system grows
-// in place. An empty entry is a service that does not exist yet: the display
+// start-up fills this table before any library opens, first with its seed
+// (player/display_client_seed.h), which the layer system grows in place.
+// An empty entry is a service that does not exist yet: the display
 // code then does without it (no video is attached, nothing to realize).
 //
 // Every entry runs on the script thread.
