@@ -24,13 +24,18 @@ bool can_open(const std::string& path)
   return true;
 }
 
+bool listed(const char* folder)
+{
+  for (const FontPathNode* p = g_first; p; p = p->next)
+    if (text_compare_nocase(p->folder, folder) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 ErrorCode font_path_add(const char* path)
 {
-  FontPathNode** tail = &g_first;
-  for (; *tail; tail = &(*tail)->next)
-    if (text_compare_nocase((*tail)->folder, path) == 0) return ERR_NONE;
+  if (listed(path)) return ERR_NONE;
   char full[1024] = "";
   DirHandle* dir = vfs_opendir(path, VFS_DIR_SHARED | VFS_DIR_ADAPTERS, nullptr);
   const bool locked = dir && vfs_dir_name(dir, full, sizeof full);
@@ -39,6 +44,10 @@ ErrorCode font_path_add(const char* path)
     set_error_arg_string(path);
     return ERR_LOCK2;
   }
+  // The same folder by another name (relative, say) is listed once too.
+  if (listed(full)) return ERR_NONE;
+  FontPathNode** tail = &g_first;
+  while (*tail) tail = &(*tail)->next;
   auto* node = static_cast<FontPathNode*>(mem_alloc(sizeof(FontPathNode), 1));
   const size_t n = std::strlen(full);
   char* folder = node ? static_cast<char*>(mem_alloc(n + 1, 0)) : nullptr;
