@@ -81,7 +81,14 @@ TEST_F(FontCommands, FontsInPathFoldersAndFontsFolder)
   EXPECT_EQ(printed("AddFontPath('mine')\nAddFontPath('mine')\n"
                     "OpenFont(1, 'fixed', 8)\nSetFont('prop', 9)\nDebugPrint(attrs(D, 0))\n"
                     "UseFont(1)\nDebugPrint(attrs(D, 0))\nCloseFont(1)\nDebugPrint(attrs(D, 0))\n"
-                    "FreeGlyphCache(0)\nOpenFont(2, 'fixed', 8)\nFreeGlyphCache(1, 2)\n"),
+                    "FreeGlyphCache(0)\nOpenFont(2, 'fixed', 8)\nFreeGlyphCache(1, 2)\n"
+                    // Objects opened and closed, or left for shutdown, leak
+                    // nothing (the sanitizer build checks).
+                    "for i = 1, 20 do\n"
+                    "  CloseFont(OpenFont(nil, 'colour', 8, {cache = i % 2}))\n"
+                    "  OpenFont(i, 'prop', 9)\n"
+                    "  AddFontPath('mine')\n"
+                    "end\n"),
             "prop 9 7 2 0 0\nfixed 8 6 2 0 0\nfixed 8 6 2 0 0\n");
 }
 

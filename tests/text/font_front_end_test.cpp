@@ -11,6 +11,7 @@
 #include "stdlib/string/string_chars.h"
 #include "text/font_test_support.h"
 #include "text/fonts/font_cache.h"
+#include "text/fonts/font_objects.h"
 #include "text/fonts/font_paths.h"
 #include "text/fonts/utf8_codepoints.h"
 #include "text/text_style.h"
@@ -146,6 +147,25 @@ TEST_F(FontFrontEnd, PathListIgnoresRepeatsAndRefusesMissingFolders)
   n = 0;
   for (const FontPathNode* p = font_path_first(); p; p = p->next) n++;
   EXPECT_EQ(n, 1);
+}
+
+TEST_F(FontFrontEnd, ShutdownLeavesNothing)
+{
+  // What the lists still hold after text_close would be found by the leak
+  // checker of the sanitizer build once nothing points at it.
+  ASSERT_EQ(font_path_add(dir_.c_str()), ERR_NONE);
+  FontObject* object = nullptr;
+  for (const char* name : {"fixed", "prop", "colour", "topaz"}) {
+    FontHandle* f = open(name, std::strcmp(name, "prop") == 0 ? 9 : 8);
+    ASSERT_NE(f, nullptr) << name;
+    ASSERT_EQ(font_object_add(0, true, f, &object), ERR_NONE);
+  }
+  text_current_style()->font = open("fixed", 8);
+  text_close(nullptr);
+  EXPECT_EQ(font_cache_first(), nullptr);
+  EXPECT_EQ(font_path_first(), nullptr);
+  EXPECT_EQ(font_list, nullptr);
+  EXPECT_EQ(text_current_font(), nullptr);
 }
 
 // A container holding the linked font: some bytes, the header, the
