@@ -357,7 +357,7 @@ const MessageEntry kMessages[] = {
     {348, "Could not find font %s!"},  // ERR_FINDFONT
     {349, "Cannot link font %s!"},  // ERR_LINKFONT
     {350, "Could not find font %d!"},  // ERR_FINDFONT2
-    {351, "Font name must not be a file!"},  // ERR_FONTPATH
+    {351, "Font specification must not be a file!"},  // ERR_FONTPATH
     {352, "Unknown font format!"},  // ERR_FONTFORMAT
     {353, "You cannot use coordinate constants here!"},  // ERR_NOCOORDCST
     {354, "This function cannot be used with disk-based animations!"},  // ERR_ANIMDISK

@@ -13,6 +13,7 @@
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_blit.h"
+#include "text/fonts/font_objects.h"
 
 namespace {
 
@@ -142,7 +143,11 @@ ErrorCode compose_rect(VmState*, DisplayRecord* d, int x, int y, int width, int 
 
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
-ErrorCode realize_startup(VmState*) { return brushes_realize(0, 1); }
+ErrorCode realize_startup(VmState*)
+{
+  if (ErrorCode code = brushes_realize(0, 1)) return code;
+  return fonts_convert_pending();
+}
 ErrorCode realize_brushes(VmState*, int) { return brushes_realize(0, 0); }
 
 ErrorCode hardware_save(DisplayRecord* d) { return brushes_unrealize_for_display(d); }

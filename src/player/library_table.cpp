@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/applet/declared_objects.h"
 #include "core/auxlib/auxlib.h"
 #include "core/events/event_library.h"
 #include "core/runtime/library_registry.h"
@@ -16,6 +17,7 @@
 #include "stdlib/net/network_library.h"
 #include "stdlib/memblock/memblock.h"
 #include "stdlib/system/system_library.h"
+#include "text/text_library.h"
 
 namespace {
 
@@ -38,7 +40,12 @@ ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
 PLACEHOLDER(draw, kEmpty)
 PLACEHOLDER(moveobject, kEmpty)
 PLACEHOLDER(layers, kEmpty)
-PLACEHOLDER(text, kEmpty)
+// Its defaults are taken when the applet's objects are prepared.
+ErrorCode open_text(VmState* vm)
+{
+  preload_set_text_init(text_init_defaults);
+  return text_library_open(vm);
+}
 PLACEHOLDER(anim, kEmpty)
 ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
 PLACEHOLDER(sound, kEmpty)
@@ -103,6 +110,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, nullptr, brush_library_free, nullptr, nullptr, nullptr,
-    nullptr, system_free_all, nullptr, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
+    nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

@@ -150,4 +150,9 @@ struct SavedPlacement {
 using PlacementReader = int (*)(VmState* vm, int id, int autoscale, int layerscale, int sizeable,
                                 SavedPlacement* out);
 void preload_set_placement_reader(PlacementReader reader);
+// The text library's defaults (its default font and encodings), taken once
+// the plug-in requirements are met and before the declared objects are
+// made. Start-up installs it; without one there is nothing to take.
+using PreloadTextInit = ErrorCode (*)(VmState* vm);
+void preload_set_text_init(PreloadTextInit init);
 const char* declared_command_name(uint32_t kind);

@@ -231,6 +231,7 @@ bool has_bgpic_one(const AppletRecord* a)
 }
 
 PlacementReader g_placement_reader = nullptr;
+PreloadTextInit g_text_init = nullptr;
 
 // The placement a remembering display saved, when it applies: not with
 // OVERRIDEPLACEMENT, nor for the fake and scaled full-screen modes.
@@ -341,6 +342,7 @@ ErrorCode plugin_require_missing(const std::string& name)
 }  // namespace
 
 void preload_set_placement_reader(PlacementReader reader) { g_placement_reader = reader; }
+void preload_set_text_init(PreloadTextInit init) { g_text_init = init; }
 
 // Without a plug-in host no group's tags go anywhere yet: the text is
 // checked whole.
@@ -399,6 +401,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
   }
   for (DeclaredObject* o = a->declared_objects; o; o = o->next)
     if (o->kind == DECL_REQUIRE) return plugin_require_missing(o->file_name);
+  if (g_text_init && (code = g_text_init(vm))) return code;
 
   if (!display_declaration_find(a, 1) && (code = display_declaration_add(a, nullptr))) return code;
   if (!applet_source().no_display_request) display_request_merge(a, options->all_displays);

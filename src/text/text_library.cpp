@@ -1,0 +1,146 @@
+#include "text/text_library.h"
+
+#include "base/text_encoding.h"
+#include "core/auxlib/auxlib.h"
+#include "core/runtime/library_registry.h"
+#include "stdlib/string/string_chars.h"
+#include "text/fonts/font_attribute.h"
+#include "text/fonts/font_cache.h"
+#include "text/fonts/font_commands.h"
+#include "text/fonts/font_front_end.h"
+#include "text/fonts/font_objects.h"
+#include "text/fonts/font_paths.h"
+#include "text/text_objects.h"
+#include "text/text_style.h"
+
+ObjectHeader* text_object_list = nullptr;
+
+namespace {
+
+// Commands that are not built yet.
+int cmd_not_built(VmState*) { return ERR_UNIMPLCMD; }
+
+}  // namespace
+
+const CommandTable kTextCommands[] = {
+    {"SetFont", cmd_set_font},
+    {"SetFontColor", cmd_not_built},
+    {"TextHeight", cmd_not_built},
+    {"TextWidth", cmd_not_built},
+    {"ResetTabs", cmd_not_built},
+    {"AddTab", cmd_not_built},
+    {"Locate", cmd_not_built},
+    {"SetMargins", cmd_not_built},
+    {"SetFontStyle", cmd_not_built},
+    {"Print", cmd_not_built},
+    {"NPrint", cmd_not_built},
+    {"TextOut", cmd_not_built},
+    {"CreateTextObject", cmd_not_built},
+    {"DisplayTextObject", cmd_not_built},
+    {"FreeTextObject", cmd_not_built},
+    {"InKeyStr", cmd_not_built},
+    {"TextExtent", cmd_not_built},
+    {"ScaleTextObject", cmd_not_built},
+    {"CopyTextObject", cmd_not_built},
+    {"RotateTextObject", cmd_not_built},
+    {"OpenFont", cmd_open_font},
+    {"CloseFont", cmd_close_font},
+    {"UseFont", cmd_use_font},
+    {"GetAvailableFonts", cmd_not_built},
+    {"FreeGlyphCache", cmd_free_glyph_cache},
+    {"SetDefaultEncoding", cmd_not_built},
+    {"AddFontPath", cmd_add_font_path},
+    {"GetKerningPair", cmd_not_built},
+    {"GetDefaultEncoding", cmd_not_built},
+    {"GetFontColor", cmd_not_built},
+    {"GetFontStyle", cmd_not_built},
+    {nullptr, nullptr},
+};
+
+const ConstantTable kTextConstants[] = {
+    {"NORMAL", nullptr, TEXTSTYLE_NORMAL},
+    {"BOLD", nullptr, TEXTSTYLE_BOLD},
+    {"ITALIC", nullptr, TEXTSTYLE_ITALIC},
+    {"UNDERLINED", nullptr, TEXTSTYLE_UNDERLINED},
+    {"ANTIALIAS", nullptr, TEXTSTYLE_ANTIALIAS},
+    {"SHADOW", nullptr, TEXTSTYLE_SHADOW},
+    {"EDGE", nullptr, TEXTSTYLE_EDGE},
+    {"ALL", nullptr, 0},
+    {"ALPHANUMERICAL", nullptr, 1},
+    {"ALPHABETICAL", nullptr, 2},
+    {"NUMERICAL", nullptr, 3},
+    {"HEXNUMERICAL", nullptr, 4},
+    {"SHDWNORTH", nullptr, 0},
+    {"SHDWNORTHEAST", nullptr, 1},
+    {"SHDWEAST", nullptr, 2},
+    {"SHDWSOUTHEAST", nullptr, 3},
+    {"SHDWSOUTH", nullptr, 4},
+    {"SHDWSOUTHWEST", nullptr, 5},
+    {"SHDWWEST", nullptr, 6},
+    {"SHDWNORTHWEST", nullptr, 7},
+    {"BITMAP_DEFAULT", ":::default_bitmap", 0},
+    {"TRUETYPE_DEFAULT", ":::default_truetype", 0},
+    {"SANS", ":::default_sans", 0},
+    {"SERIF", ":::default_serif", 0},
+    {"MONOSPACE", ":::default_mono", 0},
+    {"FONTENGINE_NATIVE", nullptr, FONTENGINE_NATIVE},
+    {"FONTENGINE_INBUILT", nullptr, FONTENGINE_INBUILT},
+    {"FONTWEIGHT_THIN", nullptr, 0},
+    {"FONTWEIGHT_EXTRALIGHT", nullptr, 40},
+    {"FONTWEIGHT_ULTRALIGHT", nullptr, 40},
+    {"FONTWEIGHT_LIGHT", nullptr, 50},
+    {"FONTWEIGHT_BOOK", nullptr, 75},
+    {"FONTWEIGHT_NORMAL", nullptr, 80},
+    {"FONTWEIGHT_REGULAR", nullptr, 80},
+    {"FONTWEIGHT_MEDIUM", nullptr, 100},
+    {"FONTWEIGHT_SEMIBOLD", nullptr, 180},
+    {"FONTWEIGHT_DEMIBOLD", nullptr, 180},
+    {"FONTWEIGHT_BOLD", nullptr, 200},
+    {"FONTWEIGHT_EXTRABOLD", nullptr, 205},
+    {"FONTWEIGHT_ULTRABOLD", nullptr, 205},
+    {"FONTWEIGHT_HEAVY", nullptr, 210},
+    {"FONTWEIGHT_BLACK", nullptr, 210},
+    {"FONTWEIGHT_EXTRABLACK", nullptr, 215},
+    {"FONTWEIGHT_ULTRABLACK", nullptr, 215},
+    {"FONTSLANT_ROMAN", nullptr, 0},
+    {"FONTSLANT_ITALIC", nullptr, 100},
+    {"FONTSLANT_OBLIQUE", nullptr, 110},
+    {"ENCODING_ISO8859_1", nullptr, 0},
+    {"ENCODING_RAW", nullptr, 0},
+    {"ENCODING_UTF8", nullptr, ENCODING_UTF8},
+    {"ENCODING_AMIGA", nullptr, 2},
+    {nullptr, nullptr, 0},
+};
+
+ErrorCode text_library_open(VmState* vm)
+{
+  *text_current_style() = kTextStyleDefaults;
+  // Called with the globals table on the top.
+  register_commands(vm, nullptr, kTextCommands, 0);
+  if (ErrorCode code = register_library(kTextCommands, "text")) return code;
+  register_constants(vm, kTextConstants, 0);
+  if (ErrorCode code = register_object_list(&text_object_list)) return code;
+  if (ErrorCode code = register_object_list(&font_list)) return code;
+  font_attributes_install();
+  return ERR_NONE;
+}
+
+ErrorCode text_init_defaults(VmState*)
+{
+  FontHandle* font = nullptr;
+  if (ErrorCode code = font_default(&font)) return code;
+  text_current_style()->font = font;
+  const int encoding = text_mode() == TEXTMODE_UTF8 ? ENCODING_UTF8 : 0;
+  text_set_default_encoding(encoding);
+  string_set_default_encoding(encoding);
+  return ERR_NONE;
+}
+
+void text_close(VmState* vm)
+{
+  font_objects_free_all(vm);
+  font_cache_free_all();
+  font_paths_free();
+  font_engines_close();
+  *text_current_style() = kTextStyleDefaults;
+}

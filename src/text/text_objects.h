@@ -1,0 +1,6 @@
+// The TEXTOBJECT list of the "text" library.
+#pragma once
+
+#include "core/objects/object_registry.h"
+
+extern ObjectHeader* text_object_list;
