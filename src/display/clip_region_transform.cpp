@@ -1,6 +1,7 @@
 // The private copy of a clip region that a transformed or display-scaled
 // layer clips with.
 #include <algorithm>
+#include <cmath>
 
 #include "core/args/number_convert.h"
 #include "display/clip_regions.h"
@@ -14,10 +15,13 @@ namespace {
 
 // The mask of a w x h box turned or sheared by m about its anchor, of the
 // bounding size bw x bh: the four corner pixels, as transform_bounds places
-// them, filled as a polygon.
+// them, filled as a polygon. Corners are rounded: a quarter turn's matrix
+// holds rounding noise that truncation would turn into a lost row.
 ErrorCode box_polygon_mask(int w, int h, double anchor_x, double anchor_y, const double m[4], int bw, int bh,
                            BitmapHandle** out)
 {
+  BitmapHandle* mask = bw > 0 && bh > 0 ? mask_new(nullptr, bw, bh, 1, nullptr, 0) : nullptr;
+  if (!mask) return ERR_ALLOCMASK;
   const double ox = w * anchor_x, oy = h * anchor_y;
   const double corners[4][2] = {{-ox, -oy}, {w - 1 - ox, -oy}, {w - 1 - ox, h - 1 - oy}, {-ox, h - 1 - oy}};
   double px[4], py[4];
@@ -26,13 +30,13 @@ ErrorCode box_polygon_mask(int w, int h, double anchor_x, double anchor_y, const
     py[i] = m[1] * corners[i][0] + m[3] * corners[i][1];
   }
   const double min_x = *std::min_element(px, px + 4), min_y = *std::min_element(py, py + 4);
+  // Kept to the mask (a wild matrix's corners may lie anywhere); the fill
+  // clips what lies on its edge.
   int points[8];
   for (int i = 0; i < 4; i++) {
-    points[2 * i] = number_to_i32(px[i] - min_x);
-    points[2 * i + 1] = number_to_i32(py[i] - min_y);
+    points[2 * i] = static_cast<int>(std::lround(std::clamp(px[i] - min_x, 0.0, double(bw))));
+    points[2 * i + 1] = static_cast<int>(std::lround(std::clamp(py[i] - min_y, 0.0, double(bh))));
   }
-  BitmapHandle* mask = bw > 0 && bh > 0 ? mask_new(nullptr, bw, bh, 1, nullptr, 0) : nullptr;
-  if (!mask) return ERR_ALLOCMASK;
   int scratch[4];
   if (ErrorCode code = mask_fill_polygon(mask, points, 4, scratch)) {
     plane_free(mask);
