@@ -52,12 +52,6 @@ void layer_drawn_off_screen(AsyncDraw* a)
   event(a, ADEV_LAYER, &layer);
 }
 
-int push(VmState* s, double v)
-{
-  vm_push_number(s, v);
-  return 1;
-}
-
 int async_draw_row(VmState* s, int attr)
 {
   ObjectRef ref;
@@ -65,9 +59,9 @@ int async_draw_row(VmState* s, int attr)
   AsyncDraw* a = nullptr;
   if (ErrorCode code = find(ref, &a)) return code;
   switch (attr) {
-    case ATTR_TYPE: return push(s, a->kind);
-    case ATTR_NUMFRAMES: return push(s, a->callbacks.event ? event(a, ADEV_FRAME_COUNT, nullptr) : -1);
-    case ATTR_CURFRAME: return push(s, a->callbacks.event ? event(a, ADEV_CURRENT_FRAME, nullptr) : -1);
+    case ATTR_TYPE: return attribute_number(s, a->kind);
+    case ATTR_NUMFRAMES: return attribute_number(s, a->callbacks.event ? event(a, ADEV_FRAME_COUNT, nullptr) : -1);
+    case ATTR_CURFRAME: return attribute_number(s, a->callbacks.event ? event(a, ADEV_CURRENT_FRAME, nullptr) : -1);
     default: return ERR_UNKNOWNATTR;
   }
 }
@@ -211,7 +205,7 @@ int cmd_async_draw_frame(VmState* s)
   } else if (ErrorCode code = draw_frame(s, a, arg_check_int(s, 2), &result)) {
     return code;
   }
-  return push(s, result);
+  return attribute_number(s, result);
 }
 
 int cmd_finish_async_draw(VmState* s)

@@ -64,12 +64,6 @@ void forget_in_force(const ClipRegion* r)
   }
 }
 
-int push(VmState* s, double v)
-{
-  vm_push_number(s, v);
-  return 1;
-}
-
 int clip_region_row(VmState* s, int attr)
 {
   ObjectRef ref;
@@ -77,10 +71,10 @@ int clip_region_row(VmState* s, int attr)
   ClipRegion* r = nullptr;
   if (ErrorCode code = clip_region_find(ref, 0, &r)) return code;
   switch (attr) {
-    case ATTR_WIDTH: return push(s, r->width);
-    case ATTR_HEIGHT: return push(s, r->height);
-    case ATTR_XPOS: return push(s, r->x);
-    case ATTR_YPOS: return push(s, r->y);
+    case ATTR_WIDTH: return attribute_number(s, r->width);
+    case ATTR_HEIGHT: return attribute_number(s, r->height);
+    case ATTR_XPOS: return attribute_number(s, r->x);
+    case ATTR_YPOS: return attribute_number(s, r->y);
     default: return ERR_UNKNOWNATTR;
   }
 }
