@@ -15,6 +15,12 @@ AttributeRow g_rows[kBuiltinKinds + 1] = {};
 
 }  // namespace
 
+int attribute_number(VmState* s, double value)
+{
+  vm_push_number(s, value);
+  return 1;
+}
+
 void attribute_row_add(int type, AttributeRow row)
 {
   if (type >= 1 && type <= kBuiltinKinds) g_rows[type] = row;

@@ -11,6 +11,9 @@ struct VmState;
 // ErrorCode (>= 1000).
 using AttributeRow = int (*)(VmState* s, int attr);
 
+// A row's one-number answer: pushes it and returns 1.
+int attribute_number(VmState* s, double value);
+
 // Adds (or replaces) the row of a built-in kind (1..58).
 void attribute_row_add(int type, AttributeRow row);
 

@@ -1,21 +1,30 @@
 #include "display/coordinates.h"
 
 #include "core/events/event_hooks.h"
+#include "display/clip_region.h"
 #include "display/output_state.h"
 #include "display/special_position.h"
 
-// No clip region is in force without the clip-region commands: the picture's
-// size is the extent, from its origin.
+// Extent 0: the clip region in force on the current picture is the span
+// (its width from its x), else the whole picture from its origin.
 int resolve_x_coordinate(int value, int size, int extent, double anchor)
 {
-  if (extent == 0 && current_bgpic()) extent = current_bgpic()->width;
-  return resolve_special_position(value, size, extent, 0, anchor);
+  int origin = 0;
+  if (const BgPicRecord* p = current_bgpic(); extent == 0 && p) {
+    extent = p->clip_region ? p->clip_region->width : p->width;
+    origin = p->clip_region ? p->clip_region->x : 0;
+  }
+  return resolve_special_position(value, size, extent, origin, anchor);
 }
 
 int resolve_y_coordinate(int value, int size, int extent, double anchor)
 {
-  if (extent == 0 && current_bgpic()) extent = current_bgpic()->height;
-  return resolve_special_position(value, size, extent, 0, anchor);
+  int origin = 0;
+  if (const BgPicRecord* p = current_bgpic(); extent == 0 && p) {
+    extent = p->clip_region ? p->clip_region->height : p->height;
+    origin = p->clip_region ? p->clip_region->y : 0;
+  }
+  return resolve_special_position(value, size, extent, origin, anchor);
 }
 
 namespace {

@@ -18,6 +18,7 @@ struct BgPicRecord;
 struct FillStyle;
 struct GradientSpec;
 struct BitmapHandle;
+struct ClipRegion;
 
 struct DisplayClient {
   // ---- Background pictures --------------------------------------------------------
@@ -108,6 +109,17 @@ struct DisplayClient {
   // MENU (refs). The number of results pushed, an ErrorCode (>= 1000), or -1
   // when the entry does not answer that attribute.
   int (*display_attribute)(VmState* vm, DisplayRecord* d, int attribute);
+
+  // ---- Clip regions -----------------------------------------------------------------
+  // 1 when a layer's base state uses the region: freed by the script, it is
+  // only orphaned. Empty: no layer uses any.
+  int (*layer_uses_clip_region)(const ClipRegion* region);
+  // A freed region leaves the current display's on-screen sprites, whose
+  // areas are redrawn. Empty: no sprites.
+  void (*sprites_forget_clip_region)(VmState* vm, ClipRegion* region);
+  // The mask and size of a brush for a MASK clip region (*mask NULL when it
+  // has none): ERR_FINDBRUSH with the id, ERR_FINDARRAY. Empty: no brushes.
+  ErrorCode (*brush_mask)(VmState* vm, ObjectRef ref, const BitmapHandle** mask, int* width, int* height);
 };
 
 DisplayClient& display_client();

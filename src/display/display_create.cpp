@@ -12,6 +12,7 @@
 #include "core/runtime/runtime_tags.h"
 #include "base/mem.h"
 #include "display/app_icons.h"
+#include "display/async_draw.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_frame_queue.h"
@@ -172,14 +173,12 @@ ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord*
   return ERR_NONE;
 }
 
-int display_async_objects_on(const DisplayRecord*) { return 0; }
-
 ErrorCode display_free_when_idle(VmState* vm, ObjectRef ref, int report)
 {
   DisplayRecord* d = nullptr;
   if (ErrorCode code = display_find(ref, &d)) return report ? code : ERR_NONE;
   if (d == display_current()) return ERR_FREEADISPLAY;
-  if (display_async_objects_on(d)) return ERR_ADFFREEDISP;
+  if (display_has_async_draw(d)) return ERR_ADFFREEDISP;
   if (d->hooks) return ERR_SATFREEDISP;
   if (display_client().video_attached && display_client().video_attached(d)) return ERR_VIDATTACHED;
   display_free(vm, d);
@@ -267,6 +266,8 @@ ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d)
 
 void display_free_all(VmState* vm)
 {
+  // Asynchronous drawings draw on displays and their pictures: they end first.
+  async_draw_free_all(vm);
   // Video threads queue frames into the displays: they end first.
   if (const DisplayClient& c = display_client(); c.videos_stop)
     for (DisplayRecord* d = display_first(); d; d = display_next(d)) c.videos_stop(vm, d);

@@ -38,9 +38,6 @@ void display_reset_input(DisplayRecord* d);
 // bars), or with "fitscale" its monitor less the frame, and the letterbox
 // bars and factors that go with it; the window itself is left alone.
 ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d);
-// Library close: every display closed and freed, the current display
-// cleared, the kept icons and bitmaps freed.
+// Library close: the asynchronous drawings freed, every display closed and
+// freed, the current display cleared, the kept icons and bitmaps freed.
 void display_free_all(VmState* vm);
-// 1 while an asynchronous drawing object draws on the display (the
-// asynchronous drawing commands register them).
-int display_async_objects_on(const DisplayRecord* d);

@@ -10,8 +10,10 @@
 #include "core/runtime/library_registry.h"
 #include "core/runtime/runtime_tags.h"
 #include "base/mem.h"
+#include "display/async_draw.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
+#include "display/clip_regions.h"
 #include "display/display_create.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
@@ -24,8 +26,6 @@ namespace {
 
 DisplayRecord* g_pseudo = nullptr;
 int g_fps_limit = 60;
-ObjectHeader* g_clip_regions = nullptr;
-ObjectHeader* g_async_draws = nullptr;
 ObjectHeader* g_pointers = nullptr;
 
 int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
@@ -86,14 +86,14 @@ const CommandTable kGraphicsCommands[] = {
     {"GetRealColor", cmd_unimplemented},
     {"SaveSnapshot", cmd_save_snapshot},
     {"MixRGB", cmd_unimplemented},
-    {"CreateClipRegion", cmd_unimplemented},
-    {"SetClipRegion", cmd_unimplemented},
-    {"FreeClipRegion", cmd_unimplemented},
+    {"CreateClipRegion", cmd_create_clip_region},
+    {"SetClipRegion", cmd_set_clip_region},
+    {"FreeClipRegion", cmd_free_clip_region},
     {"CreatePointer", cmd_unimplemented},
     {"FreePointer", cmd_unimplemented},
-    {"AsyncDrawFrame", cmd_unimplemented},
-    {"CancelAsyncDraw", cmd_unimplemented},
-    {"FinishAsyncDraw", cmd_unimplemented},
+    {"AsyncDrawFrame", cmd_async_draw_frame},
+    {"CancelAsyncDraw", cmd_cancel_async_draw},
+    {"FinishAsyncDraw", cmd_finish_async_draw},
     {"DumpVideoTime", cmd_unimplemented},
     {"GetRandomColor", cmd_unimplemented},
     {"SetDrawTagsDefault", cmd_unimplemented},
@@ -231,13 +231,14 @@ ErrorCode graphics_library_open(VmState* vm)
   if ((code = runtime_set_handler_add(graphics_attr_set))) return code;
   if ((code = runtime_get_handler_add(graphics_attr_get))) return code;
   output_state_install();
-  if ((code = register_object_list(&g_clip_regions))) return code;
-  if ((code = register_object_list(&g_async_draws))) return code;
+  if ((code = clip_regions_open())) return code;
+  if ((code = async_draw_open())) return code;
   return register_object_list(&g_pointers);
 }
 
-void graphics_free_all(VmState*)
+void graphics_free_all(VmState* vm)
 {
+  clip_regions_free_all(vm);
   pixel_free_all();
   safe_blit_free_scratch();
   pseudo_free();

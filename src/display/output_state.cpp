@@ -97,4 +97,17 @@ void display_restore_output_state(OutputState* state)
   state->saved.saved = 0;
 }
 
+ErrorCode output_selection_refusal(const OutputState* state)
+{
+  switch (state->device.kind) {
+    case OBJ_BRUSH:
+      if (state->dbuf_active) return ERR_ENDDOUBLEBUFFER;
+      if (state->current_bgpic && state->current_bgpic->proxy_kind == OBJ_ANIM) return ERR_SELECTANIM;
+      return ERR_SELECTBRUSH;
+    case OBJ_MASK: return ERR_SELECTMASK;
+    case OBJ_ALPHACHANNEL: return ERR_SELECTALPHACHANNEL;
+    default: return ERR_NONE;
+  }
+}
+
 void output_state_install() { bitmap_set_output_target_query(&output_target_query); }

@@ -4,6 +4,7 @@
 // no layers, no double buffer and no clip region.
 #pragma once
 
+#include "base/error_codes.h"
 #include "display/records.h"
 
 // The current output; never NULL.
@@ -26,6 +27,12 @@ inline BgPicRecord* current_bgpic() { return output_current()->current_bgpic; }
 void display_save_output_state(OutputState* state, int output_kind, int width);
 // Puts back what the save kept.
 void display_restore_output_state(OutputState* state);
+
+// The refusal of commands that draw only on normal output or a picture
+// selected in layer mode: into a brush ERR_ENDDOUBLEBUFFER while double
+// buffering, ERR_SELECTANIM for an anim frame, else ERR_SELECTBRUSH; into a
+// mask ERR_SELECTMASK; into an alpha plane ERR_SELECTALPHACHANNEL; else 0.
+ErrorCode output_selection_refusal(const OutputState* state);
 
 // The output as the bitmap layer's adapter flags need it (registered with
 // bitmap_set_output_target_query by output_state_install).

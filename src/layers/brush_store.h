@@ -11,14 +11,9 @@
 
 struct VmState;
 
-// ObjectLookupFlags of brush_find.
-enum : int {
-  LOOKUP_MODIFY = 1,      // locked: ERR_LOCKEDOBJ; layers that show it get a private copy
-  LOOKUP_ORPHANS = 2,     // accept a brush freed while shown
-  LOOKUP_NO_COPY = 4,     // with LOOKUP_MODIFY: no private copy for the layers
-  LOOKUP_RASTER = 8,      // a vector brush: ERR_BRUSHTYPE
-  LOOKUP_HARDWARE = 0x10, // accept a hardware brush (else ERR_HWBRUSH)
-};
+// brush_find's own flags beside the common ObjectLookupFlags (object_registry.h).
+constexpr int LOOKUP_RASTER = 8;       // a vector brush: ERR_BRUSHTYPE
+constexpr int LOOKUP_HARDWARE = 0x10;  // accept a hardware brush (else ERR_HWBRUSH)
 
 // The ObjectRef of a creating command whose id was nil: the handle part is
 // a marker that brush_add_record replaces by the record's address.

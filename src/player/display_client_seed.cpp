@@ -9,6 +9,7 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "layers/brush_store.h"
+#include "layers/clip_region_client.h"
 #include "layers/gradient_args.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_adapter.h"
@@ -195,4 +196,5 @@ void display_client_seed_install()
   c.hardware_brushes_restore = hardware_restore;
   c.hardware_brushes_free = hardware_free;
   brush_set_display_resolver(resolve_display);
+  clip_region_client_install(&c);
 }

@@ -71,6 +71,12 @@ const ObjectTypeEntry* obj_registry_first();
 // Frees every entry (shutdown, tests).
 void obj_registry_free();
 
+// ObjectLookupFlags: the find functions of the kinds that layers can show
+// (brushes, clip regions ...) share these; a kind may add its own above 4.
+constexpr int LOOKUP_MODIFY = 1;   // locked: ERR_LOCKEDOBJ; layers that show it get a private copy
+constexpr int LOOKUP_ORPHANS = 2;  // accept an object freed while shown
+constexpr int LOOKUP_NO_COPY = 4;  // with LOOKUP_MODIFY: no private copy for the layers
+
 // Object references compare both fields.
 inline bool object_ref_equal(ObjectRef a, ObjectRef b) { return a.id == b.id && a.handle == b.handle; }
 // The list of one kind: append at the tail, take a record out, find one by
