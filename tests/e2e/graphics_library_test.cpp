@@ -44,8 +44,12 @@ TEST_F(GraphicsLibrary, ColoursQueriesAndErrorsOneLineEach)
           {"CreatePointer(1, " + k("POINTER") + ", " + k("STDPTR_BUSY") + ") or GetAttribute(" + k("POINTER") +
                ", 1, " + k("ATTRTYPE") + ")",
            "1"},
+          // Without a window system a brush still makes a pointer, of its size.
+          {"GetAttribute(" + k("POINTER") + ", CreatePointer(nil, " + k("BRUSH") + ", 5), " + k("ATTRHEIGHT") + ")",
+           "3"},
+          {"GetAttribute(" + k("DISPLAY") + ", 0, " + k("ATTRPOINTER") + ")", "-1"},
       },
-      "ExitOnError(0)\nfunction e() return GetLastError() end\n");
+      "ExitOnError(0)\nfunction e() return GetLastError() end\nCreateBrush(5, 4, 3)\n");
   set_error_arg_index(9);
   const std::string m = pm_test::error_message(ERR_FINDPOINTER);
   EXPECT_EQ(m.substr(0, m.find('\n')), "Could not find pointer image 9!");
