@@ -118,12 +118,18 @@ ErrorCode make_pointer(VmState* s, PointerRecord* p)
   }
 }
 
-int pointer_row(VmState* s, int attr)
+// The live pointer the argument at index names.
+ErrorCode pointer_arg(VmState* s, int index, PointerRecord** out)
 {
   ObjectRef ref;
-  arg_check_object_ref(&ref, s, 2);
+  arg_check_object_ref(&ref, s, index);
+  return pointer_find(ref, out);
+}
+
+int pointer_row(VmState* s, int attr)
+{
   PointerRecord* p = nullptr;
-  if (ErrorCode code = pointer_find(ref, &p)) return code;
+  if (ErrorCode code = pointer_arg(s, 2, &p)) return code;
   switch (attr) {
     case ATTR_WIDTH: vm_push_number(s, p->width); return 1;
     case ATTR_HEIGHT: vm_push_number(s, p->height); return 1;
@@ -191,10 +197,8 @@ int cmd_create_pointer(VmState* s)
 int cmd_free_pointer(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  ObjectRef ref;
-  arg_check_object_ref(&ref, s, 1);
   PointerRecord* p = nullptr;
-  if (ErrorCode code = pointer_find(ref, &p)) return code;
+  if (ErrorCode code = pointer_arg(s, 1, &p)) return code;
   release(s, p);
   return 0;
 }
@@ -202,10 +206,8 @@ int cmd_free_pointer(VmState* s)
 int cmd_set_pointer(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  ObjectRef ref;
-  arg_check_object_ref(&ref, s, 1);
   PointerRecord* p = nullptr;
-  if (ErrorCode code = pointer_find(ref, &p)) return code;
+  if (ErrorCode code = pointer_arg(s, 1, &p)) return code;
   DisplayRecord* d = nullptr;
   if (ErrorCode code = display_current_required(&d)) return code;
   d->script_hid_pointer = 0;
