@@ -5,7 +5,6 @@
 #include <set>
 #include <sstream>
 
-#include "e2e/brush_support.h"
 #include "e2e/script_cases.h"
 
 namespace {

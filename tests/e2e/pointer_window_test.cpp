@@ -124,16 +124,16 @@ TEST_F(PointerWindow, BrushAndStandardPointersHiddenShownAndFreed)
   step(1);
   Cursor brush = cursor_when([](const Cursor& c) { return red_brush(c, 8); });
   EXPECT_TRUE(red_brush(brush, 8)) << brush;
-  // While a cursor changes the server may show its blank 1 x 1 one for a
-  // moment: a new standard cursor is one that is neither.
+  // While a standard cursor comes in, the server may report a blank 1 x 1
+  // image for a moment: the new one is the first that is neither.
   step(2);
   Cursor arrow = cursor_when([&](const Cursor& c) { return !(c == brush) && c.width > 1; });
   step(3);
   Cursor busy = cursor_when([&](const Cursor& c) { return !(c == arrow) && c.width > 1; });
   EXPECT_FALSE(busy == arrow) << arrow;
   step(4);
-  Cursor hidden = cursor_when([](const Cursor& c) { return c.width == 1 && c.height == 1; });
-  EXPECT_EQ(hidden.width, 1);
+  cursor_when([](const Cursor& c) { return c.width == 1 && c.height == 1; });
+  for (int i = 0; i < 3; i++) EXPECT_EQ(cursor().width, 1) << "not hidden for good";
   step(5);
   EXPECT_EQ(cursor_when([&](const Cursor& c) { return c == busy; }), busy);
 
