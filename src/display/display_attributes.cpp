@@ -1,7 +1,6 @@
 // The DISPLAY row of GetAttribute: what a display tells of itself, its
-// window, its monitor and the desktop. The font, layer, sprite, pointer and
-// menu attributes are answered by the systems that own them (the display
-// client).
+// window, its monitor and the desktop. The font, layer, sprite and menu
+// attributes are answered by the systems that own them (the display client).
 #include "display/display_attributes.h"
 
 #include <vector>
@@ -18,6 +17,7 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/monitor_rules.h"
+#include "display/pointers.h"
 #include "pixel/bitmap/bitmap_state.h"
 #include "platform/screen.h"
 
@@ -86,7 +86,6 @@ int client_attribute(VmState* s, DisplayRecord* d, int attr)
     case ATTR_LAYERS:
     case ATTR_SPRITES:
       return push(s, 0);
-    case ATTR_POINTER:
     case ATTR_MENU:
       return push(s, -1);
     default:
@@ -141,9 +140,9 @@ int display_row(VmState* s, int attr)
     case ATTR_FONTAA:
     case ATTR_LAYERS:
     case ATTR_SPRITES:
-    case ATTR_POINTER:
     case ATTR_MENU:
       return client_attribute(s, d, attr);
+    case ATTR_POINTER: return d->pointer ? push_object_ref(s, d->pointer->header.ref) : push(s, -1);
     case ATTR_STATE: return push(s, d->ev.window_state);
     case ATTR_ACTIVE: return push(s, d->ev.active ? 1 : 0);
     case ATTR_MODE: return push(s, d->ev.mode == DISPMODE_FULLSCREEN ? DISPMODE_FULLSCREEN : DISPMODE_WINDOWED);

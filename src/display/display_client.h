@@ -9,6 +9,8 @@
 // Every entry runs on the script thread.
 #pragma once
 
+#include <cstdint>
+
 #include "base/error_codes.h"
 #include "core/objects/object_registry.h"
 
@@ -19,6 +21,14 @@ struct FillStyle;
 struct GradientSpec;
 struct BitmapHandle;
 struct ClipRegion;
+
+// The planes of a picture object as the pointer images read them.
+struct ObjectPlanes {
+  const BitmapHandle* bitmap;
+  const BitmapHandle* mask;   // NULL: none
+  const BitmapHandle* alpha;  // NULL: none
+  int32_t width, height;
+};
 
 struct DisplayClient {
   // ---- Background pictures --------------------------------------------------------
@@ -103,10 +113,18 @@ struct DisplayClient {
   ErrorCode (*layer_show_frame)(VmState* vm, DisplayRecord* d, void* layer, const BitmapHandle* frame, int x, int y,
                                 int width, int height);
 
+  // ---- Pointer images ---------------------------------------------------------------
+  // The planes of a brush: ERR_FINDBRUSH (the id stored) or ERR_FINDARRAY
+  // when there is none, the brush store's other lookup errors.
+  ErrorCode (*brush_planes)(VmState* vm, ObjectRef ref, ObjectPlanes* out);
+  // The planes of frame (1-based) of a sprite: ERR_FINDSPRITE or
+  // ERR_FINDARRAY, ERR_ANIMFRAME. Empty: there are no sprites.
+  ErrorCode (*sprite_frame_planes)(VmState* vm, ObjectRef ref, int frame, ObjectPlanes* out);
+
   // ---- Attribute queries ------------------------------------------------------------
   // What the layer and text systems answer of a display for GetAttribute:
-  // the font attributes (of the current font), LAYERS, SPRITES, POINTER and
-  // MENU (refs). The number of results pushed, an ErrorCode (>= 1000), or -1
+  // the font attributes (of the current font), LAYERS, SPRITES and MENU
+  // (a ref). The number of results pushed, an ErrorCode (>= 1000), or -1
   // when the entry does not answer that attribute.
   int (*display_attribute)(VmState* vm, DisplayRecord* d, int attribute);
 

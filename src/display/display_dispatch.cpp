@@ -8,7 +8,9 @@
 #include "base/mem.h"
 #include "display/app_icons.h"
 #include "display/display_adapter_ops.h"
+#include "display/display_present.h"
 #include "display/display_record.h"
+#include "display/pointers.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "platform/screen.h"
@@ -206,6 +208,44 @@ void display_set_pointer_visible(DisplayRecord* d, int show)
     show_pointer(w);
   else
     hide_pointer(w);
+}
+
+ErrorCode pointer_handle_create(const uint32_t* argb, int width, int height, PointerHandle** out, int hot_x,
+                                int hot_y)
+{
+  PlatformCursor* cursor = nullptr;
+  ErrorCode code = cursor_from_pixels(argb, hot_x, hot_y, &cursor, width, height);
+  *out = reinterpret_cast<PointerHandle*>(cursor);
+  return code;
+}
+
+void pointer_handle_free(PointerHandle* handle) { cursor_free(reinterpret_cast<PlatformCursor*>(handle)); }
+
+void display_set_pointer(DisplayRecord* d, PointerHandle* handle, int kind)
+{
+  DisplayWindow* w = window_of(d);
+  if (!w) return;
+  display_set_pointer_image(w, reinterpret_cast<PlatformCursor*>(handle), kind == STDPTR_BUSY);
+  show_pointer(w);
+}
+
+void display_move_pointer(DisplayRecord* d, int x, int y)
+{
+  if (DisplayWindow* w = window_of(d)) move_pointer(w, x, y);
+}
+
+void display_pointer_size(DisplayRecord* d, int* width, int* height)
+{
+  // The platform answers these two without a window too (d may be NULL).
+  DisplayWindow* w = d ? window_of(d) : nullptr;
+  *width = *height = 0;
+  display_query_attribute(w, 11, width);
+  display_query_attribute(w, 12, height);
+}
+
+void display_wait_vblank(VmState* vm, DisplayRecord* d, int)
+{
+  display_fps_limit_wait(vm, d, 0);
 }
 
 void display_adapter_ops_install(const DisplayAdapterOps* ops)

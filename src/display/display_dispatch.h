@@ -18,6 +18,8 @@
 
 struct VmState;
 struct DisplayRecord;
+// A pointer image the window layer (or a display adapter) made.
+struct PointerHandle;
 
 struct DisplayModeEntry {
   int32_t width, height;
@@ -49,6 +51,26 @@ void display_copy_regions(DisplayRecord* d);
 void display_accept_drops(DisplayRecord* d, int on);
 void display_set_clipboard_watch(DisplayRecord* d, int on);
 void display_set_pointer_visible(DisplayRecord* d, int show);
+
+// ---- The pointer ---------------------------------------------------------------------
+// A pointer image from width x height ARGB pixels with its hot spot:
+// ERR_MEM, ERR_CREATEICON.
+ErrorCode pointer_handle_create(const uint32_t* argb, int width, int height, PointerHandle** out, int hot_x,
+                                int hot_y);
+// Frees it; windows that show it fall back to the arrow. NULL is allowed.
+void pointer_handle_free(PointerHandle* handle);
+// Shows the image over d's window: handle, else the standard pointer of
+// kind (STDPTR_BUSY the wait cursor, else the arrow).
+void display_set_pointer(DisplayRecord* d, PointerHandle* handle, int kind);
+// Puts the pointer at (x, y) of the window's inner area.
+void display_move_pointer(DisplayRecord* d, int x, int y);
+// The size of a standard pointer (the platform's cursor size).
+void display_pointer_size(DisplayRecord* d, int* width, int* height);
+
+// ---- Frames --------------------------------------------------------------------------
+// The wait for d's next frame (VWait and everything that animates): the
+// frame-rate wait of d; value is what the VWait tag carries.
+void display_wait_vblank(VmState* vm, DisplayRecord* d, int value);
 
 // ---- Drawing into the window ---------------------------------------------------------
 // Copies the w x h rectangle of src at (sx, sy) to (dx, dy) of the window,

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "base/error_text.h"
 #include "core/events/event_display.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
@@ -19,6 +20,14 @@ DisplayRecord* display_first() { return reinterpret_cast<DisplayRecord*>(display
 DisplayRecord* display_next(const DisplayRecord* d) { return reinterpret_cast<DisplayRecord*>(d->header.next); }
 
 DisplayRecord* display_current() { return g_current; }
+
+ErrorCode display_current_required(DisplayRecord** out)
+{
+  *out = g_current;
+  if (g_current) return ERR_NONE;
+  set_error_arg_index(0);
+  return ERR_FINDDISPLAY;
+}
 
 void display_set_current(DisplayRecord* d)
 {

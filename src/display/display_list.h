@@ -22,6 +22,9 @@ DisplayRecord* display_next(const DisplayRecord* d);
 // The display drawing commands use; NULL before start-up made one, and
 // after shutdown freed them.
 DisplayRecord* display_current();
+// The same for the commands that work on the current display:
+// ERR_FINDDISPLAY (with 0 for the message) when there is none.
+ErrorCode display_current_required(DisplayRecord** out);
 // The one setter of the current display: the event system's current display
 // and the current drawing output follow (NULL: none, the windowless output).
 void display_set_current(DisplayRecord* d);

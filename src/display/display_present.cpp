@@ -111,7 +111,7 @@ int frame_wait_ms(const TimeValue& last, const TimeValue& now, int limit)
 
 void display_fps_limit_wait(VmState*, DisplayRecord* d, int force)
 {
-  if (!d || (d->mode.mode != DISPMODE_WINDOWED && !force)) return;
+  if (!d || (d->ev.window_state != DISPSTATE_OPEN && !force)) return;
   TimeValue now{};
   current_time_sec_usec(&now);
   if (int ms = frame_wait_ms(d->last_frame_time, now, graphics_fps_limit()); ms > 0) sleep_ms(ms);

@@ -36,9 +36,9 @@ ErrorCode display_refresh_rect(VmState* vm, int x, int y, DisplayRecord* d, int 
 // system's view offset follows the left and top bars.
 void display_letterbox(DisplayRecord* d, const BgPicRecord* picture, int w, int h);
 
-// Frame pacing of a windowed display (or any display when forced): waits
-// what is left of 1/limit seconds since its last frame (nothing after a
-// second or more), then takes now as its last frame time.
+// Frame pacing of a display whose window is open (or any display when
+// forced): waits what is left of 1/limit seconds since its last frame
+// (nothing after a second or more), then takes now as its last frame time.
 void display_fps_limit_wait(VmState* vm, DisplayRecord* d, int force);
 // The milliseconds that wait sleeps between two frames at now and last.
 int frame_wait_ms(const TimeValue& last, const TimeValue& now, int limit);

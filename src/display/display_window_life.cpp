@@ -13,6 +13,7 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/display_startup.h"
+#include "display/pointers.h"
 #include "display/special_position.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "platform/clock.h"
@@ -104,7 +105,12 @@ ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int
   d->ev.active = activate != 0;
   if (d->ev.handlers[HS_ONDROPFILE].function != -1) display_accept_drops(d, 1);
   if (d->ev.handlers[HS_CLIPBOARDCHANGE].function != -1) display_set_clipboard_watch(d, 1);
-  display_set_pointer_visible(d, !pointer_hidden(d));
+  if (pointer_hidden(d))
+    display_set_pointer_visible(d, 0);
+  else if (d->pointer)
+    display_set_pointer(d, d->pointer->handle, d->pointer->kind);
+  else
+    display_set_pointer_visible(d, 1);
   ErrorCode code = display_refresh(vm, d, DREFRESH_AFTER_OPEN);
   current_time_sec_usec(&d->opened_time);
   return code;

@@ -16,7 +16,9 @@
 #include "display/clip_regions.h"
 #include "display/display_create.h"
 #include "display/display_record.h"
+#include "display/graphics_commands.h"
 #include "display/output_state.h"
+#include "display/pointers.h"
 #include "display/safe_blit.h"
 #include "display/snapshot.h"
 #include "display/special_position.h"
@@ -26,7 +28,6 @@ namespace {
 
 DisplayRecord* g_pseudo = nullptr;
 int g_fps_limit = 60;
-ObjectHeader* g_pointers = nullptr;
 
 int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
@@ -68,38 +69,38 @@ ErrorCode pseudo_new()
 }  // namespace
 
 const CommandTable kGraphicsCommands[] = {
-    {"Red", cmd_unimplemented},
-    {"Green", cmd_unimplemented},
-    {"Blue", cmd_unimplemented},
-    {"RGB", cmd_unimplemented},
-    {"ARGB", cmd_unimplemented},
-    {"MovePointer", cmd_unimplemented},
-    {"HidePointer", cmd_unimplemented},
-    {"SetPointer", cmd_unimplemented},
-    {"ShowPointer", cmd_unimplemented},
+    {"Red", cmd_red},
+    {"Green", cmd_green},
+    {"Blue", cmd_blue},
+    {"RGB", cmd_rgb},
+    {"ARGB", cmd_argb},
+    {"MovePointer", cmd_move_pointer},
+    {"HidePointer", cmd_hide_pointer},
+    {"SetPointer", cmd_set_pointer},
+    {"ShowPointer", cmd_show_pointer},
     {"GetAttribute", cmd_get_attribute},
-    {"GetPen", cmd_unimplemented},
-    {"VWait", cmd_unimplemented},
-    {"SetFPSLimit", cmd_unimplemented},
-    {"GetFPSLimit", cmd_unimplemented},
-    {"IsPicture", cmd_unimplemented},
-    {"GetRealColor", cmd_unimplemented},
+    {"GetPen", cmd_get_pen},
+    {"VWait", cmd_vwait},
+    {"SetFPSLimit", cmd_set_fps_limit},
+    {"GetFPSLimit", cmd_get_fps_limit},
+    {"IsPicture", cmd_is_picture},
+    {"GetRealColor", cmd_get_real_color},
     {"SaveSnapshot", cmd_save_snapshot},
-    {"MixRGB", cmd_unimplemented},
+    {"MixRGB", cmd_mix_rgb},
     {"CreateClipRegion", cmd_create_clip_region},
     {"SetClipRegion", cmd_set_clip_region},
     {"FreeClipRegion", cmd_free_clip_region},
-    {"CreatePointer", cmd_unimplemented},
-    {"FreePointer", cmd_unimplemented},
+    {"CreatePointer", cmd_create_pointer},
+    {"FreePointer", cmd_free_pointer},
     {"AsyncDrawFrame", cmd_async_draw_frame},
     {"CancelAsyncDraw", cmd_cancel_async_draw},
     {"FinishAsyncDraw", cmd_finish_async_draw},
-    {"DumpVideoTime", cmd_unimplemented},
-    {"GetRandomColor", cmd_unimplemented},
-    {"SetDrawTagsDefault", cmd_unimplemented},
-    {"BeginRefresh", cmd_unimplemented},
-    {"EndRefresh", cmd_unimplemented},
-    {"Intersection", cmd_unimplemented},
+    {"DumpVideoTime", cmd_dump_video_time},
+    {"GetRandomColor", cmd_get_random_color},
+    {"SetDrawTagsDefault", cmd_set_draw_tags_default},
+    {"BeginRefresh", cmd_begin_refresh},
+    {"EndRefresh", cmd_end_refresh},
+    {"Intersection", cmd_intersection},
     {nullptr, nullptr},
 };
 
@@ -233,12 +234,14 @@ ErrorCode graphics_library_open(VmState* vm)
   output_state_install();
   if ((code = clip_regions_open())) return code;
   if ((code = async_draw_open())) return code;
-  return register_object_list(&g_pointers);
+  pointer_attributes_install();
+  return register_object_list(&pointer_list);
 }
 
 void graphics_free_all(VmState* vm)
 {
   clip_regions_free_all(vm);
+  pointers_free_all(vm);
   pixel_free_all();
   safe_blit_free_scratch();
   pseudo_free();

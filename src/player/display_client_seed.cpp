@@ -172,6 +172,15 @@ ErrorCode resolve_display(VmState*, ObjectRef ref, void** display)
   return ERR_NONE;
 }
 
+// A brush as a pointer image is made from.
+ErrorCode brush_planes(VmState* vm, ObjectRef ref, ObjectPlanes* out)
+{
+  BrushRecord* b = nullptr;
+  if (ErrorCode code = brush_find(vm, ref, &b, 0)) return code;
+  *out = ObjectPlanes{b->bitmap, b->mask, b->alpha, b->width, b->height};
+  return ERR_NONE;
+}
+
 }  // namespace
 
 void display_client_seed_install()
@@ -195,6 +204,7 @@ void display_client_seed_install()
   c.hardware_brushes_save = hardware_save;
   c.hardware_brushes_restore = hardware_restore;
   c.hardware_brushes_free = hardware_free;
+  c.brush_planes = brush_planes;
   brush_set_display_resolver(resolve_display);
   clip_region_client_install(&c);
 }

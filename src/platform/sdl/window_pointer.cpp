@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/screen.h"
+#include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/window_native.h"
 #include "platform/window_sink.h"
 
@@ -100,7 +101,10 @@ ErrorCode cursor_from_pixels(const uint32_t* argb, int hot_x, int hot_y, Platfor
     if (!s) return ERR_MEM;
     cursor->cursor = SDL_CreateColorCursor(s, hot_x, hot_y);
     SDL_FreeSurface(s);
-    return cursor->cursor ? ERR_NONE : ERR_CREATEICON;
+    // Without a window system there is no pointer to show, and no image is
+    // no error: the script runs as it would with one.
+    return cursor->cursor || !sdl_video_driver_is_window_system(SDL_GetCurrentVideoDriver()) ? ERR_NONE
+                                                                                              : ERR_CREATEICON;
   });
   if (code) {
     delete cursor;
@@ -119,8 +123,8 @@ void cursor_free(PlatformCursor* cursor)
       w->native->cursor = nullptr;
       window_apply_cursor(w);
     }
-    if (SDL_GetCursor() == cursor->cursor) SDL_SetCursor(system_cursor(SDL_SYSTEM_CURSOR_ARROW));
-    SDL_FreeCursor(cursor->cursor);
+    if (cursor->cursor && SDL_GetCursor() == cursor->cursor) SDL_SetCursor(system_cursor(SDL_SYSTEM_CURSOR_ARROW));
+    if (cursor->cursor) SDL_FreeCursor(cursor->cursor);
     return 0;
   });
   delete cursor;
