@@ -11,6 +11,7 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "layers/layer_use.h"
+#include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_pixels.h"
@@ -23,8 +24,6 @@ ObjectHeader* bgpic_list = nullptr;
 namespace {
 
 BgPicLayerRelease g_layer_release = nullptr;
-
-bool is_selection_kind(int kind) { return kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL; }
 
 // The buttons know the picture's id and size (for their special positions).
 void sync_buttons(BgPicRecord* p)
@@ -76,6 +75,7 @@ ErrorCode fill_bitmap(VmState* s, FillStyle* fill, BitmapHandle* bitmap, int wid
       if (!t.texture_cache) {
         BrushRecord* brush = nullptr;
         if (ErrorCode code = brush_find(s, fill->texture, &brush, 0)) return code;
+        if (!brush->bitmap) break;  // declared, not realized yet: the colour stands in
         BitmapHandle *copy = nullptr, *no_mask = nullptr, *no_alpha = nullptr;
         ErrorCode code = bitmap_copy_convert(brush->bitmap, nullptr, nullptr, 0, 0, brush->width, brush->height, 0,
                                              nullptr, nullptr, &copy, &no_mask, &no_alpha);
@@ -87,10 +87,10 @@ ErrorCode fill_bitmap(VmState* s, FillStyle* fill, BitmapHandle* bitmap, int wid
       bitmap_tile(bitmap, 0, 0, width, height, t.texture_cache, t.texture_x, t.texture_y, t.cache_width,
                   t.cache_height, 0, 0);
       return ERR_NONE;
-    default:
-      bitmap_fill_rect(bitmap, 0, 0, width, height, 0xFF000000u | fill->form_flags);
-      return ERR_NONE;
+    default: break;
   }
+  bitmap_fill_rect(bitmap, 0, 0, width, height, 0xFF000000u | fill->form_flags);
+  return ERR_NONE;
 }
 
 // A new bitmap of the fill with the picture (when given) drawn over it
@@ -259,7 +259,7 @@ bool bgpic_is_drawing_target(ObjectRef ref)
   const BgPicRecord* p = o->current_bgpic;
   if (!p) return false;
   const int kind = o->device.kind;
-  if (is_selection_kind(kind)) return p->proxy_kind == OBJ_BGPIC && object_ref_equal(p->header.ref, ref);
+  if (output_kind_is_selection(kind)) return p->proxy_kind == OBJ_BGPIC && object_ref_equal(p->header.ref, ref);
   return kind == OBJ_BGPIC && object_ref_equal(p->header.ref, ref);
 }
 

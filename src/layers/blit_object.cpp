@@ -35,7 +35,7 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
   OutputState* o = output_current();
   const int kind = o->device.kind;
   const BgPicRecord* p = o->current_bgpic;
-  if ((kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL) && p && p->proxy_kind == OBJ_BRUSH &&
+  if (output_kind_is_selection(kind) && p && p->proxy_kind == OBJ_BRUSH &&
       object_ref_equal(p->header.ref, r.ref)) {
     ErrorCode code = end_select(s, o, 0);
     if (code) return code;
@@ -61,8 +61,6 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
   return ERR_NONE;
 }
 
-bool is_selection_kind(int kind) { return kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL; }
-
 // A rectangle of a picture: id -1 is the current display's own (even
 // orphaned). A selection drawing into the picture ends first, so that the
 // rectangle is read from what was drawn.
@@ -77,7 +75,7 @@ ErrorCode resolve_bgpic_part(VmState* s, const BlitRequest& r, int lookup, Sourc
   }
   OutputState* o = output_current();
   const BgPicRecord* proxy = o->current_bgpic;
-  if (is_selection_kind(o->device.kind) && proxy && proxy->proxy_kind == OBJ_BGPIC && proxy->proxy_target == p) {
+  if (output_kind_is_selection(o->device.kind) && proxy && proxy->proxy_kind == OBJ_BGPIC && proxy->proxy_target == p) {
     if (ErrorCode code = end_select(s, o, 0)) return code;
   }
   src->bitmap = p->logical_bitmap;

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool is_selection_kind(int kind) { return kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL; }
-
 // The target a selection resolves: its planes and size.
 struct Target {
   void* record = nullptr;
@@ -137,7 +135,7 @@ ErrorCode select_output(VmState* s, int object_type, ObjectRef ref, int output_k
 
 bool output_needs_prepare(const OutputState* o)
 {
-  return is_selection_kind(o->device.kind) && o->current_bgpic && o->current_bgpic->proxy_kind &&
+  return output_kind_is_selection(o->device.kind) && o->current_bgpic && o->current_bgpic->proxy_kind &&
          !o->current_bgpic->proxy_drawn;
 }
 
@@ -231,7 +229,7 @@ ErrorCode end_select(VmState*, OutputState* o, int)
     display_restore_output_state(o);
     return ERR_NONE;
   }
-  const bool selection = is_selection_kind(d.kind);
+  const bool selection = output_kind_is_selection(d.kind);
   d.target_bitmap = d.target_mask = d.target_alpha = nullptr;
   d.kind = OBJ_DISPLAY;
   d.target_is_video = 0;
