@@ -335,35 +335,16 @@ TEST_F(Bgpic, Refusals)
 TEST_F(Bgpic, ADeclaredPictureShownByDisplayOne)
 {
   magick("-seed 11 -size 12x7 plasma: PNG24:linked.png");
-  pm_test::spit(dir_ / "t.tl", std::string(brush_test::kDumpPrelude) + kPrelude +
-                                   "SaveSnapshot('snap.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))\n"
-                                   "DebugPrint('size', W(1), H(1))\n");
-  ASSERT_EQ(run(pm_test::quote(pm_test::pmtlc_path()) + " --chunk -o t.pmc t.tl").status, 0);
-  auto be32 = [](uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++) s[i] = static_cast<char>(v >> (24 - 8 * i));
-    return s;
-  };
-  auto be16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
-  const std::string marker = be32(0x7EADBEEF);
-  // Kind 0 (a picture) of id 1 and no fill; its name is the title string's.
-  const std::string declared = std::string(1, '\0') + be32(1) + marker + be32(7) + be32(0) + be32(0) +
+  // Kind 0 (a picture) of id 1 and no fill: fill style, colours, angle,
+  // texture; the gradient; the scaled size.
+  const std::string declared = std::string(1, '\0') + be32(1) + name_marker() + be32(7) + be32(0) + be32(0) +
                                be32(0xFFFFFFFF) + be32(0) + be32(1) + std::string(4, '\0') + std::string(1, '\0') +
                                be32(0) + be32(0) + be16(0) + be32(0) + be32(0) + be32(0) + std::string(1, '\0') +
                                be32(0) + be32(0) + be32(0) + be32(0) + std::string(1, '\0') + be32(0) + be32(0) +
                                be32(0);
-  pm_test::spit(dir_ / "declared.bin", be32(1) + declared);
-  pm_test::RunResult made = run(pm_test::quote(pm_test::binary_dir() + "/tools/pmapplet") +
-                                " --version 7.1 --title pic.png --link pic.png=linked.png --declared declared.bin"
-                                " t.pmc -o t.pma");
-  ASSERT_EQ(made.status, 0) << made.err;
-  std::string applet = pm_test::slurp(dir_ / "t.pma");
-  const size_t name = applet.find(std::string("pic.png\0", 8));
-  ASSERT_NE(name, std::string::npos);
-  const size_t field = applet.find(marker);
-  ASSERT_NE(field, std::string::npos);
-  applet.replace(field, 4, be32(static_cast<uint32_t>(name)));
-  pm_test::spit(dir_ / "t.pma", applet);
+  declared_applet(std::string(brush_test::kDumpPrelude) + kPrelude +
+                      "SaveSnapshot('snap.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))\nDebugPrint('size', W(1), H(1))\n",
+                  declared, 1, "linked.png");
   pm_test::RunResult r = play(device() + " -QUIET t.pma");
   ASSERT_EQ(r.status, 0) << r.err << debug_text();
   EXPECT_NE(debug_text().find("size 12 7"), std::string::npos) << debug_text();
