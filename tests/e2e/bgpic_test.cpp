@@ -180,6 +180,8 @@ TEST_F(Bgpic, ScaleBGPicResolvesItsSizesFirst)
 TEST_F(Bgpic, DrawingIntoAPictureThroughItsMaster)
 {
   magick("-seed 5 -size 20x12 plasma: PNG24:pic.png");
+  magick("-seed 6 -size 20x12 plasma: \\( -size 20x12 gradient: \\) -alpha off -compose copy_opacity -composite "
+         "PNG32:alpha.png");
   const Argb src = pil("pic.png", "opaque");
   Argb drawn = src;
   for (int y = 3; y < 6; y++)
@@ -192,8 +194,14 @@ TEST_F(Bgpic, DrawingIntoAPictureThroughItsMaster)
       "EndSelect()\ndumpbg(7)\n"
       // SelectMask on a picture without one: a new mask, all visible but the drawing.
       "LoadBGPic(8, 'pic.png')\nSetMaskMode(C('MASKINVISIBLE'))\nSelectMask(8, C('BGPIC'))\nDisplayBrush(5, 2, 3)\n"
-      "EndSelect()\ndumpbg(8)\nDebugPrint('mask', GetAttribute(C('BGPIC'), 8, C('ATTRHASMASK')))\n");
-  ASSERT_EQ(d.size(), 3u);
+      "EndSelect()\ndumpbg(8)\nDebugPrint('mask', GetAttribute(C('BGPIC'), 8, C('ATTRHASMASK')))\n"
+      // An alpha picture: the mask replaces its alpha plane at the first
+      // drawing, and a part of it read before EndSelect sees the new mask.
+      "LoadBGPic(9, 'alpha.png', {loadalpha = 1})\nSelectMask(9, C('BGPIC'))\nDisplayBrush(5, 2, 3)\n"
+      "DisplayBGPicPart(9, 0, 0, 20, 12)\ndumpbg(9)\n"
+      "DebugPrint('planes', GetAttribute(C('BGPIC'), 9, C('ATTRHASMASK')), GetAttribute(C('BGPIC'), 9, "
+      "C('ATTRHASALPHA')))\n");
+  ASSERT_EQ(d.size(), 4u);
   EXPECT_EQ(d[0], drawn);
   EXPECT_EQ(d[1], nearest(drawn, 16, 16));
   Argb masked = src;
@@ -201,6 +209,11 @@ TEST_F(Bgpic, DrawingIntoAPictureThroughItsMaster)
     for (int x = 2; x < 6; x++) masked.words[static_cast<size_t>(y) * 20 + x] &= 0xFFFFFF;
   EXPECT_EQ(d[2], masked);
   EXPECT_NE(debug_text().find("mask 1"), std::string::npos);
+  Argb alpha_masked = pil("alpha.png", "opaque");
+  for (int y = 3; y < 6; y++)
+    for (int x = 2; x < 6; x++) alpha_masked.words[static_cast<size_t>(y) * 20 + x] &= 0xFFFFFF;
+  EXPECT_EQ(d[3], alpha_masked);
+  EXPECT_NE(debug_text().find("planes 1 0"), std::string::npos);
   EXPECT_EQ(fails("CreateBGPic(6, 4, 4)\nDisplayBGPic(6)\nSelectBGPic(6, C('SELMODE_NORMAL'))"),
             message(ERR_SELECTBGPIC2));
   EXPECT_EQ(fails("CreateGradientBGPic(6, 2, 0, 0xFF, 4, 4)\nSelectBGPic(6, C('SELMODE_NORMAL'))"),
