@@ -44,9 +44,22 @@ struct DisplayClient {
   ErrorCode (*bgpic_find)(VmState* vm, ObjectRef ref, BgPicRecord** out);
   // 1 when a picture of that id exists (CreateDisplay's check of picture 1).
   int (*bgpic_exists)(ObjectRef ref);
-  // The display's picture takes w x h: what it showed stays at the top left,
-  // the rest is filled from the picture's fill. ERR_BITMAP leaves it as it was.
+  // The display's picture takes w x h: made again from its fill while the
+  // fill generated it, else rendered from its master. ERR_BITMAP leaves it
+  // as it was.
   ErrorCode (*bgpic_resize)(VmState* vm, DisplayRecord* d, int width, int height);
+  // A picture the display is about to show, at the display's scale: the
+  // scale factors set (a layer-scaled display renders the picture at its
+  // scale size), and for an autoscaled display the picture's mask and alpha
+  // plane scaled to the window, for its shape (either NULL when none).
+  ErrorCode (*bgpic_apply_display_scale)(VmState* vm, DisplayRecord* d, BgPicRecord* picture, BitmapHandle** mask,
+                                         BitmapHandle** alpha);
+  // A picture a display stops showing gives up its display-scaled copy.
+  void (*bgpic_drop_display_scale)(BgPicRecord* picture);
+  // Frees the pictures freed while shown that nothing shows any more.
+  void (*bgpic_free_orphans)(VmState* vm);
+  // The on-screen sprites of a picture go (it is shown anew). Empty: no sprites.
+  void (*sprites_clear)(VmState* vm, BgPicRecord* picture);
   // Frees a picture a display made (the display goes).
   void (*bgpic_free)(VmState* vm, BgPicRecord* bgpic);
   // Shutdown, after the displays: every picture still kept.
@@ -77,6 +90,8 @@ struct DisplayClient {
   int (*sprite_overlaps)(const BgPicRecord* picture, int x, int y, int width, int height);
   // Presents the double buffer whole (flags pass on to the present).
   ErrorCode (*dbuf_present)(VmState* vm, DisplayRecord* d, int flags);
+  // Ends the display's double buffering (the display shows another picture).
+  ErrorCode (*dbuf_end)(VmState* vm, DisplayRecord* d);
   // 1 while a transition effect runs (its global flag).
   int (*transition_running)();
 
@@ -88,7 +103,8 @@ struct DisplayClient {
   // ---- Start-up realizing -----------------------------------------------------------
   // Objects loaded before any display existed get their bitmaps: brushes
   // (hardware where possible, deferred where the adapter needs a realized
-  // display), animations, sprites and fonts.
+  // display), background pictures (bgpics_realize), animations, sprites
+  // and fonts.
   ErrorCode (*realize_startup)(VmState* vm);
   // Once every display is open: the brushes deferred above.
   ErrorCode (*realize_brushes)(VmState* vm, int quiet);

@@ -95,6 +95,7 @@ ErrorCode fill_record(VmState* vm, DisplayRecord* d, int options)
   if (!d->output.bgpic && (code = make_own_bgpic(vm, d))) return code;
   OutputState& o = d->output;
   o.current_bgpic = o.bgpic;
+  d->ev.bgpic = &o.bgpic->buttons;
   if (display_scaled(d)) {
     d->ev.width = d->scale_width;
     d->ev.height = d->scale_height;
@@ -198,6 +199,7 @@ void display_release(VmState* vm, DisplayRecord* d, int at_exit)
   const DisplayClient& c = display_client();
   if (!at_exit && d->owns_bgpic && d->output.bgpic && c.bgpic_free) c.bgpic_free(vm, d->output.bgpic);
   d->output.bgpic = d->output.current_bgpic = nullptr;
+  d->ev.bgpic = nullptr;
   d->owns_bgpic = 0;
   for (BitmapHandle** b : {&d->base_buffer, &d->work_buffer, &d->output.dbuf_front, &d->output.dbuf_back}) {
     bitmap_free(*b);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/events/event_display.h"
 #include "core/objects/object_registry.h"
 #include "base/list.h"
 #include "pixel/bitmap/bitmap_handle.h"
@@ -23,7 +24,6 @@
 
 struct ClipRegion;
 struct SpriteListEntry;
-struct pmBGPicButton;
 struct DirtyRectList;
 
 enum ImageType : int32_t { IMAGETYPE_RASTER = 0, IMAGETYPE_VECTOR = 1 };
@@ -85,7 +85,9 @@ struct BgPicRecord {
   SpriteListEntry* sprites;
   int32_t lock_count;  // a running transition reads it: no modification
   int32_t orphaned;
-  pmBGPicButton* buttons;
+  // Its buttons, newest first: a display's event state follows the list of
+  // the picture it shows.
+  ButtonList buttons;
   // Output proxies only.
   int32_t proxy_kind;   // ObjectType of the real target: BGPIC, BRUSH, ANIM, LAYER
   int32_t proxy_frame;  // 0-based anim frame

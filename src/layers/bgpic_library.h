@@ -1,6 +1,6 @@
-// The "bgpic" script library. Its first command is EndSelect, which ends
-// every selection of a drawing target; the background picture commands join
-// with the background picture store.
+// The "bgpic" script library: creating, loading, converting, copying,
+// scaling, freeing, showing and selecting background pictures, and
+// EndSelect, which ends every selection of a drawing target.
 #pragma once
 
 #include "base/error_codes.h"
@@ -11,3 +11,11 @@ struct CommandTable;
 extern const CommandTable kBgpicCommands[];
 
 ErrorCode bgpic_library_open(VmState* vm);
+
+// The position options of a command whose argument at index, when it is the
+// last one and a table, holds "x" and "y": each 99999 (unset) when missing
+// or given as 100000 (KEEPPOSITION).
+void get_xy_options(VmState* s, int index, int* x, int* y);
+
+// LoadBGPic (bgpic_load.cpp).
+int cmd_load_bgpic(VmState* s);

@@ -5,12 +5,15 @@
 #include "core/args/number_convert.h"
 #include "display/coordinates.h"
 #include "display/display_list.h"
+#include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
+#include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
 #include "layers/filter_chain.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
+#include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
@@ -32,7 +35,7 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
   OutputState* o = output_current();
   const int kind = o->device.kind;
   const BgPicRecord* p = o->current_bgpic;
-  if ((kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL) && p && p->proxy_kind == OBJ_BRUSH &&
+  if (output_kind_is_selection(kind) && p && p->proxy_kind == OBJ_BRUSH &&
       object_ref_equal(p->header.ref, r.ref)) {
     ErrorCode code = end_select(s, o, 0);
     if (code) return code;
@@ -55,6 +58,55 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
     *width = b->width;
     *height = b->height;
   }
+  return ERR_NONE;
+}
+
+// A rectangle of a picture: id -1 is the current display's own (even
+// orphaned). A selection drawing into the picture ends first, so that the
+// rectangle is read from what was drawn.
+ErrorCode resolve_bgpic_part(VmState* s, const BlitRequest& r, int lookup, Source* src, BgPicRecord** out)
+{
+  BgPicRecord* p = nullptr;
+  if (!r.ref.handle && r.ref.id == -1) {
+    const DisplayRecord* d = display_current();
+    if (!d || !(p = d->output.bgpic)) return object_not_found(r.ref, ERR_FINDBGPIC);
+  } else if (ErrorCode code = bgpic_find(s, r.ref, &p, lookup)) {
+    return code;
+  }
+  OutputState* o = output_current();
+  const BgPicRecord* proxy = o->current_bgpic;
+  if (output_kind_is_selection(o->device.kind) && proxy && proxy->proxy_kind == OBJ_BGPIC && proxy->proxy_target == p) {
+    if (ErrorCode code = end_select(s, o, 0)) return code;
+  }
+  src->bitmap = p->logical_bitmap;
+  src->mask = p->logical_mask;
+  src->alpha = p->logical_alpha;
+  src->src_w = p->width;
+  src->src_h = p->height;
+  *out = p;
+  return ERR_NONE;
+}
+
+// Bitmap-out mode: the rectangle of the source handed back instead of drawn
+// (the source itself when it is the whole picture and not a temporary).
+ErrorCode hand_out(const BlitRequest& r, const BitmapHandle* bitmap, bool temporary, int sx, int sy, int width,
+                   int height, int src_w, int src_h, OwnedPlanes* composed)
+{
+  if (output_current()->layers_on) return ERR_NONE;
+  if (sx == 0 && sy == 0 && width == src_w && height == src_h) {
+    *r.bitmap_out = const_cast<BitmapHandle*>(bitmap);
+    if (temporary) {
+      composed->bitmap = nullptr;  // the caller owns it now
+      *r.owned_out = 1;
+    }
+    return ERR_NONE;
+  }
+  BitmapHandle *copy = nullptr, *no_mask = nullptr, *no_alpha = nullptr;
+  ErrorCode code = bitmap_copy_convert(bitmap, nullptr, nullptr, sx, sy, width, height, 0, nullptr, nullptr, &copy,
+                                       &no_mask, &no_alpha);
+  if (code) return code;
+  *r.bitmap_out = copy;
+  *r.owned_out = 1;
   return ERR_NONE;
 }
 
@@ -87,12 +139,17 @@ ErrorCode transparency_plane(const Source& src, int sx, int sy, int w, int h, in
 ErrorCode blit_object(VmState* s, const BlitRequest& r)
 {
   if (r.flags & BLIT_RERENDER) return ERR_UNIMPLCMD;  // layers are not built yet
+  if (r.bitmap_out) *r.bitmap_out = nullptr;
+  if (r.owned_out) *r.owned_out = 0;
   const int lookup = (r.flags & (BLIT_REPLACE | BLIT_ACCEPT_FREED)) ? LOOKUP_ORPHANS : 0;
   int width = r.width, height = r.height;
   Source src;
+  BgPicRecord* picture = nullptr;
   ErrorCode code;
   if (r.kind == OBJ_BRUSH || r.kind == OBJ_BRUSHPART)
     code = resolve_brush(s, r, lookup, &src, &width, &height);
+  else if (r.kind == OBJ_BGPICPART)
+    code = resolve_bgpic_part(s, r, lookup, &src, &picture);
   else
     code = ERR_UNIMPLCMD;
   if (code) return code;
@@ -103,7 +160,9 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   if (r.transform) {
     t = *r.transform;
   } else if (r.option_arg) {
-    code = read_object_attrs(s, r.option_arg, width, height, 0, 0, 0, &t, &a, ATTR_INIT | ATTR_TABLE_REQUIRED);
+    // A picture part's last argument may be a number (its layers flag).
+    const int mode = picture ? ATTR_INIT : ATTR_INIT | ATTR_TABLE_REQUIRED;
+    code = read_object_attrs(s, r.option_arg, width, height, 0, 0, 0, &t, &a, mode);
     if (code) return code;
   } else {
     copy_default_transform(&t);
@@ -117,6 +176,8 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   int y = resolve_y_coordinate(r.y, height, 0, t.anchory);
   int sx = resolve_x_coordinate(r.src_x, width, src.src_w, 0);
   int sy = resolve_y_coordinate(r.src_y, height, src.src_h, 0);
+  if (picture && r.x == -1) x = sx;
+  if (picture && r.y == -1) y = sy;
   if (sx < 0 || sy < 0) return ERR_NEGCOORDS;
   if (sx >= src.src_w || sy >= src.src_h) return ERR_COORDSRANGE;
   if (width > src.src_w - sx) width = src.src_w - sx;
@@ -124,6 +185,21 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
 
   OutputState* o = output_current();
   if (output_needs_prepare(o) && (code = prepare_output_target(s)) != ERR_NONE) return code;
+
+  // A picture part with its layers is read from a composition of them.
+  OwnedPlanes composed;
+  bool composed_temporary = false;
+  if (picture && r.compose) {
+    BitmapHandle* b = nullptr;
+    int allocated = 0;
+    if ((code = bgpic_compose_to_bitmap(s, picture, sx, sy, width, height, &b, &allocated)) != ERR_NONE) return code;
+    src.bitmap = b;
+    src.mask = src.alpha = nullptr;
+    if (allocated) composed.take(b, nullptr, nullptr, b->width, b->height);
+    composed_temporary = allocated != 0;
+  }
+  if (r.bitmap_out)
+    return hand_out(r, src.bitmap, composed_temporary, sx, sy, width, height, src.src_w, src.src_h, &composed);
 
   // Without layers the effects go into temporaries, made by the first one
   // that needs them.

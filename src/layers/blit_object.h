@@ -9,6 +9,7 @@
 #include "base/error_codes.h"
 #include "core/events/draw_attrs.h"
 #include "core/objects/object_registry.h"
+#include "pixel/bitmap/bitmap_handle.h"
 
 struct VmState;
 
@@ -23,14 +24,20 @@ enum : int {
 
 struct BlitRequest {
   int kind = OBJ_BRUSH;  // LayerItemKind: BRUSH 3, BRUSHPART 12, ANIM 4, BGPICPART 13, VIDEO 50
-  ObjectRef ref{0, nullptr};
+  ObjectRef ref{0, nullptr};  // BGPICPART: id -1 is the current display's own picture
   int src_x = 0, src_y = 0;  // SpecialPosition values allowed (against the source)
   int x = 0, y = 0;          // SpecialPosition values allowed (with the anchor)
   int width = 0, height = 0; // BRUSHPART: the source rectangle (BRUSH uses the whole brush)
+  int compose = 0;           // BGPICPART: the rectangle with the picture's layers composed in
   int option_arg = 0;        // the argument holding the drawing options, 0 for none
   const TransformRecord* transform = nullptr;  // instead of reading options
   const ObjectAttributes* attrs = nullptr;
   int flags = 0;
+  // Bitmap-out mode (BGPICPART): nothing is drawn; the source comes back in
+  // *bitmap_out (NULL while layers are on), with *owned_out set when the
+  // caller must free it (a copy of a rectangle that is not the whole picture).
+  BitmapHandle** bitmap_out = nullptr;
+  int* owned_out = nullptr;
 };
 
 ErrorCode blit_object(VmState* s, const BlitRequest& request);

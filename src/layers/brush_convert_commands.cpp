@@ -1,25 +1,35 @@
-// Brushes made from other objects: the pixels of a brush (and, as the other
-// kinds are built, of pictures, frames, text, layers, sprites and paths)
-// copied into a new brush.
+// Brushes made from other objects: the pixels of a brush or a background
+// picture (and, as the other kinds are built, of frames, text, layers,
+// sprites and paths) copied into a new brush.
 #include "core/args/command_args.h"
 #include "core/vm/vm.h"
 #include "display/output_state.h"
+#include "layers/bgpic_store.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 
 namespace {
 
+// The planes a new brush copies and what it records of them.
+struct SourcePlanes {
+  const BitmapHandle* bitmap = nullptr;
+  const BitmapHandle* mask = nullptr;
+  const BitmapHandle* alpha = nullptr;
+  int width = 0, height = 0;
+  int32_t transparent_color = -1;
+};
+
 ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* ref, int)
 {
   if (type == OBJ_BRUSH && object_ref_equal(source, *ref)) return ERR_WRONGUSAGE;
   if (type < 1 || type > OBJ_VECTORPATH) return ERR_WRONGUSAGE;
   switch (type) {
-    case OBJ_BRUSH: break;
+    case OBJ_BRUSH:
+    case OBJ_BGPIC: break;
     case OBJ_LAYER:
       if (!output_current()->layers_on) return ERR_NOLAYERS;
       return ERR_LAYERRANGE;
-    case OBJ_BGPIC:
     case OBJ_ANIM:
     case OBJ_TEXTOBJECT:
     case OBJ_SPRITE:
@@ -28,13 +38,23 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   }
   ErrorCode code = free_for_reuse(s, *ref);
   if (code) return code;
-  BrushRecord* from = nullptr;
-  if ((code = brush_find(s, source, &from, 0)) != ERR_NONE) return code;
+  SourcePlanes from;
+  if (type == OBJ_BGPIC) {
+    // A picture gives what scripts see of it: its logical triple.
+    BgPicRecord* p = nullptr;
+    if ((code = bgpic_find(s, source, &p, 0)) != ERR_NONE) return code;
+    from = SourcePlanes{p->logical_bitmap, p->logical_mask, p->logical_alpha, p->width, p->height,
+                        static_cast<int32_t>(p->transparent_color)};
+  } else {
+    BrushRecord* b = nullptr;
+    if ((code = brush_find(s, source, &b, 0)) != ERR_NONE) return code;
+    from = SourcePlanes{b->bitmap, b->mask, b->alpha, b->width, b->height, b->transparent_color};
+  }
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
-  code = bitmap_copy_convert(from->bitmap, from->mask, from->alpha, 0, 0, from->width, from->height, 0, nullptr,
-                             nullptr, &bitmap, &mask, &alpha);
+  code = bitmap_copy_convert(from.bitmap, from.mask, from.alpha, 0, 0, from.width, from.height, 0, nullptr, nullptr,
+                             &bitmap, &mask, &alpha);
   if (code) return code;
-  code = brush_add_record(ref, 0, from->width, from->height, from->width, 0, nullptr, bitmap, from->transparent_color,
+  code = brush_add_record(ref, 0, from.width, from.height, from.width, 0, nullptr, bitmap, from.transparent_color,
                           mask, alpha, nullptr, nullptr);
   if (code) {
     bitmap_free(bitmap);

@@ -8,6 +8,7 @@
 #include "display/output_state.h"
 #include "layers/brush_hardware.h"
 #include "layers/layer_use.h"
+#include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_pixels.h"
@@ -162,7 +163,7 @@ bool brush_is_drawing_target(ObjectRef ref)
   const OutputState* o = output_current();
   const int kind = o->device.kind;
   const BgPicRecord* p = o->current_bgpic;
-  return (kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL) && p && p->proxy_kind == OBJ_BRUSH &&
+  return output_kind_is_selection(kind) && p && p->proxy_kind == OBJ_BRUSH &&
          object_ref_equal(p->header.ref, ref);
 }
 

@@ -4,13 +4,12 @@
 
 #include "base/mem.h"
 #include "display/output_state.h"
+#include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
-
-bool is_selection_kind(int kind) { return kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL; }
 
 // The target a selection resolves: its planes and size.
 struct Target {
@@ -35,13 +34,27 @@ ErrorCode resolve_brush(VmState* s, ObjectRef ref, int output_kind, Target* t)
   return ERR_NONE;
 }
 
+// A picture is drawn into through its master; one that a display shows, or
+// that is made again at every size (vector), cannot be.
+ErrorCode resolve_bgpic(VmState* s, ObjectRef ref, Target* t)
+{
+  BgPicRecord* p = nullptr;
+  ErrorCode code = bgpic_find(s, ref, &p, 0);
+  if (code) return code;
+  if (p->image_type == IMAGETYPE_VECTOR) return ERR_BGPICTYPE;
+  if (bgpic_shown(p)) return ERR_SELECTBGPIC2;
+  p->fill.tail.backfill.generated = 0;
+  *t = Target{p, p->master_bitmap, p->master_mask, p->master_alpha, p->master_width, p->master_height, 0};
+  return ERR_NONE;
+}
+
 ErrorCode resolve_target(VmState* s, int object_type, ObjectRef ref, int output_kind, Target* t)
 {
   switch (object_type) {
     case OBJ_BRUSH: return resolve_brush(s, ref, output_kind, t);
+    case OBJ_BGPIC: return resolve_bgpic(s, ref, t);
     // No layer exists until the layer system is built.
     case OBJ_LAYER: return ERR_LAYERRANGE;
-    case OBJ_BGPIC:
     case OBJ_ANIM: return ERR_UNIMPLCMD;
     default: return ERR_WRONGUSAGE;
   }
@@ -122,9 +135,44 @@ ErrorCode select_output(VmState* s, int object_type, ObjectRef ref, int output_k
 
 bool output_needs_prepare(const OutputState* o)
 {
-  return is_selection_kind(o->device.kind) && o->current_bgpic && o->current_bgpic->proxy_kind &&
+  return output_kind_is_selection(o->device.kind) && o->current_bgpic && o->current_bgpic->proxy_kind &&
          !o->current_bgpic->proxy_drawn;
 }
+
+namespace {
+
+// The planes of the object a proxy stands for, found again for modification
+// (layers that show it keep their pixels).
+struct PlanesOf {
+  BitmapHandle** bitmap;
+  BitmapHandle** mask;
+  BitmapHandle** alpha;
+  int width, height;
+  int32_t* transparent_color;
+  BgPicRecord* bgpic;  // the picture whose master the planes are
+};
+
+ErrorCode find_target_planes(VmState* s, const BgPicRecord* p, int is_video, PlanesOf* out)
+{
+  if (p->proxy_kind == OBJ_BRUSH) {
+    BrushRecord* b = nullptr;
+    ErrorCode code = brush_find(s, p->header.ref, &b, LOOKUP_MODIFY | (is_video ? LOOKUP_HARDWARE : 0));
+    if (code) return code;
+    *out = PlanesOf{&b->bitmap, &b->mask, &b->alpha, b->width, b->height, &b->transparent_color, nullptr};
+    return ERR_NONE;
+  }
+  if (p->proxy_kind == OBJ_BGPIC) {
+    BgPicRecord* g = nullptr;
+    ErrorCode code = bgpic_find(s, p->header.ref, &g, LOOKUP_MODIFY);
+    if (code) return code;
+    *out = PlanesOf{&g->master_bitmap, &g->master_mask, &g->master_alpha, g->master_width, g->master_height,
+                    reinterpret_cast<int32_t*>(&g->transparent_color), g};
+    return ERR_NONE;
+  }
+  return ERR_WRONGUSAGE;
+}
+
+}  // namespace
 
 ErrorCode prepare_output_target(VmState* s)
 {
@@ -132,34 +180,36 @@ ErrorCode prepare_output_target(VmState* s)
   BgPicRecord* p = o->current_bgpic;
   if (!p || p == o->dbuf_bgpic) return ERR_NONE;
   OutputDevice& d = o->device;
-  if (p->proxy_kind != OBJ_BRUSH) return ERR_WRONGUSAGE;
-  BrushRecord* b = nullptr;
-  ErrorCode code = brush_find(s, p->header.ref, &b, LOOKUP_MODIFY | (d.target_is_video ? LOOKUP_HARDWARE : 0));
+  PlanesOf t{};
+  ErrorCode code = find_target_planes(s, p, d.target_is_video, &t);
   if (code) return code;
   if (d.kind == OBJ_MASK) {
     if (d.target_is_video) {
-      video_bitmap_enable_alpha(b->bitmap, 0);
-    } else if (!b->mask) {
-      BitmapHandle* mask = mask_new(b->bitmap, b->width, b->height, 1, nullptr, 0);
+      video_bitmap_enable_alpha(*t.bitmap, 0);
+    } else if (!*t.mask) {
+      BitmapHandle* mask = mask_new(*t.bitmap, t.width, t.height, 1, nullptr, 0);
       if (!mask) return ERR_ALLOCMASK;
-      mask_fill_rect(mask, 0, 0, b->width, b->height, MASKVISIBLE);
-      plane_free(b->alpha);
-      b->alpha = nullptr;
-      b->mask = d.target_mask = mask;
+      mask_fill_rect(mask, 0, 0, t.width, t.height, MASKVISIBLE);
+      plane_free(*t.alpha);
+      *t.alpha = nullptr;
+      *t.mask = d.target_mask = mask;
     }
   } else if (d.kind == OBJ_ALPHACHANNEL) {
     if (d.target_is_video) {
-      video_bitmap_enable_alpha(b->bitmap, 0);
-    } else if (!b->alpha) {
-      BitmapHandle* alpha = alpha_plane_new(b->width, b->height, 0, nullptr, 0);
+      video_bitmap_enable_alpha(*t.bitmap, 0);
+    } else if (!*t.alpha) {
+      BitmapHandle* alpha = alpha_plane_new(t.width, t.height, 0, nullptr, 0);
       if (!alpha) return ERR_ALLOCALPHA;
-      alpha_fill_rect(alpha, 0, 0, b->width, b->height, 255);
-      plane_free(b->mask);
-      b->mask = nullptr;
-      b->transparent_color = -1;
-      b->alpha = d.target_alpha = alpha;
+      alpha_fill_rect(alpha, 0, 0, t.width, t.height, 255);
+      plane_free(*t.mask);
+      *t.mask = nullptr;
+      *t.transparent_color = -1;
+      *t.alpha = d.target_alpha = alpha;
     }
   }
+  // The picture's derived triples that shared the plane just freed take the
+  // new one now: none may keep a freed handle until the selection ends.
+  if (t.bgpic) bgpic_share_master_planes(t.bgpic);
   p->proxy_drawn = 1;
   return ERR_NONE;
 }
@@ -179,10 +229,17 @@ ErrorCode end_select(VmState*, OutputState* o, int)
     display_restore_output_state(o);
     return ERR_NONE;
   }
+  const bool selection = output_kind_is_selection(d.kind);
   d.target_bitmap = d.target_mask = d.target_alpha = nullptr;
   d.kind = OBJ_DISPLAY;
   d.target_is_video = 0;
+  // A picture drawn into through its master: its derived triples follow.
+  ErrorCode code = ERR_NONE;
+  const BgPicRecord* proxy = o->current_bgpic;
+  if (selection && proxy && proxy == o->select_bgpic && proxy->proxy_kind == OBJ_BGPIC && proxy->proxy_drawn &&
+      object_list_contains(bgpic_list, proxy->proxy_target))
+    code = bgpic_refresh_derived(static_cast<BgPicRecord*>(proxy->proxy_target));
   o->current_bgpic = o->bgpic;
   display_restore_output_state(o);
-  return ERR_NONE;
+  return code;
 }

@@ -18,6 +18,13 @@ void output_proxy_init(BgPicRecord* proxy, int proxy_kind, void* target, int fra
                        BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int width, int height,
                        int clear);
 
+// The output kinds of a selection: a brush's (or picture's master) colour
+// bitmap, mask or alpha plane through the output proxy.
+inline bool output_kind_is_selection(int kind)
+{
+  return kind == OBJ_BRUSH || kind == OBJ_MASK || kind == OBJ_ALPHACHANNEL;
+}
+
 // object_type: BGPIC 1, BRUSH 3, ANIM 4, LAYER 22; output_kind: BRUSH 3,
 // MASK 28, ALPHACHANNEL 30; index: the anim frame (1-based) or layer frame;
 // mode SELMODE_NORMAL or SELMODE_COMBO; value the combo alpha mode.

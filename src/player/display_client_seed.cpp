@@ -8,6 +8,7 @@
 #include "display/display_client.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
+#include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
 #include "layers/clip_region_client.h"
 #include "layers/gradient_args.h"
@@ -18,98 +19,47 @@
 
 namespace {
 
-ObjectHeader* g_pictures = nullptr;
-
-// A bitmap of width x height painted from the fill: a gradient, a brush
-// tiled from the fill's offsets, else the fill's colour.
-BitmapHandle* painted_bitmap(int width, int height, const FillStyle& fill, int no_fill)
-{
-  BitmapHandle* b = bitmap_new(width, height, 0, nullptr);
-  if (!b || no_fill) return b;
-  BitmapHandle* texture = nullptr;
-  int tw = 0, th = 0;
-  if (fill.fill_type == FILLGRADIENT) {
-    bitmap_draw_gradient(b, 0, 0, width, height, &fill.gradient);
-  } else if (fill.fill_type == FILLTEXTURE &&
-             brush_get_bitmaps(fill.texture, &texture, nullptr, nullptr, &tw, &th) && texture && tw > 0 && th > 0) {
-    bitmap_tile(b, 0, 0, width, height, texture, fill.tail.backfill.texture_x, fill.tail.backfill.texture_y, tw, th,
-                0, 0);
-  } else {
-    bitmap_fill_rect(b, 0, 0, width, height, 0xFF000000u | fill.form_flags);
-  }
-  return b;
-}
-
-void set_picture(BgPicRecord* p, BitmapHandle* b, int width, int height)
-{
-  p->cur_bitmap = p->logical_bitmap = p->master_bitmap = b;
-  p->cur_width = p->width = p->master_width = width;
-  p->cur_height = p->height = p->master_height = height;
-  p->source_modulo = width;
-}
-
-void picture_free(VmState* vm, BgPicRecord* p)
-{
-  object_list_unlink(&g_pictures, &p->header);
-  bitmap_free(p->cur_bitmap);
-  objdata_free_all(vm, &p->header.data);
-  mem_free(p);
-}
-
-ErrorCode bgpic_find(VmState*, ObjectRef ref, BgPicRecord** out)
-{
-  *out = reinterpret_cast<BgPicRecord*>(object_list_find(g_pictures, ref));
-  return *out ? ERR_NONE : object_not_found(ref, ERR_FINDBGPIC);
-}
-
-int bgpic_exists(ObjectRef ref) { return object_list_find(g_pictures, ref) != nullptr; }
-
+// A display's own picture, made from the display's fill (its texture cache
+// is the picture's own). Picture 1 while preloading replaces an old one.
 ErrorCode bgpic_create(VmState* vm, ObjectRef ref, int width, int height, const FillStyle* fill, int no_fill,
                        BgPicRecord** out)
 {
   *out = nullptr;
   if (!ref.handle) {
-    if (ObjectHeader* old = object_list_find(g_pictures, ref)) picture_free(vm, reinterpret_cast<BgPicRecord*>(old));
+    if (ErrorCode code = bgpic_free(vm, ref, 0)) return code;
   }
-  BitmapHandle* b = painted_bitmap(width, height, *fill, no_fill);
-  if (!b) return ERR_BITMAP;
-  auto* p = static_cast<BgPicRecord*>(mem_alloc(sizeof(BgPicRecord), 1));
-  if (!p) {
+  FillStyle f = *fill;
+  f.tail.backfill.texture_cache = nullptr;
+  f.tail.backfill.generated = !no_fill;
+  BitmapHandle *b = nullptr, *mask = nullptr, *no_alpha = nullptr;
+  if (no_fill) {
+    if (!(b = bitmap_new(width, height, 0, nullptr))) return ERR_BITMAP;
+  } else if (ErrorCode code = bgpic_bitmap_with_fill(vm, nullptr, &f, NOTRANSPARENCY, width, height, width, &b, &mask,
+                                                     &no_alpha)) {
+    bitmap_free(f.tail.backfill.texture_cache);
+    return code;
+  }
+  ErrorCode code = bgpic_add_record(&ref, IMAGETYPE_RASTER, width, height, width, nullptr, b, nullptr, NOTRANSPARENCY,
+                                    nullptr, nullptr, &f, out);
+  if (code) {
     bitmap_free(b);
-    return ERR_MEM;
+    bitmap_free(f.tail.backfill.texture_cache);
   }
-  p->header.type = OBJ_BGPIC;
-  p->header.ref = ref.handle ? ObjectRef{0, p} : ref;
-  set_picture(p, b, width, height);
-  p->transparent_color = NOTRANSPARENCY;
-  list_init(&p->layers);
-  p->fill = *fill;
-  p->fill.tail.backfill.texture_cache = nullptr;
-  p->fill.tail.backfill.generated = !no_fill;
-  object_list_append(&g_pictures, &p->header);
-  *out = p;
-  return ERR_NONE;
+  return code;
 }
 
-ErrorCode bgpic_resize(VmState*, DisplayRecord* d, int width, int height)
+ErrorCode find_bgpic(VmState* vm, ObjectRef ref, BgPicRecord** out) { return bgpic_find(vm, ref, out, 0); }
+
+int bgpic_exists(ObjectRef ref) { return object_list_find(bgpic_list, ref) != nullptr; }
+
+ErrorCode resize_bgpic(VmState* vm, DisplayRecord* d, int width, int height)
 {
-  BgPicRecord* p = d->output.bgpic;
-  BitmapHandle* b = painted_bitmap(width, height, p->fill, 0);
-  if (!b) return ERR_BITMAP;
-  bitmap_blit(p->cur_bitmap, 0, 0, b, 0, 0, std::min(width, p->cur_width), std::min(height, p->cur_height));
-  bitmap_free(p->cur_bitmap);
-  set_picture(p, b, width, height);
-  return ERR_NONE;
+  return bgpic_resize_for_display(vm, d->output.bgpic, width, height, d->smooth_scale);
 }
 
-void bgpic_free(VmState* vm, BgPicRecord* p)
+ErrorCode composed_bitmap(VmState* vm, DisplayRecord* d, BitmapHandle** out)
 {
-  if (object_list_contains(g_pictures, p)) picture_free(vm, p);
-}
-
-void bgpics_free_all(VmState* vm)
-{
-  while (g_pictures) picture_free(vm, reinterpret_cast<BgPicRecord*>(g_pictures));
+  return bgpic_composed_bitmap(vm, d, d->output.bgpic, out);
 }
 
 ErrorCode read_gradient(VmState* vm, int index, GradientSpec* gradient)
@@ -117,23 +67,7 @@ ErrorCode read_gradient(VmState* vm, int index, GradientSpec* gradient)
   return read_gradient_options(vm, index, gradient, 0, 1);
 }
 
-ErrorCode buffers_alloc(VmState*, DisplayRecord* d)
-{
-  const BgPicRecord* p = d->output.bgpic;
-  if (!p) return ERR_NONE;
-  BitmapHandle* base = bitmap_new(p->cur_width, p->cur_height, 0, nullptr);
-  BitmapHandle* work = base ? bitmap_new(p->cur_width, p->cur_height, 0, nullptr) : nullptr;
-  if (!work) {
-    bitmap_free(base);
-    return ERR_BITMAP;
-  }
-  bitmap_blit(p->cur_bitmap, 0, 0, base, 0, 0, p->cur_width, p->cur_height);
-  bitmap_free(d->base_buffer);
-  bitmap_free(d->work_buffer);
-  d->base_buffer = base;
-  d->work_buffer = work;
-  return ERR_NONE;
-}
+ErrorCode buffers_alloc(VmState*, DisplayRecord* d) { return display_alloc_backbuffers(d, d->output.bgpic); }
 
 ErrorCode compose_rect(VmState*, DisplayRecord* d, int x, int y, int width, int height, int)
 {
@@ -144,9 +78,11 @@ ErrorCode compose_rect(VmState*, DisplayRecord* d, int x, int y, int width, int 
 
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
-ErrorCode realize_startup(VmState*)
+// Brushes first: a picture's texture fill reads its brush.
+ErrorCode realize_startup(VmState* vm)
 {
   if (ErrorCode code = brushes_realize(0, 1)) return code;
+  if (ErrorCode code = bgpics_realize(vm)) return code;
   return fonts_convert_pending();
 }
 ErrorCode realize_brushes(VmState*, int) { return brushes_realize(0, 0); }
@@ -185,19 +121,23 @@ ErrorCode brush_planes(VmState* vm, ObjectRef ref, ObjectPlanes* out)
 
 void display_client_seed_install()
 {
-  static bool registered = false;
-  if (!registered) registered = register_object_list(&g_pictures) == ERR_NONE;
+  bgpic_store_register();
   DisplayClient& c = display_client();
   c = DisplayClient{};
   c.bgpic_create = bgpic_create;
-  c.bgpic_find = bgpic_find;
+  c.bgpic_find = find_bgpic;
   c.bgpic_exists = bgpic_exists;
-  c.bgpic_resize = bgpic_resize;
-  c.bgpic_free = bgpic_free;
-  c.bgpics_free_all = bgpics_free_all;
+  c.bgpic_resize = resize_bgpic;
+  c.bgpic_apply_display_scale = bgpic_apply_display_scale;
+  c.bgpic_drop_display_scale = bgpic_drop_display_scale;
+  c.bgpic_free_orphans = bgpic_free_orphans;
+  c.bgpic_free = bgpic_release_owned;
+  c.bgpics_free_all = bgpic_free_all;
+  c.bgpics_realize = bgpics_realize;
   c.read_gradient_options = read_gradient;
   c.buffers_alloc = buffers_alloc;
   c.compose_rect = compose_rect;
+  c.composed_bitmap = composed_bitmap;
   c.end_select = end_display_select;
   c.realize_startup = realize_startup;
   c.realize_brushes = realize_brushes;

@@ -1,13 +1,12 @@
 // The first filling of the display client (display/display_client.h): what
-// the layer system offers displays before its picture store and compositor
-// exist. A display's own picture is one colour bitmap (or a gradient, or a
-// tiled brush) kept in a list of the display pictures; the back buffers are
-// a pair of bitmaps of the picture's size, the base buffer holding the
-// picture; composing copies the base buffer into the work buffer. Brushes
-// are realized through the brush store, selections end through
-// end_select; there are no videos yet.
+// the layer system offers displays before its compositor exists. Pictures,
+// their display scale and the back buffers are the picture store's
+// (layers/bgpic_store.h); composing copies the base buffer into the work
+// buffer. Brushes and pictures declared before any display are realized
+// through their stores, selections end through end_select; there are no
+// videos, sprites or double buffers yet.
 //
-// The picture store and the compositor replace these entries as they come.
+// The compositor and the later systems replace these entries as they come.
 #pragma once
 
 // Fills display_client() and the brush store's display resolver. Start-up

@@ -162,39 +162,17 @@ TEST_F(BrushFiles, LinkedAndDeclaredPictures)
 {
   magick("-seed 11 -size 4x3 plasma: PNG24:linked.png");
   const Argb want = pil("linked.png", "opaque");
-  pm_test::spit(dir_ / "t.tl", std::string(brush_test::kDumpPrelude) +
-                                   "LoadBrush(1, 'pic.png')\ndump(1, 4, 3)\ndump(2, 4, 3)\ndump(3, 4, 3)\n");
-  ASSERT_EQ(run(pm_test::quote(pm_test::pmtlc_path()) + " --chunk -o t.pmc t.tl").status, 0);
   // Brushes 2 and 3 are declared: kind 1, their file the linked picture,
   // preloaded before the script runs (the second from the picture cache the
-  // first fills). Their name is the title string's, found once the applet is
-  // written.
-  auto be32 = [](uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; i++) s[i] = static_cast<char>(v >> (24 - 8 * i));
-    return s;
-  };
-  auto be16 = [](int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
-  const std::string marker = be32(0x7EADBEEF);
+  // first fills).
   auto declared = [&](int id) {
-    return std::string(1, '\x01') + be32(id) + marker + be32(7) + be32(0) + be32(0) + be32(0xFFFFFFFF) + be32(0) +
-           be32(1) + std::string(4, '\0') + be16(0) + be16(0) + be16(0) + be16(0) + be16(-1) + std::string(1, '\0') +
-           be32(0) + be32(0) + be32(0) + be32(0);
+    return std::string(1, '\x01') + be32(id) + name_marker() + be32(7) + be32(0) + be32(0) + be32(0xFFFFFFFF) +
+           be32(0) + be32(1) + std::string(4, '\0') + be16(0) + be16(0) + be16(0) + be16(0) + be16(-1) +
+           std::string(1, '\0') + be32(0) + be32(0) + be32(0) + be32(0);
   };
-  pm_test::spit(dir_ / "declared.bin", be32(2) + declared(2) + declared(3));
-  pm_test::RunResult made = run(pm_test::quote(pm_test::binary_dir() + "/tools/pmapplet") +
-                                " --version 7.1 --title pic.png --link pic.png=linked.png --declared declared.bin"
-                                " t.pmc -o t.pma");
-  ASSERT_EQ(made.status, 0) << made.err;
-  std::string applet = pm_test::slurp(dir_ / "t.pma");
-  const size_t name = applet.find(std::string("pic.png\0", 8));
-  ASSERT_NE(name, std::string::npos);
-  for (int n = 0; n < 2; n++) {
-    const size_t field = applet.find(marker);
-    ASSERT_NE(field, std::string::npos);
-    applet.replace(field, 4, be32(static_cast<uint32_t>(name)));
-  }
-  pm_test::spit(dir_ / "t.pma", applet);
+  declared_applet(std::string(brush_test::kDumpPrelude) +
+                      "LoadBrush(1, 'pic.png')\ndump(1, 4, 3)\ndump(2, 4, 3)\ndump(3, 4, 3)\n",
+                  declared(2) + declared(3), 2, "linked.png");
   pm_test::RunResult r = play(device() + " -QUIET t.pma");
   ASSERT_EQ(r.status, 0) << r.err << debug_text();
   std::vector<Argb> got;

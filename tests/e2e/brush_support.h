@@ -140,6 +140,39 @@ class BrushTest : public pm_test::AppletTest {
     return d.empty() ? Argb{} : d[0];
   }
   std::string failure(const std::string& source) { return error_of(kDumpPrelude + source); }
+
+  // Big-endian fields of the applet's declared-object records.
+  static std::string be32(uint32_t v)
+  {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; i++) s[i] = static_cast<char>(v >> (24 - 8 * i));
+    return s;
+  }
+  static std::string be16(int v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; }
+  // What a record puts in its name field: replaced by the name's offset.
+  static std::string name_marker() { return be32(0x7EADBEEF); }
+  // Compiles source into t.pma with `count` declared records, the picture
+  // "pic.png" linked from file. The records' name is the title string's
+  // ("pic.png"), found once the applet is written.
+  void declared_applet(const std::string& source, const std::string& records, int count, const std::string& file)
+  {
+    pm_test::spit(dir_ / "t.tl", source);
+    ASSERT_EQ(run(pm_test::quote(pm_test::pmtlc_path()) + " --chunk -o t.pmc t.tl").status, 0);
+    pm_test::spit(dir_ / "declared.bin", be32(static_cast<uint32_t>(count)) + records);
+    pm_test::RunResult made = run(pm_test::quote(pm_test::binary_dir() + "/tools/pmapplet") +
+                                  " --version 7.1 --title pic.png --link pic.png=" + file +
+                                  " --declared declared.bin t.pmc -o t.pma");
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::string applet = pm_test::slurp(dir_ / "t.pma");
+    const size_t name = applet.find(std::string("pic.png\0", 8));
+    ASSERT_NE(name, std::string::npos);
+    for (int n = 0; n < count; n++) {
+      const size_t field = applet.find(name_marker());
+      ASSERT_NE(field, std::string::npos);
+      applet.replace(field, 4, be32(static_cast<uint32_t>(name)));
+    }
+    pm_test::spit(dir_ / "t.pma", applet);
+  }
 };
 
 }  // namespace brush_test

@@ -7,8 +7,7 @@
 #include "support/window_patterns.h"
 #include "support/window_session.h"
 // After gtest: Xlib's macros would break its templates.
-#include <X11/Xlib.h>
-#include <X11/extensions/shape.h>
+#include "support/window_bounding_shape.h"
 
 namespace {
 
@@ -17,21 +16,8 @@ class WindowShape : public pm_test::WindowTest {
   // The window's bounding shape as one flag per pixel.
   std::vector<int> shape_of(const std::string& id, int w, int h)
   {
-    setenv("XAUTHORITY", xauthority_.c_str(), 1);
-    Display* d = XOpenDisplay(display_.c_str());
-    if (!d) {
-      ADD_FAILURE() << "cannot open " << display_;
-      return {};
-    }
-    int count = 0, ordering = 0;
-    XRectangle* rects = XShapeGetRectangles(d, std::strtoul(id.c_str(), nullptr, 10), ShapeBounding, &count, &ordering);
-    std::vector<int> seen(static_cast<size_t>(w * h), 0);
-    for (int i = 0; i < count; i++)
-      for (int y = rects[i].y; y < rects[i].y + rects[i].height; y++)
-        for (int x = rects[i].x; x < rects[i].x + rects[i].width; x++)
-          if (x >= 0 && y >= 0 && x < w && y < h) seen[static_cast<size_t>(y * w + x)] = 1;
-    if (rects) XFree(rects);
-    XCloseDisplay(d);
+    std::vector<int> seen = pm_test::window_bounding_shape(display_, xauthority_, id, w, h);
+    if (seen.empty()) ADD_FAILURE() << "cannot open " << display_;
     return seen;
   }
 

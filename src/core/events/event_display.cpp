@@ -56,8 +56,6 @@ void event_display_init(EventDisplay* d, int id)
   d->window_state = 1;
   d->mode = d->requested_mode = DISPMODE_WINDOWED;
   d->output_is_display_or_bgpic = 1;
-  d->own_bgpic.bgpic_id = 1;
-  d->bgpic = &d->own_bgpic;
 }
 
 void event_display_register(EventDisplay* d)

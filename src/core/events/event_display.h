@@ -77,15 +77,14 @@ struct EventDisplay {
   int32_t orientation;
   int32_t double_buffer;
   int32_t output_is_display_or_bgpic;  // MakeButton and friends need it
-  ButtonList* bgpic;  // the current background picture's buttons
-  ButtonList own_bgpic;
+  ButtonList* bgpic;  // the buttons of the background picture it shows, NULL for none
   // The window side (platform/display_window.h), NULL for a record without a
   // window; the main loop and the per-line poll visit only displays with one.
   DisplayWindow* window;
   EventDisplay* next;  // the display list
 };
 
-// A record with every slot empty and scale 1, its own background picture current.
+// A record with every slot empty and scale 1, showing no picture yet.
 void event_display_init(EventDisplay* d, int id);
 
 // The display list, in registration order, and the current display.

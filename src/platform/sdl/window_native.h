@@ -94,6 +94,10 @@ void window_pump_end();
 void window_apply_cursor(DisplayWindow* w);
 void window_expect_move(DisplayWindowNative* n, int x, int y);
 void window_expect_size(DisplayWindowNative* n, int w, int h);
+// The client area takes the size the script gave it now, not when the
+// window system reports it: a refresh right after the resize fills a store
+// of the new size (else the old store was shown stretched until the next one).
+void window_client_resized(DisplayWindow* w, int width, int height);
 
 // window_refresh.cpp
 // The window's surface (fetched again after a resize), NULL when none.

@@ -290,6 +290,7 @@ void place_on_main(DisplayWindow* w, int x, int y, int width, int height, bool s
   if (size && width > 0 && height > 0) {
     window_expect_size(n, width, height);
     SDL_SetWindowSize(n->window, width, height);
+    window_client_resized(w, width, height);
   }
 }
 

@@ -492,6 +492,8 @@ Uint32 window_id_of(const SDL_Event* e)
 void window_expect_move(DisplayWindowNative* n, int x, int y) { n->expect_move = {true, x, y, SDL_GetTicks64() + kExpectMs}; }
 void window_expect_size(DisplayWindowNative* n, int w, int h) { n->expect_size = {true, w, h, SDL_GetTicks64() + kExpectMs}; }
 
+void window_client_resized(DisplayWindow* w, int width, int height) { client_size_changed(w, width, height); }
+
 void window_procedure(const SDL_Event* e)
 {
 

@@ -59,6 +59,9 @@ void EventsTest::SetUp()
   vm_set_top(s, 0);
   event_queue_init();
   event_display_init(&display, 1);
+  buttons = ButtonList{};
+  buttons.bgpic_id = 1;
+  display.bgpic = &buttons;
   display.handle = &display;
   event_display_register(&display);
   event_display_set_current(&display);
@@ -68,8 +71,8 @@ void EventsTest::SetUp()
 
 void EventsTest::TearDown()
 {
-  // The picture's owner frees its buttons (the display floor, later).
-  bgpic_buttons_free(s, &display.own_bgpic);
+  // The picture's owner frees its buttons.
+  bgpic_buttons_free(s, &buttons);
   event_display_unregister(&display);
   event_close(s);
   vm_close(s);

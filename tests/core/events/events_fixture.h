@@ -28,6 +28,7 @@ class EventsTest : public ::testing::Test {
 
   VmState* s = nullptr;
   EventDisplay display{};
+  ButtonList buttons{};  // of the picture the display shows
 };
 
 // Set by the fixture's wait hook: called whenever a command waits for a loop pass.

@@ -50,6 +50,7 @@ class FakeAdapter {
   bool fail_locks = false;
   bool fail_allocs = false;
   int fail_kind = -1;  // AllocBitMap refuses this kind only (0 colour, 1 alpha, 2 mask)
+  int allocs_left = -1;  // when >= 0: AllocBitMap succeeds this many more times, then refuses
   bool fail_video = false;  // AllocVideoBitMap refuses
   bool fail_reads = false;  // ReadVideoPixels refuses
   int read_alpha = 0;  // what ReadVideoPixels reports
@@ -148,10 +149,11 @@ class FakeAdapter {
       if (tag->tag == BMTAG_MEMORY) memory = reinterpret_cast<uint8_t*>(tag->value);
       if (tag->tag == BMTAG_BYTES_PER_ROW) row = static_cast<int>(tag->value), t += "=" + std::to_string(row);
     }
-    if (f->fail_allocs || kind == f->fail_kind) {
+    if (f->fail_allocs || kind == f->fail_kind || f->allocs_left == 0) {
       f->log.push_back(fmt("AllocBitMap %d %dx%d clear=%d%s failed", kind, width, height, clear, t.c_str()));
       return nullptr;
     }
+    if (f->allocs_left > 0) f->allocs_left--;
     Store* s = f->make(kind, width, height, memory, row, clear);
     f->log.push_back(fmt("AllocBitMap %d %dx%d clear=%d%s #%d", kind, width, height, clear, t.c_str(), s->id));
     return s;
