@@ -10,6 +10,7 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "media/sound/sound_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
 #include "stdlib/string/string_library.h"
@@ -41,7 +42,7 @@ PLACEHOLDER(layers, kEmpty)
 PLACEHOLDER(text, kEmpty)
 PLACEHOLDER(anim, kEmpty)
 ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
-PLACEHOLDER(sound, kEmpty)
+ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 PLACEHOLDER(transitionfx, kEmpty)

@@ -12,6 +12,7 @@
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
 #include "core/files/file_handle.h"
+#include "core/files/file_source.h"
 #include "core/files/file_types.h"
 #include "core/files/linked_names.h"
 #include "core/runtime/runtime_tags.h"
@@ -36,19 +37,6 @@ struct Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 };
-
-size_t vfs_read_at(void* ctx, uint64_t pos, void* buf, size_t n)
-{
-  auto* h = static_cast<FileHandle*>(ctx);
-  if (vfs_seek(h, static_cast<int64_t>(pos), VFS_SEEK_BEGINNING) < 0) return 0;
-  return vfs_read(h, buf, n);
-}
-
-ByteSource handle_source(FileHandle* h)
-{
-  int64_t size = vfs_size(h);
-  return ByteSource{h, vfs_read_at, size > 0 ? static_cast<uint64_t>(size) : 0};
-}
 
 bool magic_is(const char* m, const char* want) { return std::memcmp(m, want, 4) == 0; }
 
@@ -276,7 +264,7 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
   }
   applet_source().applet_offset = offset;
   // A failure prints nothing after the status line: the report follows.
-  if ((code = read_applet(vm, o, handle_source(f.h), o->script_path, offset, a))) return code;
+  if ((code = read_applet(vm, o, file_byte_source(f.h), o->script_path, offset, a))) return code;
   if (!o->quiet) print_done();
   vfs_set_linked_file_walker(walk_linked_files);
   if (vm) vm_registry_set_string(vm, "script", ":none:");
@@ -296,7 +284,7 @@ ErrorCode read_applet(VmState* vm, RunOptions* o, const ByteSource& src, const c
   if (!applet_source().packed_origin_path.empty()) {
     Handle origin(vfs_open(applet_source().packed_origin_path.c_str(), VFS_READ, nullptr));
     if (origin.h) {
-      ByteReader icons(handle_source(origin.h), applet_source().packed_origin_offset);
+      ByteReader icons(file_byte_source(origin.h), applet_source().packed_origin_offset);
       code = read_icon_block(icons, applet_source().packed_origin_path.c_str(), 0);
     }
   } else {
