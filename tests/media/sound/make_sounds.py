@@ -77,6 +77,7 @@ def iff_files():
         files[f"{tag}_mono.iff"] = form(kind, head + chunk(b"BODY", mono))
         files[f"{tag}_chan6.iff"] = form(kind, head + chunk(b"CHAN", be32(6)) + chunk(b"BODY", stereo))
         files[f"{tag}_chan2.iff"] = form(kind, head + chunk(b"CHAN", be32(2)) + chunk(b"BODY", mono))
+        files[f"{tag}_chan4.iff"] = form(kind, head + chunk(b"CHAN", be32(4)) + chunk(b"BODY", mono))
         files[f"{tag}_chan0size.iff"] = form(kind, head + chunk(b"CHAN", b"") + chunk(b"BODY", mono))
         files[f"{tag}_name_padded.iff"] = form(kind, head + chunk(b"NAME", b"abc") + chunk(b"BODY", mono))
         files[f"{tag}_name_unpadded.iff"] = form(kind, head + chunk(b"NAME", b"abc", pad=False) + chunk(b"BODY", mono))
@@ -146,7 +147,8 @@ SOX_FILES = {
     "sox_mono.8svx": (8363, 1, 8, "signed-integer"),
     "sox_stereo.8svx": (8363, 2, 8, "signed-integer"),
     "sox.aiff": (22050, 2, 16, "signed-integer"),
-    "sox_s24.wav": (22050, 2, 24, "signed-integer"),
+    "sox_s24.wav": (22050, 2, 24, "signed-integer"),  # an extensible "fmt " of 40 bytes
+    "sox_f32.wav": (22050, 1, 32, "floating-point"),  # format tag 3
 }
 FFMPEG_FILES = {
     "ff.mp3": ["-c:a", "libmp3lame", "-b:a", "128k"],

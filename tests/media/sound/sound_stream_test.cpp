@@ -100,6 +100,7 @@ TEST_F(SoundStreamTest, OpensWithTheLoaderThatTakesTheFile)
       {"8svx_mono.iff", nullptr, ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_MONO8U, 8363, 1001, 48},
       {"8svx_chan6.iff", nullptr, ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_STEREO8U, 8363, 1001, 60},
       {"8svx_chan2.iff", nullptr, ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_MONO8U, 8363, 1001, 60},
+      {"8svx_chan4.iff", nullptr, ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_MONO8U, 8363, 1001, 60},
       {"8svx_name_padded.iff", "inbuilt", ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_MONO8U, 8363, 1001, 60},
       {"8svx_empty.iff", nullptr, ERR_NONE, STREAM_IFF_8SVX, SAMPLEFMT_MONO8U, 8363, 0, 48},
       // Mono frames are cut to the file; a stereo BODY's right block starts
@@ -111,6 +112,7 @@ TEST_F(SoundStreamTest, OpensWithTheLoaderThatTakesTheFile)
       {"16sv_mono.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_MONO16, 8363, 1001, 48},
       {"16sv_chan6.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_STEREO16, 8363, 1001, 60},
       {"16sv_chan2.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_MONO16, 8363, 1001, 60},
+      {"16sv_chan4.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_MONO16, 8363, 1001, 60},
       {"16sv_name_padded.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_MONO16, 8363, 1001, 60},
       {"16sv_long_body.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_MONO16, 8363, 1001, 48},
       {"16sv_long_body_stereo.iff", nullptr, ERR_NONE, STREAM_IFF_16SV, SAMPLEFMT_STEREO16, 8363, 10160, 60},
@@ -131,6 +133,7 @@ TEST_F(SoundStreamTest, OpensWithTheLoaderThatTakesTheFile)
       {"wave_ext16.wav", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_STEREO16, 11025, 1001, 0},
       {"wave_data_first.wav", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_STEREO16, 11025, 1001, 0},
       {"sox_s24.wav", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_STEREO16, 22050, 1001, 0},
+      {"sox_f32.wav", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_MONO16, 22050, 1001, 0},
       {"sox.aiff", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_STEREO16, 22050, 1001, 0},
       {"wave_list_odd.wav", "native", ERR_NONE, STREAM_NATIVE, SAMPLEFMT_STEREO16, 11025, 1001, 0},
       {"ff.flac", nullptr, ERR_NONE, STREAM_NATIVE, SAMPLEFMT_MONO16, 44100, 44100, 0},
@@ -184,11 +187,11 @@ TEST_F(SoundStreamTest, OpensWithTheLoaderThatTakesTheFile)
 TEST_F(SoundStreamTest, FramesEqualWhatFfmpegDecodes)
 {
   const char* files[] = {
-      "8svx_mono.iff",     "8svx_chan6.iff",     "8svx_chan2.iff",      "8svx_name_padded.iff",
-      "8svx_long_body.iff", "sox_mono.8svx",     "sox_stereo.8svx",     "16sv_mono.iff",
-      "16sv_chan6.iff",    "16sv_chan2.iff",     "16sv_long_body.iff",  "wave_list_odd.wav",
-      "wave_fmt18.wav",    "wave_data_past_end.wav", "sox_u8_mono.wav", "sox_u8_stereo.wav",
-      "sox_s16_mono.wav",  "sox_s16_stereo.wav",
+      "8svx_mono.iff",  "8svx_chan6.iff",   "8svx_chan2.iff",       "8svx_chan4.iff",
+      "8svx_name_padded.iff", "8svx_long_body.iff", "sox_mono.8svx", "sox_stereo.8svx",
+      "16sv_mono.iff",  "16sv_chan6.iff",   "16sv_chan2.iff",       "16sv_long_body.iff",
+      "wave_list_odd.wav", "wave_fmt18.wav", "wave_data_past_end.wav", "sox_u8_mono.wav",
+      "sox_u8_stereo.wav", "sox_s16_mono.wav", "sox_s16_stereo.wav",
   };
   for (const char* file : files) {
     SCOPED_TRACE(file);
