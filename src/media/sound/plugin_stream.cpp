@@ -101,7 +101,7 @@ void plugin_stream_close(SoundStream* s)
   s->plugin_handle = nullptr;
 }
 
-const char* plugin_stream_format_name(SoundStream* s)
+const char* plugin_stream_format_name(const SoundStream* s)
 {
   const char* name = s->plugin.format_name ? s->plugin.format_name(s->plugin_handle) : nullptr;
   return name ? name : "";

@@ -41,4 +41,4 @@ int plugin_stream_open(SoundStream* stream, const char* file, const char* loader
 int64_t plugin_stream_read(SoundStream* stream, void* buffer, int64_t n, int* end);
 void plugin_stream_seek(SoundStream* stream, int64_t frame);
 void plugin_stream_close(SoundStream* stream);
-const char* plugin_stream_format_name(SoundStream* stream);
+const char* plugin_stream_format_name(const SoundStream* stream);

@@ -184,7 +184,7 @@ const char* sound_stream_format_name(const SoundStream* s)
     case STREAM_IFF_16SV: return "IFF 16SV";
     case STREAM_RIFF_WAVE: return "RIFF WAVE";
     case STREAM_NATIVE: return "DirectShow stream";
-    case STREAM_PLUGIN: return plugin_stream_format_name(const_cast<SoundStream*>(s));
+    case STREAM_PLUGIN: return plugin_stream_format_name(s);
     case STREAM_CUSTOM: return "Custom stream";
     case STREAM_PROTRACKER: return "Protracker";
     default: return "Unknown";
