@@ -11,8 +11,8 @@
 #include "core/applet/temp_files.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
+#include "core/files/file_byte_source.h"
 #include "core/files/file_handle.h"
-#include "core/files/file_source.h"
 #include "core/files/file_types.h"
 #include "core/files/linked_names.h"
 #include "core/runtime/runtime_tags.h"
@@ -264,7 +264,7 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
   }
   applet_source().applet_offset = offset;
   // A failure prints nothing after the status line: the report follows.
-  if ((code = read_applet(vm, o, file_byte_source(f.h), o->script_path, offset, a))) return code;
+  if ((code = read_applet(vm, o, vfs_byte_source(f.h), o->script_path, offset, a))) return code;
   if (!o->quiet) print_done();
   vfs_set_linked_file_walker(walk_linked_files);
   if (vm) vm_registry_set_string(vm, "script", ":none:");
@@ -284,7 +284,7 @@ ErrorCode read_applet(VmState* vm, RunOptions* o, const ByteSource& src, const c
   if (!applet_source().packed_origin_path.empty()) {
     Handle origin(vfs_open(applet_source().packed_origin_path.c_str(), VFS_READ, nullptr));
     if (origin.h) {
-      ByteReader icons(file_byte_source(origin.h), applet_source().packed_origin_offset);
+      ByteReader icons(vfs_byte_source(origin.h), applet_source().packed_origin_offset);
       code = read_icon_block(icons, applet_source().packed_origin_path.c_str(), 0);
     }
   } else {

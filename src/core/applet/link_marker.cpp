@@ -8,8 +8,8 @@
 #include "core/applet/pack.h"
 #include "core/applet/temp_files.h"
 #include "core/error/error.h"
+#include "core/files/file_byte_source.h"
 #include "core/files/file_handle.h"
-#include "core/files/file_source.h"
 #include "core/files/file_types.h"
 #include "base/mem.h"
 #include "platform/temp.h"
@@ -73,7 +73,7 @@ ErrorCode unpack_linked_plugins(const char* program_path, RunOptions*, AppletRec
     set_error_arg_string(program_path);
     return ERR_READFILE;
   }
-  ByteReader in(file_byte_source(self.h), offset);
+  ByteReader in(vfs_byte_source(self.h), offset);
   char magic[4];
   if (!in.read(magic, 4) || std::memcmp(magic, "PMP!", 4) != 0) return ERR_NONE;
   uint32_t flags = in.u32();

@@ -5,7 +5,6 @@
 
 #include "base/mem.h"
 #include "core/files/file_handle.h"
-#include "core/files/file_source.h"
 #include "media/sound/sound_kinds.h"
 #include "media/sound/sound_stream.h"
 
@@ -40,7 +39,7 @@ bool grow_scratch(SoundStream* s, size_t bytes)
 
 bool iff_read_header(SoundStream* s)
 {
-  ByteReader in(file_byte_source(s->file, UINT64_MAX), 16);
+  ByteReader in(stream_file_source(s->file), 16);
   if (in.u32() != kVhdrSize) return false;
   in.skip(12);  // one-shot and repeat lengths, samples per cycle
   const uint32_t frequency = in.u16();

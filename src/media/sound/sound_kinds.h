@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/error_codes.h"
+#include "core/applet/byte_reader.h"
 
 struct FileHandle;
 struct SoundStream;
@@ -20,8 +21,13 @@ bool wave_read_header(SoundStream* stream);
 int64_t iff_read_frames(SoundStream* stream, uint8_t* buffer, int64_t n);
 int64_t wave_read_frames(SoundStream* stream, uint8_t* buffer, int64_t n);
 
-// Shared by both: bytes at offset into buffer; what the file does not
-// deliver is filled with silence. False when anything was missing.
+// Shared by both. The file as a ByteSource; when the file layer knows no
+// size, reads end where the file does.
+ByteSource stream_file_source(FileHandle* file);
+// Up to bytes at offset into buffer, as many reads as it takes; the bytes read.
+size_t read_at_most(FileHandle* file, int64_t offset, uint8_t* buffer, size_t bytes);
+// Bytes at offset into buffer; what the file does not deliver is filled
+// with silence. False when anything was missing.
 bool read_or_silence(FileHandle* file, int64_t offset, uint8_t* buffer, size_t bytes, uint8_t silence);
 // Frames are cut to what the file holds after the data offset when its
 // size is known; the stream's length in bytes follows.

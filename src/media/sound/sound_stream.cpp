@@ -9,7 +9,7 @@
 #include "base/mem.h"
 #include "base/text_util.h"
 #include "core/files/file_handle.h"
-#include "core/files/file_source.h"
+#include "core/files/file_byte_source.h"
 #include "core/files/loader_list.h"
 #include "media/sound/sound_kinds.h"
 #include "platform/native_sound.h"
@@ -39,7 +39,7 @@ SoundStreamKind sniff_kind(const uint8_t* probe, size_t got)
 void open_inbuilt(SoundStream* s)
 {
   uint8_t probe[kProbeBytes] = {};
-  const size_t got = vfs_read_at(s->file, 0, probe, sizeof probe);
+  const size_t got = read_at_most(s->file, 0, probe, sizeof probe);
   s->kind = sniff_kind(probe, got);
   bool ok = true;
   switch (s->kind) {
@@ -78,9 +78,29 @@ void cut_frames_to_file(SoundStream* s)
   s->length_bytes = held * s->audio.bytes_per_frame;
 }
 
+ByteSource stream_file_source(FileHandle* file)
+{
+  ByteSource source = vfs_byte_source(file);
+  if (vfs_size(file) < 0) source.size = UINT64_MAX;
+  return source;
+}
+
+size_t read_at_most(FileHandle* file, int64_t offset, uint8_t* buffer, size_t bytes)
+{
+  if (offset < 0) return 0;
+  const ByteSource source = vfs_byte_source(file);
+  size_t got = 0;
+  while (got < bytes) {
+    const size_t n = source.read_at(source.ctx, static_cast<uint64_t>(offset) + got, buffer + got, bytes - got);
+    if (n == 0) break;
+    got += n;
+  }
+  return got;
+}
+
 bool read_or_silence(FileHandle* file, int64_t offset, uint8_t* buffer, size_t bytes, uint8_t silence)
 {
-  const size_t got = offset < 0 ? 0 : vfs_read_at(file, static_cast<uint64_t>(offset), buffer, bytes);
+  const size_t got = read_at_most(file, offset, buffer, bytes);
   if (got < bytes) std::memset(buffer + got, silence, bytes - got);
   return got == bytes;
 }

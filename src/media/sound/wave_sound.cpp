@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/files/file_handle.h"
-#include "core/files/file_source.h"
 #include "media/sound/sound_kinds.h"
 #include "media/sound/sound_stream.h"
 
@@ -19,7 +18,7 @@ bool id_is(const char id[4], const char* want) { return std::memcmp(id, want, 4)
 bool wave_read_header(SoundStream* s)
 {
   // With a known size a chunk that runs past the file ends the walk.
-  ByteReader in(file_byte_source(s->file, UINT64_MAX), kFirstChunk);
+  ByteReader in(stream_file_source(s->file), kFirstChunk);
   uint32_t frequency = 0;
   int channels = 0, bits = 0;
   for (;;) {
