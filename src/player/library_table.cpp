@@ -11,6 +11,7 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "media/sound/sound_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
 #include "stdlib/string/string_library.h"
@@ -48,7 +49,7 @@ ErrorCode open_text(VmState* vm)
 }
 PLACEHOLDER(anim, kEmpty)
 ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
-PLACEHOLDER(sound, kEmpty)
+ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 PLACEHOLDER(transitionfx, kEmpty)

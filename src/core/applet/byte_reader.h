@@ -1,6 +1,7 @@
-// A bounded big-endian cursor over a random-access byte source: every read is
-// checked against the bytes left, and the first failure sticks, so parsers can
-// read a whole record and test once.
+// A bounded cursor over a random-access byte source: every read is checked
+// against the bytes left, and the first failure sticks, so parsers can read a
+// whole record and test once. Numbers are big-endian unless the name says
+// "le"; a sub-range cursor (a chunk) cannot leave its range.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ struct ByteSource {
   void* ctx = nullptr;
   // Reads up to n bytes at pos into buf; returns the bytes read.
   size_t (*read_at)(void* ctx, uint64_t pos, void* buf, size_t n) = nullptr;
+  // A source of unknown size gives UINT64_MAX: reads end where read_at does.
   uint64_t size = 0;
 };
 
@@ -36,12 +38,23 @@ struct MemorySource {
 
 class ByteReader {
 public:
-  ByteReader(const ByteSource& src, uint64_t start) : src_(src), pos_(start) {}
+  ByteReader(const ByteSource& src, uint64_t start) : src_(src), pos_(start), end_(src.size) {}
+
+  // A cursor over the next n bytes (fewer when this one ends sooner); this
+  // one does not move.
+  ByteReader sub(uint64_t n) const
+  {
+    ByteReader r(src_, pos_);
+    r.end_ = pos_ + (n < left() ? n : left());
+    if (!ok()) r.fail(error_);
+    return r;
+  }
 
   ErrorCode error() const { return error_; }
   bool ok() const { return error_ == ERR_NONE; }
   uint64_t pos() const { return pos_; }
-  uint64_t left() const { return pos_ < src_.size ? src_.size - pos_ : 0; }
+  uint64_t left() const { return pos_ < end_ ? end_ - pos_ : 0; }
+  uint64_t end() const { return end_; }
   const ByteSource& source() const { return src_; }
   void seek(uint64_t pos) { pos_ = pos; }
   // Records a failure unless one is recorded already.
@@ -106,6 +119,19 @@ public:
            static_cast<uint32_t>(b[2]) << 8 | b[3];
   }
   int32_t i32() { return static_cast<int32_t>(u32()); }
+  uint16_t u16le()
+  {
+    uint8_t b[2] = {0, 0};
+    read(b, 2);
+    return static_cast<uint16_t>(b[1] << 8 | b[0]);
+  }
+  uint32_t u32le()
+  {
+    uint8_t b[4] = {0, 0, 0, 0};
+    read(b, 4);
+    return static_cast<uint32_t>(b[3]) << 24 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[1]) << 8 | b[0];
+  }
   double f64()
   {
     uint64_t bits = static_cast<uint64_t>(u32()) << 32;
@@ -148,5 +174,6 @@ public:
 private:
   ByteSource src_;
   uint64_t pos_;
+  uint64_t end_;
   ErrorCode error_ = ERR_NONE;
 };

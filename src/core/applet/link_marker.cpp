@@ -8,6 +8,7 @@
 #include "core/applet/pack.h"
 #include "core/applet/temp_files.h"
 #include "core/error/error.h"
+#include "core/files/file_byte_source.h"
 #include "core/files/file_handle.h"
 #include "core/files/file_types.h"
 #include "base/mem.h"
@@ -54,13 +55,6 @@ bool plugin_name_is_plain(const char* name)
 
 namespace {
 
-size_t read_at(void* ctx, uint64_t pos, void* buf, size_t n)
-{
-  auto* h = static_cast<FileHandle*>(ctx);
-  if (vfs_seek(h, static_cast<int64_t>(pos), VFS_SEEK_BEGINNING) < 0) return 0;
-  return vfs_read(h, buf, n);
-}
-
 struct Closer {
   FileHandle* h;
   ~Closer()
@@ -79,9 +73,7 @@ ErrorCode unpack_linked_plugins(const char* program_path, RunOptions*, AppletRec
     set_error_arg_string(program_path);
     return ERR_READFILE;
   }
-  int64_t size = vfs_size(self.h);
-  ByteSource src{self.h, read_at, size > 0 ? static_cast<uint64_t>(size) : 0};
-  ByteReader in(src, offset);
+  ByteReader in(vfs_byte_source(self.h), offset);
   char magic[4];
   if (!in.read(magic, 4) || std::memcmp(magic, "PMP!", 4) != 0) return ERR_NONE;
   uint32_t flags = in.u32();

@@ -396,8 +396,9 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
     } else if (d->format_ctx->duration > 0) {
       f.length = av_rescale_rnd(d->format_ctx->duration, rate, AV_TIME_BASE, AV_ROUND_DOWN);
     }
-    int64_t average = d->format_ctx->bit_rate > 0 ? d->format_ctx->bit_rate : d->codec->bit_rate;
-    f.bit_rate = hints.bit_rate ? hints.bit_rate : static_cast<int32_t>(std::clamp<int64_t>(average / 1000, 0, INT32_MAX));
+    // Only MPEG audio tells its bit rate; the music code works out that of
+    // other formats from their frames.
+    f.bit_rate = hints.bit_rate;
   }
   f.total_bytes = f.length * f.bytes_per_frame;
   d->synced = true;

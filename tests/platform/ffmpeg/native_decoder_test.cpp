@@ -243,9 +243,10 @@ TEST_F(NativeDecoderTest, LengthsAndBitRates) {
     int32_t bit_rate;  // -1: from the frame count
   };
   const Case cases[] = {
-      {"u8.wav", 22050, 0, 176},         // 22050 bytes a second
-      {"s16.wav", 66150, 0, 1411},
-      {"s16.flac", 96000, 0, -2},        // any
+      // Only MPEG audio tells a bit rate.
+      {"u8.wav", 22050, 0, 0},
+      {"s16.wav", 66150, 0, 0},
+      {"s16.flac", 96000, 0, 0},
       {"cbr.mp3", -2, 0, 128},           // header bit rate, length from the duration
       {"id3.mp3", -2, 0, 128},           // the header after a tag longer than the block
       {"vbr.mp3", -1, 1152, -1},
