@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,21 +17,11 @@
 #include "layers/shape_geometry.h"
 #include "layers/shape_vector.h"
 #include "pixel/formats/image_memory.h"
+#include "fuzz_bytes.h"
 
 namespace {
 
-struct Bytes {
-  const uint8_t* p;
-  size_t n;
-  template <typename T>
-  T take() {
-    T v{};
-    if (n >= sizeof v) {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v, n -= sizeof v;
-    }
-    return v;
-  }
+struct Input : fuzz::Bytes {
   // Mostly small numbers, sometimes any 32 bits.
   int32_t size() {
     const uint8_t pick = take<uint8_t>();
@@ -50,7 +39,7 @@ struct Bytes {
   }
 };
 
-Bytes* g_engine_bytes;
+Input* g_engine_bytes;
 void wild_engine(VecShapeRender* r) {
   r->out_width = g_engine_bytes->size();
   r->out_height = g_engine_bytes->size();
@@ -64,7 +53,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Bytes in{data, size};
+  Input in{{data, size}};
   static const int kKinds[] = {OBJ_BOX, OBJ_CIRCLE, OBJ_ELLIPSE, OBJ_ARC, OBJ_POLYGON, OBJ_LINE, 0};
   const uint8_t flags = in.take<uint8_t>();
   FillStyle style;
