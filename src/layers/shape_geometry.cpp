@@ -69,18 +69,13 @@ bool move_points(PixelPoint* p, int n, int64_t dx, int64_t dy)
 
 // ---- Record helpers ---------------------------------------------------------------------------
 
-bool has_corners(const ShapeRecord* s)
-{
-  return s->corners[0] || s->corners[1] || s->corners[2] || s->corners[3];
-}
-bool is_identity(const TransformRecord* t)
-{
-  return !t || (t->matrix[0] == 1 && t->matrix[1] == 0 && t->matrix[2] == 0 && t->matrix[3] == 1);
-}
 bool is_curve(int kind) { return kind == OBJ_CIRCLE || kind == OBJ_ELLIPSE || kind == OBJ_ARC; }
+bool is_plain_box(const ShapeRecord* s) { return s->kind == OBJ_BOX && !shape_has_corners(s); }
+// Curves and rounded boxes turn while they are made; these turn afterwards.
+bool turns_afterwards(const ShapeRecord* s) { return s->kind == OBJ_POLYGON || is_plain_box(s); }
 
-// Step 1: what of the style the shape takes. Border and shadow belong to
-// filled shapes only; their sizes keep the style's limits.
+// What of the style the shape takes. Border and shadow belong to filled
+// shapes only; their sizes keep the style's limits.
 void take_style(ShapeRecord* sh)
 {
   const FillStyle& st = *sh->style;
@@ -119,6 +114,16 @@ void measure(const ShapeVectorEngine* engine, const ShapeRecord* sh, int32_t bor
   box->h = std::max(r.out_height, 1);
 }
 
+// Turns points about the pivot; their bounds.
+ErrorCode turn_points(const ShapeRecord* sh, const PixelPoint& pivot, PixelPoint* p, int n, Box* box)
+{
+  int32_t x, y, w, h;
+  const ErrorCode code =
+      points_transform_bounds(sh->transform, 0, 0, sh->width, sh->height, p, n, 0, &x, &y, &w, &h, &pivot);
+  *box = Box{x, y, w, h};
+  return code;
+}
+
 // The shape outline in the shape's frame; its box (its own size when
 // untransformed, the turned outline's bounds when turned).
 ErrorCode shape_outline_pass(ShapeRecord* sh, ShapeScratch* sc, const PixelPoint& pivot, bool turned, int* count,
@@ -131,13 +136,7 @@ ErrorCode shape_outline_pass(ShapeRecord* sh, ShapeScratch* sc, const PixelPoint
   *count = n;
   *box = Box{0, 0, sh->width, sh->height};
   if (!turned || n == 0) return ERR_NONE;
-  // Curves and rounded boxes turned while they were made; the rest turns now.
-  if (sh->kind == OBJ_POLYGON || (sh->kind == OBJ_BOX && !has_corners(sh))) {
-    int32_t mx, my, w, h;
-    const ErrorCode code = points_transform_bounds(sh->transform, 0, 0, sh->width, sh->height, sc->outline, n, 0,
-                                                   &mx, &my, &w, &h, &pivot);
-    if (code) return code;
-  }
+  if (turns_afterwards(sh)) return turn_points(sh, pivot, sc->outline, n, box);
   *box = bounds_of(sc->outline, n);
   return ERR_NONE;
 }
@@ -149,10 +148,11 @@ ErrorCode border_outline_pass(ShapeRecord* sh, ShapeScratch* sc, const PixelPoin
   const int32_t b = sh->border_size;
   int n = 0;
   if (sh->kind == OBJ_POLYGON) {
-    for (int i = 0; i < shape_count; i++) sc->simplified[i] = ShapePoint{double(sc->outline_copy[i].x), double(sc->outline_copy[i].y)};
-    n = polygon_offset(sc->simplified, b, shape_count, sc->offsets);
+    for (int i = 0; i < shape_count; i++)
+      sc->grown[i] = ShapePoint{double(sc->outline_copy[i].x), double(sc->outline_copy[i].y)};
+    n = polygon_offset(sc->grown, b, shape_count, sc->grow_scratch);
     for (int i = 0; i < n; i++)
-      if (!shape_round(sc->simplified[i].x, &sc->border[i].x) || !shape_round(sc->simplified[i].y, &sc->border[i].y))
+      if (!shape_round(sc->grown[i].x, &sc->border[i].x) || !shape_round(sc->grown[i].y, &sc->border[i].y))
         return ERR_BITMAP;
   } else {
     const int64_t grown_w = int64_t(sh->width) + 2 * b, grown_h = int64_t(sh->height) + 2 * b;
@@ -170,12 +170,7 @@ ErrorCode border_outline_pass(ShapeRecord* sh, ShapeScratch* sc, const PixelPoin
   }
   *count = n;
   if (n == 0) return ERR_NONE;
-  if (turned && (sh->kind == OBJ_POLYGON || (sh->kind == OBJ_BOX && !has_corners(sh)))) {
-    int32_t mx, my, w, h;
-    const ErrorCode code =
-        points_transform_bounds(sh->transform, 0, 0, sh->width, sh->height, sc->border, n, 0, &mx, &my, &w, &h, &pivot);
-    if (code) return code;
-  }
+  if (turned && turns_afterwards(sh)) return turn_points(sh, pivot, sc->border, n, box);
   if (turned || sh->kind == OBJ_POLYGON) *box = bounds_of(sc->border, n);
   return ERR_NONE;
 }
@@ -217,9 +212,9 @@ uint32_t shape_line_based(VmState* vm, const ShapeRecord* sh, ShapeLineRule rule
     case OBJ_ARC:
       return !(antialias && modern());
     case OBJ_BOX: {
-      const bool corners = has_corners(sh);
+      const bool corners = shape_has_corners(sh);
       if (corners && antialias && modern()) return 0;
-      if (rule == SHAPE_RULE_BORDER || corners || !is_identity(sh->transform)) return 1;
+      if (rule == SHAPE_RULE_BORDER || corners || shape_is_turned(sh->transform)) return 1;
       if (st && st->fill_type == FILLNONE && st->tail.draw.line_width > 1) return 1;
       return antialias;
     }
@@ -238,7 +233,7 @@ ErrorCode shape_geometry(ShapeRecord* sh, ShapeScratch* sc, ShapeGeometry* out)
   take_style(sh);
 
   const TransformRecord* t = sh->transform;
-  const bool turned = !is_identity(t);
+  const bool turned = shape_is_turned(t);
   PixelPoint pivot{0, 0};
   if (t && (!shape_trunc(sh->width * t->anchorx, &pivot.x) || !shape_trunc(sh->height * t->anchory, &pivot.y)))
     return ERR_BITMAP;
@@ -253,8 +248,7 @@ ErrorCode shape_geometry(ShapeRecord* sh, ShapeScratch* sc, ShapeGeometry* out)
     return code;
 
   const ShapeVectorEngine* engine = shape_vector_engine();
-  const bool plain_box = sh->kind == OBJ_BOX && !has_corners(sh);
-  if (!sh->line_based && !plain_box && engine && (sh->kind == OBJ_BOX || is_curve(sh->kind))) {
+  if (!sh->line_based && !is_plain_box(sh) && engine && (sh->kind == OBJ_BOX || is_curve(sh->kind))) {
     measure(engine, sh, 0, &shape_box);
     if (sh->has_border) {
       Box measured = border_box;

@@ -34,9 +34,9 @@ struct ShapeScratch {
   PixelPoint outline[SHAPE_POINT_CAPACITY];
   PixelPoint outline_copy[SHAPE_POINT_CAPACITY];
   PixelPoint border[SHAPE_POINT_CAPACITY];
-  ShapePoint work[SHAPE_POINT_CAPACITY];        // outlines before rounding
-  ShapePoint simplified[SHAPE_POINT_CAPACITY];  // polygon borders
-  ShapePoint offsets[SHAPE_POINT_CAPACITY];     // polygon borders' per-vertex moves
+  ShapePoint work[SHAPE_POINT_CAPACITY];          // outlines before rounding
+  ShapePoint grown[SHAPE_POINT_CAPACITY];         // a polygon's border as it grows
+  ShapePoint grow_scratch[SHAPE_POINT_CAPACITY];  // its simplification and per-vertex moves
 };
 
 // A set from the library's pool (made on first need, kept for reuse: a

@@ -15,8 +15,8 @@ std::array<double, 361> build_table(bool sine)
   for (int i = 0; i <= 360; i++) {
     const double angle = (360 - i) * (M_PI / 180);
     double v = sine ? std::sin(angle) : std::cos(angle);
-    // The quarter and sixth turns must hit their values exactly: the
-    // outlines of boxes' corners and circles' extremes depend on it.
+    // Quarter turns and the halves (30°, 60°, ...) must be exact: the
+    // extremes of circles and of rounded corners depend on it.
     for (double exact : {0.0, 0.5, -0.5, 1.0, -1.0})
       if (std::fabs(v - exact) < 1e-12) v = exact;
     table[i] = v;
@@ -126,6 +126,13 @@ bool shape_trunc(double value, int32_t* out)
   if (!fits_i32(r)) return false;
   *out = number_to_i32(r);
   return true;
+}
+
+bool shape_is_turned(const TransformRecord* transform) { return transform && !is_identity(transform->matrix); }
+
+bool shape_has_corners(const ShapeRecord* s)
+{
+  return s->corners[0] || s->corners[1] || s->corners[2] || s->corners[3];
 }
 
 int ellipse_step(int64_t radius)
@@ -261,11 +268,6 @@ int rounded_box_points(ShapePoint* out, int32_t width, int32_t height, const int
 
 namespace {
 
-bool has_corners(const ShapeRecord* s)
-{
-  return s->corners[0] || s->corners[1] || s->corners[2] || s->corners[3];
-}
-
 // Appends the point at index first when the last point differs from it.
 int close_outline(ShapePoint* out, int n, int first)
 {
@@ -282,7 +284,8 @@ int shape_outline_points(const ShapeRecord* shape, int32_t width, int32_t height
   const double ax = t ? t->anchorx : 0, ay = t ? t->anchory : 0;
   switch (shape->kind) {
     case OBJ_BOX: {
-      if (has_corners(shape)) return rounded_box_points(out, width, height, shape->corners, matrix_of(t), ax, ay, pivot);
+      if (shape_has_corners(shape))
+        return rounded_box_points(out, width, height, shape->corners, matrix_of(t), ax, ay, pivot);
       const double r = double(width) - 1, b = double(height) - 1;
       const ShapePoint box[5] = {{0, 0}, {r, 0}, {r, b}, {0, b}, {0, 0}};
       std::copy(box, box + 5, out);

@@ -35,6 +35,10 @@ bool shape_trunc(double value, int32_t* out);
 
 constexpr int SHAPE_OUT_OF_RANGE = -1;
 
+// A shape without a transform counts as untransformed.
+bool shape_is_turned(const TransformRecord* transform);
+bool shape_has_corners(const ShapeRecord* shape);
+
 // The step angle of a curve of radius r: 90° below 3, 30° below 10, 18°
 // below 15, else 5°.
 int ellipse_step(int64_t radius);

@@ -209,7 +209,8 @@ std::string our_text(Shape& s)
       {"outline_h", g.outline_h},
   };
   std::string line;
-  for (const auto& [key, value] : fields) line += (line.empty() ? "" : " ") + std::string(key) + "=" + std::to_string(value);
+  for (const auto& [key, value] : fields)
+    line += (line.empty() ? "" : " ") + std::string(key) + "=" + std::to_string(value);
   return t + line + "\n" + points_text("outline", g.outline, g.outline_count) +
          points_text("border", g.border, g.border_count);
 }
@@ -378,11 +379,13 @@ TEST(ShapeGeometry, PolygonBordersMoveEachVertexOutwards)
 {
   const std::vector<ShapePoint> t = offset({{0, 0}, {10, 0}, {10, 10}, {0, 0}}, 4);
   EXPECT_EQ(t.size(), 3u);
-  for (auto [x, y] : {std::pair{-9.657, -4.0}, {14.0, -4.0}, {14.0, 19.657}}) EXPECT_TRUE(has_near(t, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{-9.657, -4.0}, {14.0, -4.0}, {14.0, 19.657}})
+    EXPECT_TRUE(has_near(t, x, y)) << x << "," << y;
   // Three collinear points off the axes, and one point, take the box.
   const std::vector<ShapePoint> line = offset({{0, 0}, {5, 5}, {10, 10}, {0, 0}}, 4);
   EXPECT_EQ(line.size(), 4u);
-  for (auto [x, y] : {std::pair{-4, -4}, {14, -4}, {14, 14}, {-4, 14}}) EXPECT_TRUE(has_near(line, x, y)) << x << "," << y;
+  for (auto [x, y] : {std::pair{-4, -4}, {14, -4}, {14, 14}, {-4, 14}})
+    EXPECT_TRUE(has_near(line, x, y)) << x << "," << y;
   const std::vector<ShapePoint> dot = offset({{0, 0}, {0, 0}, {0, 0}}, 4);
   EXPECT_EQ(dot.size(), 4u);
   for (auto [x, y] : {std::pair{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}) EXPECT_TRUE(has_near(dot, x, y)) << x << "," << y;
