@@ -15,22 +15,11 @@
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/geometry/distort_mapping.h"
+#include "fuzz_bytes.h"
 
 namespace {
 
-struct Bytes {
-  const uint8_t* p;
-  size_t n;
-  template <typename T>
-  T take() {
-    T v{};
-    if (n >= sizeof v) {
-      std::memcpy(&v, p, sizeof v);
-      p += sizeof v, n -= sizeof v;
-    }
-    return v;
-  }
-};
+using fuzz::Bytes;
 
 // Results of a few million pixels are sound but only make a run slow;
 // boxes that cannot be made still go through, to their error.

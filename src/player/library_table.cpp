@@ -12,6 +12,7 @@
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
 #include "media/sound/sound_library.h"
+#include "layers/draw_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
 #include "stdlib/string/string_library.h"
@@ -38,7 +39,7 @@ ErrorCode open_with(VmState* vm, const CommandTable* table, const char* name)
 ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
 ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
-PLACEHOLDER(draw, kEmpty)
+ErrorCode open_draw(VmState* vm) { return draw_library_open(vm); }
 PLACEHOLDER(moveobject, kEmpty)
 PLACEHOLDER(layers, kEmpty)
 // Its defaults are taken when the applet's objects are prepared.
@@ -110,7 +111,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, nullptr, brush_library_free, nullptr, nullptr, nullptr,
+    nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, draw_shutdown, brush_library_free, nullptr, nullptr, nullptr,
     nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

@@ -8,6 +8,7 @@
 #include "core/applet/applet_state.h"
 #include "core/applet/declared_objects.h"
 #include "core/applet/parse_number.h"
+#include "core/args/gradient_table.h"
 #include "core/auxlib/auxlib.h"
 #include "core/error/error.h"
 #include "core/runtime/runtime_tags.h"
@@ -42,27 +43,13 @@ double millionths(uint32_t v) { return static_cast<double>(v) / 1000000.0; }
 void push_fill_style(VmState* vm, const char* prefix, const GradientRecord& g, uint32_t start,
                      uint32_t end, int angle)
 {
-  auto key = [&](const char* k) { return std::string(prefix) + k; };
-  set_num(vm, key("style").c_str(), g.type);
-  set_num(vm, key("startcolor").c_str(), start);
-  set_num(vm, key("endcolor").c_str(), end);
-  set_num(vm, key("angle").c_str(), angle);
-  set_num(vm, key("centerx").c_str(), millionths(g.center_x));
-  set_num(vm, key("centery").c_str(), millionths(g.center_y));
-  set_num(vm, key("balance").c_str(), millionths(g.balance));
-  set_num(vm, key("border").c_str(), 0);
-  if (!g.stops.empty()) {
-    vm_push_string(vm, key("colors").c_str());
-    vm_new_table(vm);
-    int i = 0;
-    for (const DeclaredGradientStop& s : g.stops) {
-      vm_push_number(vm, s.color);
-      vm_raw_set_index(vm, -2, i++);
-      vm_push_number(vm, millionths(s.position));
-      vm_raw_set_index(vm, -2, i++);
-    }
-    vm_set_table(vm, -3);
-  }
+  std::vector<GradientStopValue> stops;
+  for (const DeclaredGradientStop& s : g.stops) stops.push_back({double(s.color), millionths(s.position)});
+  const GradientTableValues values = {double(g.type),        double(start),         double(end),
+                                      double(angle),         millionths(g.center_x), millionths(g.center_y),
+                                      millionths(g.balance), 0,
+                                      stops.data(),          static_cast<int>(stops.size())};
+  table_set_gradient(vm, prefix, values);
 }
 
 void push_menu(VmState* vm, const std::vector<MenuItemRecord>& items)
