@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kLabelPixels = 12;
+// The window system tells of a focus change this layer made within this time.
+constexpr Uint64 kFocusEventsMs = 500;
 
 // The labels' face: the system's sans-serif at 12 pixels. Without one the
 // strip keeps a size and shows no labels. Main thread.
@@ -57,7 +59,7 @@ void show_pixels(SDL_Window* window, SDL_Surface* surface, const std::vector<uin
 void strip_repaint(DisplayWindow* w)
 {
   DisplayWindowNative* n = w->native;
-  if (n && n->window) window_strip_paint(w, window_surface(n));
+  if (n && n->window && n->open) window_strip_paint(w, window_surface(n));
 }
 
 void level_paint(DisplayWindow* w, DisplayWindowNative::MenuLevel& l)
@@ -103,8 +105,12 @@ void open_level(DisplayWindow* w, MenuItem* parent, int x, int y)
   bool had_focus = SDL_GetKeyboardFocus() == n->window || is_open(n);
   SDL_ShowWindow(l.window);
   // Without a window manager the pop-up is given the focus: the keys stay
-  // the window's, whose pop-ups come and go under them.
-  if (had_focus) SDL_SetWindowInputFocus(n->window);
+  // the window's, whose pop-ups come and go under them. The focus events
+  // that follow, also once the menu has closed, are the menu's.
+  if (had_focus) {
+    SDL_SetWindowInputFocus(n->window);
+    n->menu_focus_until = SDL_GetTicks64() + kFocusEventsMs;
+  }
   n->menu_levels.push_back(std::move(l));
   level_paint(w, n->menu_levels.back());
 }
@@ -156,8 +162,8 @@ void choose(DisplayWindow* w, MenuItem* item, size_t level, int row)
 {
   DisplayWindowNative* n = w->native;
   if (!item || !item->label || !enabled(n, item)) return;
-  if (item->children && row >= 0) {
-    open_submenu(w, level, row, true);
+  if (item->children) {
+    if (row >= 0) open_submenu(w, level, row, true);
     return;
   }
   int number = menu_item_number(n->strip, item);
@@ -170,14 +176,14 @@ void hover(DisplayWindow* w, size_t level, int row)
 {
   DisplayWindowNative* n = w->native;
   DisplayWindowNative::MenuLevel& l = n->menu_levels[level];
-  if (row < 0 || row == l.highlight) return;
+  if (row < 0 || row == l.highlight || !menu_row_selectable(l.popup.rows[static_cast<size_t>(row)])) return;
   l.highlight = row;
   level_paint(w, l);
   const MenuRow& r = l.popup.rows[static_cast<size_t>(row)];
   bool sub_open = n->menu_levels.size() > level + 1 && n->menu_levels[level + 1].parent == r.item;
   if (sub_open) return;
   close_levels_after(n, level + 1);
-  if (r.item->children && menu_row_selectable(r) && enabled(n, r.item)) open_submenu(w, level, row, false);
+  if (r.item->children && enabled(n, r.item)) open_submenu(w, level, row, false);
 }
 
 // Up and Down: the next row that can be lit, around the end.
@@ -452,7 +458,7 @@ int window_menu_motion(DisplayWindow* w, const SDL_MouseMotionEvent& e)
 int window_menu_focus(DisplayWindow* w, bool gained)
 {
   DisplayWindowNative* n = w->native;
-  if (!gained && is_open(n)) {
+  if (!gained && (is_open(n) || SDL_GetTicks64() < n->menu_focus_until)) {
     n->menu_took_focus = true;
     return 1;
   }

@@ -92,6 +92,7 @@ struct DisplayWindowNative {
   // A pop-up the window system focused: the window's focus events in
   // between are the menu's, and the focus comes back when it closes.
   bool menu_took_focus = false, menu_gives_focus = false;
+  Uint64 menu_focus_until = 0;
   std::vector<int> menu_keys;  // keys pressed while a menu was open: their releases are its too
   uint32_t menu_ate_buttons = 0;  // buttons whose press closed a menu: their releases go too
 
@@ -161,6 +162,9 @@ bool x11_shape_set(SDL_Window* window, const std::vector<ShapeRect>& rects);
 void x11_shape_clear(SDL_Window* window);
 uint32_t* x11_grab(int x, int y, int w, int h);
 void x11_close();
+// Once: Xlib's errors of a wake-up sent to a window just destroyed are no
+// reason to end the program.
+void x11_errors_install();
 
 // Runs fn on the main thread (GUI request 100) with a lambda's state.
 template <class F>

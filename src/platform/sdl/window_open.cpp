@@ -234,7 +234,6 @@ void close_on_main(DisplayWindow* w)
   DisplayWindowNative* n = w->native;
   if (!n || !n->open) return;
   if (auto save = display_window_ops().save_placement) save(w);
-  window_menu_close(w);
   auto& list = open_windows();
   for (size_t i = 0; i < list.size(); i++)
     if (list[i] == w) list.erase(list.begin() + static_cast<long>(i));
@@ -244,6 +243,7 @@ void close_on_main(DisplayWindow* w)
     n->open = false;
     n->queued.clear();
   }
+  window_menu_close(w);  // the pop-ups go; the strip, closing, is not painted again
   window_store_release(n);
   SDL_DestroyWindow(n->window);
   sdl_window_count_add(-1);
@@ -475,6 +475,7 @@ int window_is_maximized(DisplayWindow* w)
 
 void window_layer_install()
 {
+  x11_errors_install();
   gui_request_register(GUI_OPEN_WINDOW, op_open);
   gui_request_register(GUI_CLOSE_WINDOW, op_close);
   gui_request_register(GUI_ACTIVATE_WINDOW, op_activate);
