@@ -297,16 +297,21 @@ int cmd_create_menu(VmState* s)
   return id.was_nil ? push_object_ref(s, m->header.ref) : 0;
 }
 
+ErrorCode menu_free(ObjectRef ref)
+{
+  MenuRecord* m = nullptr;
+  if (ErrorCode code = menu_find(ref, &m)) return code;
+  if (menu_attached(m)) return ERR_MENUATTACHED;
+  menu_record_free(m);
+  return ERR_NONE;
+}
+
 int cmd_free_menu(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
   ObjectRef ref;
   arg_check_object_ref(&ref, s, 1);
-  MenuRecord* m = nullptr;
-  if (ErrorCode code = menu_find(ref, &m)) return code;
-  if (menu_attached(m)) return ERR_MENUATTACHED;
-  menu_record_free(m);
-  return 0;
+  return menu_free(ref);
 }
 
 int cmd_select_menu_item(VmState* s) { return change_item(s, MENUITEM_SELECTED, 0); }

@@ -39,6 +39,9 @@ MenuItem* menu_item_find(MenuItem* first, const char* id, MenuItem** radio_first
 ErrorCode menu_find(ObjectRef ref, MenuRecord** out);
 // 1 when some display has the menu attached.
 int menu_attached(const MenuRecord* menu);
+// Unlinks and frees the menu with its tree: ERR_MENUATTACHED while a
+// display has it, and menu_find's errors.
+ErrorCode menu_free(ObjectRef ref);
 
 // The object list of menus (display_library_open), and the shutdown free.
 ErrorCode menus_register();
