@@ -16,7 +16,8 @@
 #include "display/requester_dispatch.h"
 
 // Allocations fail on this thread while set: the adapter sets it as it
-// answers, so the dispatch's own copy of the answer fails.
+// answers, so the dispatch's own copy of the answer fails. The whole test
+// program allocates through these (the plain and the nothrow forms).
 thread_local bool g_fail_new = false;
 
 // The replacements pair malloc with free, which the compiler cannot see.
@@ -28,8 +29,13 @@ void* operator new(size_t size)
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+  return g_fail_new ? nullptr : std::malloc(size ? size : 1);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 

@@ -21,3 +21,5 @@ bool system_font_match(const char* pattern, std::string* file, int* index)
   if (found) FcPatternDestroy(found);
   return ok;
 }
+
+void system_fonts_release() { FcFini(); }
