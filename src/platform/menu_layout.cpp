@@ -14,15 +14,21 @@ int row_height(const TextFace& face) { return face.line_height + 6; }
 
 }  // namespace
 
+uint32_t menu_text_next(const char** p, const char* end)
+{
+  uint32_t code = static_cast<unsigned char>(**p);
+  int length = 1;
+  if (text_mode() == TEXTMODE_UTF8) length = std::max(1, utf8_decode(*p, end, &code));
+  *p += length;
+  return code;
+}
+
 int menu_text_width(const TextFace& face, const char* text)
 {
   int width = 0;
   const char* end = text + std::strlen(text);
   for (const char* p = text; p < end;) {
-    uint32_t code = static_cast<unsigned char>(*p);
-    int length = 1;
-    if (text_mode() == TEXTMODE_UTF8) length = std::max(1, utf8_decode(p, end, &code));
-    p += length;
+    uint32_t code = menu_text_next(&p, end);
     GlyphCoverage g{};
     if (face.glyph && face.glyph(face.self, code, &g)) width += g.advance;
   }

@@ -68,3 +68,6 @@ void menu_popup_paint(const MenuCanvas& canvas, const TextFace& face, const Menu
                       const MenuStrip& strip);
 // The width of a text in the face.
 int menu_text_width(const TextFace& face, const char* text);
+// The character at *p of a text ending at end, in the current TextMode;
+// *p moves past it.
+uint32_t menu_text_next(const char** p, const char* end);

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/text_encoding.h"
 #include "platform/menu_layout.h"
 
 namespace {
@@ -36,10 +35,7 @@ void text(const MenuCanvas& c, const TextFace& face, int x, int y, int right, co
 {
   const char* end = s + std::strlen(s);
   for (const char* p = s; p < end;) {
-    uint32_t code = static_cast<unsigned char>(*p);
-    int length = 1;
-    if (text_mode() == TEXTMODE_UTF8) length = std::max(1, utf8_decode(p, end, &code));
-    p += length;
+    uint32_t code = menu_text_next(&p, end);
     GlyphCoverage g{};
     if (!face.glyph || !face.glyph(face.self, code, &g)) continue;
     for (int row = 0; g.pixels && row < g.height; row++) {

@@ -3,12 +3,12 @@
 // baseline; lines 14 pixels, the baseline 11 below the top.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "base/text_encoding.h"
 #include "platform/menu_layout.h"
+#include "support/menu_tree.h"
 
 namespace {
 
@@ -23,26 +23,7 @@ bool block_glyph(void*, uint32_t code, GlyphCoverage* out)
 }
 const TextFace kFace{11, 14, nullptr, block_glyph};
 
-struct Tree {
-  std::deque<MenuItem> nodes;
-  std::deque<std::string> texts;
-  char* keep(const char* s) { return s ? texts.emplace_back(s).data() : nullptr; }
-  MenuItem* item(const char* label, uint32_t flags = 0, const char* hotkey = nullptr, MenuItem* children = nullptr)
-  {
-    MenuItem& m = nodes.emplace_back();
-    m = MenuItem{nullptr, keep(label), keep(label), keep(hotkey), flags, children, -1, -1};
-    return &m;
-  }
-  MenuItem* list(std::initializer_list<MenuItem*> items)
-  {
-    MenuItem* prev = nullptr;
-    for (MenuItem* i : items) {
-      if (prev) prev->next = i;
-      prev = i;
-    }
-    return *items.begin();
-  }
-};
+using Tree = pm_test::MenuTree;
 
 struct Canvas {
   int width, height;
@@ -149,7 +130,7 @@ TEST(MenuLayout, PopupMarksGreyRowsAndTheHighlight)
   MenuItem* tog = t.item("T", MENUITEM_TOGGLE | MENUITEM_SELECTED);
   MenuItem* off = t.item("D", MENUITEM_DISABLED);
   MenuItem* radio = t.item("R", MENUITEM_RADIO);
-  MenuItem* more = t.item("M", 0, nullptr, sub);
+  MenuItem* more = t.sub("M", sub);
   MenuItem* first = t.list({tog, t.item(nullptr), off, radio, more});
   MenuStrip strip;
   ASSERT_EQ(menu_strip_build(first, &strip), ERR_NONE);
