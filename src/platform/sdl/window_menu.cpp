@@ -44,15 +44,14 @@ const char* ctrl_word() { return message_text(MSG_CTRL) ? message_text(MSG_CTRL)
 
 bool is_open(const DisplayWindowNative* n) { return n && n->open_title >= 0; }
 
-// Paints canvas-sized XRGB pixels into the surface at row y and shows them.
-void show_pixels(SDL_Window* window, SDL_Surface* surface, const std::vector<uint32_t>& pixels, int w, int h, int y)
+// Shows w x h of XRGB pixels (pitch pixels a row) at the surface's top left.
+void show_pixels(SDL_Window* window, SDL_Surface* surface, const std::vector<uint32_t>& pixels, int pitch, int w, int h)
 {
   if (!surface || w <= 0 || h <= 0 || SDL_LockSurface(surface) != 0) return;
-  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4, surface->format->format,
-                    static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch,
+  SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, pixels.data(), pitch * 4, surface->format->format, surface->pixels,
                     surface->pitch);
   SDL_UnlockSurface(surface);
-  SDL_Rect r{0, y, w, h};
+  SDL_Rect r{0, 0, w, h};
   SDL_UpdateWindowSurfaceRects(window, &r, 1);
 }
 
@@ -74,8 +73,8 @@ void level_paint(DisplayWindow* w, DisplayWindowNative::MenuLevel& l)
   }
   menu_popup_paint({pixels.data(), l.popup.width, l.popup.height, l.popup.width}, label_face(), l.popup, l.highlight,
                    w->native->strip);
-  show_pixels(l.window, surface, pixels, std::min(l.popup.width, surface->w), std::min(l.popup.height, surface->h),
-              0);
+  show_pixels(l.window, surface, pixels, l.popup.width, std::min(l.popup.width, surface->w),
+              std::min(l.popup.height, surface->h));
 }
 
 void close_levels_after(DisplayWindowNative* n, size_t keep)
@@ -330,7 +329,7 @@ void window_strip_paint(DisplayWindow* w, SDL_Surface* surface)
     return;
   }
   menu_strip_paint({pixels.data(), width, height, width}, label_face(), n->titles, n->open_title);
-  show_pixels(n->window, surface, pixels, width, height, 0);
+  show_pixels(n->window, surface, pixels, width, width, height);
 }
 
 void window_menu_close(DisplayWindow* w)
