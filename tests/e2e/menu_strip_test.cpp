@@ -46,7 +46,7 @@ struct Popup {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class MenuStrip : public pm_test::WindowTest {
+class MenuStripOnXvfb : public pm_test::WindowTest {
  protected:
   void SetUp() override
   {
@@ -134,7 +134,7 @@ class MenuStrip : public pm_test::WindowTest {
   std::string window_;
 };
 
-TEST_F(MenuStrip, TheStripStandsAboveTheDisplay)
+TEST_F(MenuStripOnXvfb, TheStripStandsAboveTheDisplay)
 {
   PM_NEED_X_WHITE_ROOT();
   ASSERT_NO_FATAL_FAILURE(start());
@@ -176,7 +176,7 @@ TEST_F(MenuStrip, TheStripStandsAboveTheDisplay)
   EXPECT_EQ(stop_player(), 0);
 }
 
-TEST_F(MenuStrip, TitlesOpenMenusTheKeysAndThePointerChooseFrom)
+TEST_F(MenuStripOnXvfb, TitlesOpenMenusTheKeysAndThePointerChooseFrom)
 {
   PM_NEED_X_WHITE_ROOT();
   ASSERT_NO_FATAL_FAILURE(start());
