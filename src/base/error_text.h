@@ -40,6 +40,7 @@ constexpr int MSG_OPTION_HELP_FIRST = 520;
 constexpr int MSG_PLUGIN_REASON = 616;   // "(Reason: %s)\n"
 constexpr int MSG_LOADING_ICON = 698;    // "Loading icon %s"
 constexpr int MSG_UNNAMED = 738;
+constexpr int MSG_CTRL = 740;            // "Ctrl"
 constexpr int MSG_SELECT_APPLET = 781;   // "Select Pantomime applet to run"
 constexpr int MSG_LOADING_BRUSH = 830;   // "Loading brush %s"
 constexpr int MSG_LOADING_VIDEO = 831;   // "Loading video %s"

@@ -1,5 +1,5 @@
 // The DISPLAY row of GetAttribute: what a display tells of itself, its
-// window, its monitor and the desktop. The font, layer, sprite and menu
+// window, its menu, its monitor and the desktop. The font, layer and sprite
 // attributes are answered by the systems that own them (the display client).
 #include "display/display_attributes.h"
 
@@ -16,6 +16,7 @@
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
+#include "display/menus.h"
 #include "display/monitor_rules.h"
 #include "display/pointers.h"
 #include "pixel/bitmap/bitmap_state.h"
@@ -86,8 +87,6 @@ int client_attribute(VmState* s, DisplayRecord* d, int attr)
     case ATTR_LAYERS:
     case ATTR_SPRITES:
       return push(s, 0);
-    case ATTR_MENU:
-      return push(s, -1);
     default:
       return ERR_UNIMPLCMD;  // the font system answers these
   }
@@ -122,8 +121,9 @@ int display_row(VmState* s, int attr)
       return monitor_attribute(s, d, attr);
     case ATTR_BGPIC: return p ? push_object_ref(s, p->header.ref) : push(s, -1);
     case ATTR_LAYERSON: return push(s, d->output.layers_on ? 1 : 0);
-    case ATTR_XPOS: return push(s, d->ev.window_x);
-    case ATTR_YPOS: return push(s, d->ev.window_y);
+    // The client area: inside the frame and below the menu strip.
+    case ATTR_XPOS: return push(s, d->ev.window_x + d->border_left);
+    case ATTR_YPOS: return push(s, d->ev.window_y + d->border_top + (d->ev.window ? d->ev.window->menu_height : 0));
     case ATTR_BORDERLEFT: return push(s, d->border_left);
     case ATTR_BORDERTOP: return push(s, d->border_top);
     case ATTR_BORDERRIGHT: return push(s, d->border_width - d->border_left);
@@ -140,9 +140,9 @@ int display_row(VmState* s, int attr)
     case ATTR_FONTAA:
     case ATTR_LAYERS:
     case ATTR_SPRITES:
-    case ATTR_MENU:
       return client_attribute(s, d, attr);
     case ATTR_POINTER: return d->pointer ? push_object_ref(s, d->pointer->header.ref) : push(s, -1);
+    case ATTR_MENU: return d->menu ? push_object_ref(s, d->menu->header.ref) : push(s, -1);
     case ATTR_STATE: return push(s, d->ev.window_state);
     case ATTR_ACTIVE: return push(s, d->ev.active ? 1 : 0);
     case ATTR_MODE: return push(s, d->ev.mode == DISPMODE_FULLSCREEN ? DISPMODE_FULLSCREEN : DISPMODE_WINDOWED);

@@ -10,6 +10,7 @@
 #include "display/display_adapter_ops.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
+#include "display/menus.h"
 #include "display/pointers.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_pixels.h"
@@ -100,6 +101,7 @@ void display_spec_update(DisplayRecord* d)
   s.icon_height = icon ? icon->height : 0;
   s.watch_clipboard = d->ev.handlers[HS_CLIPBOARDCHANGE].function != -1;
   s.accept_drops = d->ev.handlers[HS_ONDROPFILE].function != -1;
+  s.menu = d->menu ? d->menu->first : nullptr;
 }
 
 void display_border_sizes(DisplayRecord* d)

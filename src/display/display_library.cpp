@@ -1,9 +1,9 @@
 // The "display" script library: creating, freeing, opening, closing,
 // selecting, activating, titling, moving, hiding and showing displays, and
-// the monitors and their modes. The size, mode, attribute and menu commands
-// join with the scaling and menu code (until then they report
-// ERR_UNIMPLCMD). Then the command and constant tables, and the library's
-// open and free functions.
+// the monitors and their modes; the menu commands are menus.cpp's. The size,
+// mode and attribute commands join with the scaling code (until then they
+// report ERR_UNIMPLCMD). Then the command and constant tables, and the
+// library's open and free functions.
 #include "display/display_library.h"
 
 #include <mutex>
@@ -30,13 +30,12 @@
 #include "display/display_startup.h"
 #include "display/display_title.h"
 #include "display/display_window_life.h"
+#include "display/menus.h"
 #include "display/output_state.h"
 #include "display/special_position.h"
 #include "platform/window_sink.h"
 
 namespace {
-
-ObjectHeader* g_menu_list = nullptr;
 
 ObjectRef arg_ref(VmState* s, int index)
 {
@@ -325,14 +324,14 @@ const CommandTable kDisplayCommands[] = {
     {"ChangeDisplayMode", cmd_unimplemented},
     {"GetDisplayModes", cmd_get_display_modes},
     {"GetMonitors", cmd_get_monitors},
-    {"CreateMenu", cmd_unimplemented},
-    {"FreeMenu", cmd_unimplemented},
-    {"SelectMenuItem", cmd_unimplemented},
-    {"DeselectMenuItem", cmd_unimplemented},
-    {"IsMenuItemSelected", cmd_unimplemented},
-    {"DisableMenuItem", cmd_unimplemented},
-    {"EnableMenuItem", cmd_unimplemented},
-    {"IsMenuItemDisabled", cmd_unimplemented},
+    {"CreateMenu", cmd_create_menu},
+    {"FreeMenu", cmd_free_menu},
+    {"SelectMenuItem", cmd_select_menu_item},
+    {"DeselectMenuItem", cmd_deselect_menu_item},
+    {"IsMenuItemSelected", cmd_is_menu_item_selected},
+    {"DisableMenuItem", cmd_disable_menu_item},
+    {"EnableMenuItem", cmd_enable_menu_item},
+    {"IsMenuItemDisabled", cmd_is_menu_item_disabled},
     {nullptr, nullptr},
 };
 
@@ -374,7 +373,7 @@ ErrorCode display_library_open(VmState* vm)
   if (code) return code;
   register_constants(vm, kDisplayConstants, 0);
   if ((code = register_object_list(&display_list))) return code;
-  if ((code = register_object_list(&g_menu_list))) return code;
+  if ((code = menus_register())) return code;
   install_hooks();
   display_attributes_install();
   return ERR_NONE;
@@ -383,5 +382,6 @@ ErrorCode display_library_open(VmState* vm)
 void display_library_free(VmState* vm)
 {
   display_free_all(vm);
+  menus_free_all();
   desktop_bitmap_free();
 }

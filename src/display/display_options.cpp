@@ -8,11 +8,13 @@
 #include "core/error/error.h"
 #include "core/runtime/run_records.h"
 #include "base/text_encoding.h"
+#include "display/display_adapter_ops.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/display_title.h"
+#include "display/menus.h"
 #include "display/special_position.h"
 
 namespace {
@@ -210,12 +212,15 @@ ErrorCode read_menu(VmState* vm, int index, DisplayRecord* d)
   int present = 0;
   opt_get_object_ref(vm, index, "menu", &ref, &present);
   if (!present) return ERR_NONE;
+  if (display_adapter_active()) return ERR_DISPLAYADAPTERSUPPORT;
   if (!ref.handle && ref.id == -1) {
     d->menu = nullptr;
     return ERR_NONE;
   }
-  // Menus come with the menu commands; until then no id names one.
-  return object_not_found(ref, ERR_FINDMENU);
+  MenuRecord* m = nullptr;
+  if (ErrorCode code = menu_find(ref, &m)) return code;
+  d->menu = m;
+  return ERR_NONE;
 }
 
 bool shown_by_other(const BgPicRecord* p, const DisplayRecord* d, int creating)

@@ -22,6 +22,7 @@ struct FontChoice {
   int slant;   // 0 roman
   int underline, strikeout;
   int color;   // 0xRRGGBB
+  int bold, italic;
 };
 
 struct RequesterOps {

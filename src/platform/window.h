@@ -1,7 +1,7 @@
 // The window side of a display when no display adapter is installed: opening,
 // closing, placing and titling its window, the backing store that refreshes
 // copy into and the window shows, the three direct drawing primitives, the
-// pointer over the window, the menu strip's state and the attribute queries.
+// pointer over the window, the menu strip and the attribute queries.
 //
 // A display reaches this layer only as its DisplayWindow (whose `spec` points
 // to the WindowSpec the display floor keeps beside it) and leaves it through
@@ -169,8 +169,13 @@ int window_pointer_position(DisplayWindow* w, int* x, int* y);
 // pointer's size, 16 gives 1, 17 gives 0. 0 for any other attribute.
 int display_query_attribute(DisplayWindow* w, int attribute, int* value);
 
-// ---- The menu strip (no visible strip: the shortcuts and state) ------------------------
-// Rebuilds the strip of an open window from the WindowSpec's menu (GUI request 7).
+// ---- The menu strip ---------------------------------------------------------------------
+// A window whose WindowSpec has a menu (and is not full screen) holds a strip
+// of its titles in its top menu_height rows, above the display's width x
+// height; their pop-up menus, the shortcuts and the live check and enable
+// state are this layer's.
+// Rebuilds the strip of an open window from the WindowSpec's menu (GUI
+// request 7); a window that gains or loses the strip grows or shrinks by it.
 ErrorCode set_menu_strip(DisplayWindow* w);
 // A menu command of the window: the item's state changes and the sink's
 // menu_select gets it. 1 when an item has the number.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/applet/applet_reader.h"
 #include "core/applet/applet_state.h"
@@ -24,9 +26,11 @@
 #include "base/crc32.h"
 #include "base/mem.h"
 #include "base/text_encoding.h"
+#include "base/text_util.h"
 #include "core/vm/vm.h"
 #include "display/app_icons.h"
 #include "display/display_startup.h"
+#include "display/requester_dispatch.h"
 #include "player/display_client_seed.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "platform/console.h"
@@ -58,16 +62,27 @@ ErrorReportOptions report_options(RunOptions* o)
 const char* icon_file(int slot) { return applet_source().icon_names[slot].c_str(); }
 int icon_default(int slot) { return applet_source().icon_marked[slot]; }
 
-// Without a window system there is no file requester: the usage goes to
-// standard error and the run ends as if the requester was cancelled.
-ErrorCode ask_for_applet(RunOptions*)
+// The file requester asks for the applet to run; without a window system
+// there is none, and the usage goes to standard error instead. Either way
+// no choice ends the run as a cancel does.
+ErrorCode ask_for_applet(RunOptions* o)
 {
-  char text[256];
-  std::snprintf(text, sizeof text, "%s\nUsage: pantomime [options] applet.pma [arguments]",
-                message_text(MSG_SELECT_APPLET) ? message_text(MSG_SELECT_APPLET)
-                                                : "Select Pantomime applet to run");
-  console_write_stderr_line(text);
-  return ERR_USERABORT;
+  const char* title = message_text(MSG_SELECT_APPLET) ? message_text(MSG_SELECT_APPLET)
+                                                      : "Select Pantomime applet to run";
+  if (platform_headless()) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s\nUsage: pantomime [options] applet.pma [arguments]", title);
+    console_write_stderr_line(text);
+    return ERR_USERABORT;
+  }
+  std::string folder;
+  std::vector<std::string> names;
+  if (ErrorCode code = req_file(nullptr, title, "pma", 0, "", "", 0, &folder, &names)) return code;
+  if (names.empty()) return ERR_USERABORT;
+  std::string path = folder.empty() ? names[0] : folder + (folder.back() == '/' ? "" : "/") + names[0];
+  text_copy_bounded(o->script_path, sizeof o->script_path, path.c_str());
+  text_copy_bounded(o->script_argument, sizeof o->script_argument, path.c_str());
+  return ERR_NONE;
 }
 
 }  // namespace
@@ -82,6 +97,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   crc32_table_init();
   if (ErrorCode started = platform_init()) return started;
   platform_hooks_install();
+  requester_dispatch_install();
   executable_path(o->program_path, sizeof o->program_path, 0);
   display_request_reset(a);
   legacy_screen_reset(&applet_source().legacy_screen);

@@ -374,4 +374,26 @@ TEST_F(RequesterDesktop, ColourAndFont)
   });
 }
 
+// A failing applet, run outside CI and without a debug device: the report
+// is SDL's box titled "PantomimePlayer", and closing it ends the run with 1.
+TEST_F(RequesterDesktop, TheErrorReportIsABox)
+{
+  PM_NEED_X();
+  std::string applet = compile_tl("DebugPrint('before')\nOpenFile(1, '')\n");
+  expect_run("box shown 1", [&] {
+    std::string line = "cd " + pm_test::quote(dir_.string()) + " && exec env LC_ALL=C ASAN_OPTIONS=exitcode=99 " + env_ +
+                       "CI= " + pm_test::quote(pm_test::player_path()) + " -QUIET " + applet + " 2>" +
+                       pm_test::quote((dir_ / "player-err.txt").string());
+    if (!player_.start(line)) return std::string("no start");
+    Window w = window("PantomimePlayer");
+    if (!missed_.empty()) {
+      stop_player(0);
+      return "no window " + missed_;
+    }
+    key("Return");
+    return "box shown " + std::to_string(wait_player(20000));
+  });
+  EXPECT_EQ(pm_test::slurp(dir_ / "player-err.txt"), "");
+}
+
 }  // namespace

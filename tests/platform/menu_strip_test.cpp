@@ -2,40 +2,14 @@
 // shown text and the live state of items.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 
 #include "platform/menu_strip.h"
+#include "support/menu_tree.h"
 
 namespace {
 
-// Trees built from nodes the test keeps.
-struct Tree {
-  std::deque<MenuItem> nodes;
-  std::deque<std::string> texts;
-  char* keep(const char* s) { return s ? texts.emplace_back(s).data() : nullptr; }
-  MenuItem* item(const char* label, uint32_t flags = 0, const char* hotkey = nullptr, const char* id = nullptr)
-  {
-    MenuItem& m = nodes.emplace_back();
-    m = MenuItem{nullptr, keep(label), keep(id ? id : label), keep(hotkey), flags, nullptr, -1, -1};
-    return &m;
-  }
-  MenuItem* list(std::initializer_list<MenuItem*> items)
-  {
-    MenuItem* prev = nullptr;
-    for (MenuItem* i : items) {
-      if (prev) prev->next = i;
-      prev = i;
-    }
-    return *items.begin();
-  }
-  MenuItem* sub(const char* label, MenuItem* children)
-  {
-    MenuItem* m = item(label);
-    m->children = children;
-    return m;
-  }
-};
+using Tree = pm_test::MenuTree;
 
 TEST(MenuStrip, ChildrenAreNumberedBeforeTheirTitle)
 {

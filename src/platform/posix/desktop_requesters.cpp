@@ -315,7 +315,9 @@ ErrorCode font_request(const char* title, FontChoice* choice)
     choice->family.clear();
     return ERR_NONE;
   }
-  *choice = {cut_bytes(family, kFontFamilyBytes, latin1()), font.size, font.weight, font.slant, 0, 0, 0};
+  // The chooser names no bold or italic of its own: the weight and slant say it.
+  *choice = {cut_bytes(family, kFontFamilyBytes, latin1()), font.size, font.weight, font.slant, 0, 0, 0,
+             font.weight >= 200, font.slant != 0};
   return ERR_NONE;
 }
 

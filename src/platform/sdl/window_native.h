@@ -11,6 +11,7 @@
 
 #include "platform/display_window.h"
 #include "platform/gui_request.h"
+#include "platform/menu_layout.h"
 #include "platform/menu_strip.h"
 #include "platform/window.h"
 #include "platform/window_geometry.h"
@@ -72,8 +73,28 @@ struct DisplayWindowNative {
   PlatformCursor* cursor = nullptr;  // the display's pointer image, NULL: arrow (or wait)
   bool busy = false;
 
+  // The menu strip: the live state, the titles along the window's top
+  // menu_height rows, and the pop-ups open below a title (the title's own
+  // first, each submenu after its parent).
   MenuStrip strip;
   bool has_strip = false;
+  std::vector<MenuTitle> titles;
+  struct MenuLevel {
+    SDL_Window* window;
+    Uint32 id;
+    int x, y;          // on the desktop
+    MenuItem* parent;  // the item whose submenu this is
+    MenuPopup popup;
+    int highlight;  // the row, -1 none
+  };
+  std::vector<MenuLevel> menu_levels;
+  int open_title = -1;  // -1: no menu open
+  // A pop-up the window system focused: the window's focus events in
+  // between are the menu's, and the focus comes back when it closes.
+  bool menu_took_focus = false, menu_gives_focus = false;
+  Uint64 menu_focus_until = 0;
+  std::vector<int> menu_keys;  // keys pressed while a menu was open: their releases are its too
+  uint32_t menu_ate_buttons = 0;  // buttons whose press closed a menu: their releases go too
 
   bool has_mode = false;  // the full-screen mode set_fullscreen_mode chose
   SDL_DisplayMode mode{};
@@ -112,6 +133,28 @@ void window_present_install();
 
 // window_menu.cpp: registers GUI request 7.
 void window_menu_install();
+// Shutdown: the face of the labels.
+void window_menu_release();
+// An opening window's strip (none in full screen): the live state, the
+// titles and menu_height. ERR_MEM.
+ErrorCode window_strip_build(DisplayWindow* w);
+// The strip into the top menu_height rows of the window's surface, shown.
+void window_strip_paint(DisplayWindow* w, SDL_Surface* surface);
+// Closes an open menu and its pop-ups.
+void window_menu_close(DisplayWindow* w);
+// The events the menu takes (1) before the window procedure sees them: all
+// of its pop-ups' (id: the event's window), and the display window's keys,
+// clicks and motions while a menu is open, clicks in the strip.
+int window_menu_popup_event(const SDL_Event* e, Uint32 id);
+int window_menu_key(DisplayWindow* w, const SDL_KeyboardEvent& e);
+int window_menu_button(DisplayWindow* w, const SDL_MouseButtonEvent& e);
+int window_menu_motion(DisplayWindow* w, const SDL_MouseMotionEvent& e);
+// F10: the first title opens (a window with a strip).
+void window_menu_open_first(DisplayWindow* w);
+// 1 when the display window's focus change is the menu's, not the user's.
+int window_menu_focus(DisplayWindow* w, bool gained);
+// 1 while a menu is open.
+int window_menu_open(DisplayWindow* w);
 
 // window_pointer.cpp
 SDL_Cursor* system_cursor(SDL_SystemCursor id);
@@ -123,6 +166,9 @@ bool x11_shape_set(SDL_Window* window, const std::vector<ShapeRect>& rects);
 void x11_shape_clear(SDL_Window* window);
 uint32_t* x11_grab(int x, int y, int w, int h);
 void x11_close();
+// Once: Xlib's errors of a wake-up sent to a window just destroyed are no
+// reason to end the program.
+void x11_errors_install();
 
 // Runs fn on the main thread (GUI request 100) with a lambda's state.
 template <class F>

@@ -29,9 +29,19 @@ WindowSpec* spec_of(DisplayWindow* w) { return w->spec; }
 
 bool borderless(const WindowSpec* s) { return (s->style & WINDOW_STYLE_BORDERLESS) != 0; }
 
-// The client position of a frame position.
+// The client position of a frame position: the menu strip lies inside, above
+// the display.
 int client_x(DisplayWindow* w) { return spec_of(w)->x + spec_of(w)->border_left; }
-int client_y(DisplayWindow* w) { return spec_of(w)->y + spec_of(w)->border_top + w->menu_height; }
+int client_y(DisplayWindow* w) { return spec_of(w)->y + spec_of(w)->border_top; }
+
+// A shape of the display's area, below the strip, which stays whole.
+std::vector<ShapeRect> below_strip(std::vector<ShapeRect> rects, int width, int strip)
+{
+  if (!strip) return rects;
+  for (ShapeRect& r : rects) r.y += strip;
+  rects.insert(rects.begin(), ShapeRect{0, 0, width, strip});
+  return rects;
+}
 
 void learn_frame(DisplayWindow* w)
 {
@@ -101,7 +111,7 @@ bool apply_placement(DisplayWindow* w)
   s->placement_length = 0;
   std::memset(s->placement_data, 0, sizeof s->placement_data);
   if (!ok) return false;
-  int cx = p.left + s->border_left, cy = p.top + s->border_top + w->menu_height;
+  int cx = p.left + s->border_left, cy = p.top + s->border_top;
   window_expect_move(n, cx, cy);
   SDL_SetWindowPosition(n->window, cx, cy);
   w->pending_x = p.left;
@@ -124,12 +134,8 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   DisplayWindowNative* n = native_of(w);
   if (!n) return ERR_MEM;
   window_frame_sizes(w);
-  w->menu_height = 0;  // the strip is drawn by no one yet: it takes no rows
-  n->has_strip = false;
-  if (!s->full_screen && s->menu) {
-    if (ErrorCode c = menu_strip_build(s->menu, &n->strip)) return c;
-    n->has_strip = true;
-  }
+  if (ErrorCode c = window_strip_build(w)) return c;
+  const int strip = w->menu_height;
   char* title = title_utf8(s->title);
   if (!title) return ERR_TEXTCONVERT;
   int x = client_x(w), y = client_y(w);
@@ -137,8 +143,8 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(s->monitor, &bounds) == 0) x = bounds.x, y = bounds.y;
   }
-  SDL_Window* window = SDL_CreateWindow(title, x, y, s->width > 0 ? s->width : 1, s->height > 0 ? s->height : 1,
-                                        window_flags(w));
+  SDL_Window* window = SDL_CreateWindow(title, x, y, s->width > 0 ? s->width : 1,
+                                        (s->height > 0 ? s->height : 1) + strip, window_flags(w));
   mem_free(title);
   if (!window) {
     debug_print("ERROR! CANNOT OPEN A WINDOW: %s\n", SDL_GetError());
@@ -149,10 +155,11 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   set_icon(window, s);
   n->surface = nullptr;
   window_expect_move(n, x, y);
-  window_expect_size(n, s->width, s->height);
+  window_expect_size(n, s->width, s->height + strip);
   {
     std::lock_guard<std::mutex> hold(n->store_lock);
     SDL_GetWindowSize(window, &n->client_w, &n->client_h);
+    n->client_h -= strip;
     n->queued.clear();
     n->open = true;
   }
@@ -168,11 +175,14 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
           n->layered_pixels[static_cast<size_t>(row) * n->layered_w + col] =
               uint32_t{alpha->bits[static_cast<size_t>(row) * alpha->row_bytes + col]} << 24;
       n->layered = true;
-      n->shaped = x11_shape_set(window, shape_from_alpha(s->width, s->height, alpha->bits, alpha->width,
-                                                          alpha->height, static_cast<size_t>(alpha->row_bytes)));
+      n->shaped = x11_shape_set(window, below_strip(shape_from_alpha(s->width, s->height, alpha->bits, alpha->width,
+                                                                     alpha->height,
+                                                                     static_cast<size_t>(alpha->row_bytes)),
+                                                    s->width, strip));
     } else if (mask && mask->bits) {
-      n->shaped = x11_shape_set(window, shape_from_mask(s->width, s->height, mask->bits, mask->width, mask->height,
-                                                         static_cast<size_t>(mask->row_bytes)));
+      n->shaped = x11_shape_set(window, below_strip(shape_from_mask(s->width, s->height, mask->bits, mask->width,
+                                                                    mask->height, static_cast<size_t>(mask->row_bytes)),
+                                                    s->width, strip));
     }
   } catch (const std::bad_alloc&) {
     close_display_window(w);
@@ -203,7 +213,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   if (maximized && (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED)) {
     int cw = 0, ch = 0;
     SDL_GetWindowSize(window, &cw, &ch);
-    w->pending_width = cw, w->pending_height = ch;
+    w->pending_width = cw, w->pending_height = ch - strip;
     w->pending |= WINDOW_PENDING_SIZE;
     update_display_from_pending(w);
     if (auto apply = window_event_sink().apply_size) code = apply(w->vm, w->display, s->width, s->height);
@@ -233,6 +243,7 @@ void close_on_main(DisplayWindow* w)
     n->open = false;
     n->queued.clear();
   }
+  window_menu_close(w);  // the pop-ups go; the strip, closing, is not painted again
   window_store_release(n);
   SDL_DestroyWindow(n->window);
   sdl_window_count_add(-1);
@@ -241,6 +252,10 @@ void close_on_main(DisplayWindow* w)
   n->shaped = false;
   n->has_strip = false;
   n->strip = MenuStrip{};
+  n->titles.clear();
+  n->menu_keys.clear();
+  n->menu_ate_buttons = 0;
+  n->menu_took_focus = n->menu_gives_focus = false;
   n->dropping = false;
   n->drops.clear();
   n->expect_move = n->expect_size = ExpectedGeometry{};
@@ -284,12 +299,12 @@ void place_on_main(DisplayWindow* w, int x, int y, int width, int height, bool s
 {
   DisplayWindowNative* n = w->native;
   if (!n || !n->window || !w->spec) return;
-  int cx = x + w->spec->border_left, cy = y + w->spec->border_top + w->menu_height;
+  int cx = x + w->spec->border_left, cy = y + w->spec->border_top;
   window_expect_move(n, cx, cy);
   SDL_SetWindowPosition(n->window, cx, cy);
   if (size && width > 0 && height > 0) {
-    window_expect_size(n, width, height);
-    SDL_SetWindowSize(n->window, width, height);
+    window_expect_size(n, width, height + w->menu_height);
+    SDL_SetWindowSize(n->window, width, height + w->menu_height);
     window_client_resized(w, width, height);
   }
 }
@@ -316,9 +331,9 @@ void ops_save_placement(DisplayWindow* w)
   p.show = (flags & SDL_WINDOW_MINIMIZED) ? 2 : (flags & SDL_WINDOW_MAXIMIZED) ? 3 : 1;
   p.min_x = p.min_y = p.max_x = p.max_y = -1;
   p.left = cx - s->border_left;
-  p.top = cy - s->border_top - w->menu_height;
+  p.top = cy - s->border_top;
   p.right = p.left + cw + s->border_width;
-  p.bottom = p.top + ch + s->border_height + w->menu_height;
+  p.bottom = p.top + ch + s->border_height;  // the window's height holds the strip
   placement_encode(p, s->placement_data);
   s->placement_length = PLACEMENT_BYTES;
 }
@@ -461,6 +476,7 @@ int window_is_maximized(DisplayWindow* w)
 
 void window_layer_install()
 {
+  x11_errors_install();
   gui_request_register(GUI_OPEN_WINDOW, op_open);
   gui_request_register(GUI_CLOSE_WINDOW, op_close);
   gui_request_register(GUI_ACTIVATE_WINDOW, op_activate);
@@ -481,5 +497,6 @@ void window_layer_shutdown()
   while (!open_windows().empty()) close_on_main(open_windows().back());
   joystick_shutdown();
   cursors_release();
+  window_menu_release();
   x11_close();
 }

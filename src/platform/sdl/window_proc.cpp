@@ -47,12 +47,12 @@ void remove_shape(DisplayWindow* w)
   n->shaped = false;
 }
 
-// WM_MOVE: the client moved to (x, y).
+// WM_MOVE: the client (the menu strip's top) moved to (x, y).
 void on_move(DisplayWindow* w, int x, int y)
 {
   if (!w->drag_moving) w->moved = 1;
   w->pending_x = x - w->spec->border_left;
-  w->pending_y = y - w->menu_height - w->spec->border_top;
+  w->pending_y = y - w->spec->border_top;
   w->pending |= WINDOW_PENDING_POSITION;
 }
 
@@ -63,7 +63,7 @@ void record_size(DisplayWindow* w, int cw, int ch)
   w->pending |= WINDOW_PENDING_SIZE;
 }
 
-// WM_SIZE: the client has a new size.
+// WM_SIZE: the display below the strip has a new size.
 void on_size(DisplayWindow* w, int cw, int ch)
 {
   DisplayWindowNative* n = w->native;
@@ -118,8 +118,7 @@ void on_restored(DisplayWindow* w)
   SDL_GetWindowPosition(n->window, &cx, &cy);
   SDL_GetWindowSize(n->window, &cw, &ch);
   WindowSpec* s = w->spec;
-  if (cw != s->width || ch != s->height || cx - s->border_left != s->x ||
-      cy - s->border_top - w->menu_height != s->y)
+  if (cw != s->width || ch - w->menu_height != s->height || cx - s->border_left != s->x || cy - s->border_top != s->y)
     w->reapply_geometry = 1;
   w->restoring = 0;
 }
@@ -127,6 +126,7 @@ void on_restored(DisplayWindow* w)
 void on_focus(DisplayWindow* w, bool gained)
 {
   WindowSpec* s = w->spec;
+  if (window_menu_focus(w, gained)) return;
   if (s->is_backfill) {
     // Activation goes back to the display the backfill serves.
     DisplayWindow* owner = s->backfill_owner;
@@ -160,8 +160,9 @@ void on_window_event(DisplayWindow* w, const SDL_WindowEvent& e)
       if (!expected(n->expect_move, e.data1, e.data2)) on_move(w, e.data1, e.data2);
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-      client_size_changed(w, e.data1, e.data2);
-      if (!expected(n->expect_size, e.data1, e.data2)) on_size(w, e.data1, e.data2);
+      // The window holds the strip and the display below it.
+      client_size_changed(w, e.data1, e.data2 - w->menu_height);
+      if (!expected(n->expect_size, e.data1, e.data2)) on_size(w, e.data1, e.data2 - w->menu_height);
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
       window_post(w, WEV_HIDE, 0, 0, 0);
@@ -202,6 +203,7 @@ void on_command(DisplayWindow* w, int accelerator, int command)
 void on_key(DisplayWindow* w, const SDL_KeyboardEvent& e)
 {
   DisplayWindowNative* n = w->native;
+  if (window_menu_key(w, e)) return;  // an open menu takes every key
   KeyInput in = key_input_from_sdl(e.keysym, e.type == SDL_KEYDOWN);
   // The shortcuts are taken before the window sees the key.
   if (key_is_alt_enter(in)) {
@@ -220,10 +222,14 @@ void on_key(DisplayWindow* w, const SDL_KeyboardEvent& e)
     }
   }
   window_key_message(w, &n->keys, in, key_slot_of(e.keysym), n->has_strip);
+  // F10 goes to the menu after its raw key, as the system menu key does.
+  if (n->has_strip && in.down && in.vk == VK_F10 && !in.ctrl && !in.alt && !in.altgr && !in.shift)
+    window_menu_open_first(w);
 }
 
 void on_text(DisplayWindow* w, const char* text)
 {
+  if (window_menu_open(w)) return;
   uint32_t codes[SDL_TEXTINPUTEVENT_TEXT_SIZE];
   int count = 0;
   const char* end = text + std::strlen(text);
@@ -291,7 +297,7 @@ void drag_follow(DisplayWindow* w, int gx, int gy)
   DisplayWindowNative* n = w->native;
   if (w->drag_moving) {
     set_cursor(n, system_cursor(SDL_SYSTEM_CURSOR_SIZEALL));
-    int cx = gx - w->press_x, cy = gy - w->press_y + w->menu_height;
+    int cx = gx - w->press_x, cy = gy - w->press_y - w->menu_height;
     if (cx != n->drag_x || cy != n->drag_y) drag_place(w, cx, cy);
     n->drag_x = cx, n->drag_y = cy;
     return;
@@ -303,9 +309,10 @@ void drag_follow(DisplayWindow* w, int gx, int gy)
   bool moves = e.left != n->drag_x || e.top != n->drag_y;
   if (!moves && width == w->pending_width && height == w->pending_height) return;
   n->drag_x = e.left, n->drag_y = e.top;
-  if (moves) drag_place(w, e.left, e.top);  // an edge on the right or bottom moves nothing
-  window_expect_size(n, width, height);
-  SDL_SetWindowSize(n->window, width, height);
+  // The edges are the display's: the window's top is the strip's above it.
+  if (moves) drag_place(w, e.left, e.top - w->menu_height);  // an edge on the right or bottom moves nothing
+  window_expect_size(n, width, height + w->menu_height);
+  SDL_SetWindowSize(n->window, width, height + w->menu_height);
   client_size_changed(w, width, height);
   on_size(w, width, height);
 }
@@ -344,6 +351,7 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
   DisplayWindowNative* n = w->native;
   WindowSpec* s = w->spec;
   if (s->is_backfill) return;  // a backfill is never activated by a click: the click is eaten
+  if (window_menu_button(w, e)) return;  // the strip's clicks and an open menu's are no mouse events
   bool down = e.type == SDL_MOUSEBUTTONDOWN;
   int x = e.x, y = e.y - w->menu_height;
   switch (e.button) {
@@ -363,7 +371,7 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           w->drag_moving = 1;
           w->drag_start_x = w->pending_x = left;
           w->drag_start_y = w->pending_y = top;
-          n->drag_x = left + s->border_left, n->drag_y = top + s->border_top + w->menu_height;
+          n->drag_x = left + s->border_left, n->drag_y = top + s->border_top;
           return;
         }
         int gx = 0, gy = 0;
@@ -373,10 +381,11 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           w->grab_x = gx, w->grab_y = gy;
           w->size_dragging = 1;
           w->size_kind = kind;
-          w->size_left = left, w->size_top = top;
-          w->size_right = left + width - 1, w->size_bottom = top + height - 1;
+          // The display's edges on the desktop, below the strip.
+          w->size_left = left, w->size_top = top + w->menu_height;
+          w->size_right = left + width - 1, w->size_bottom = w->size_top + height - 1;
           w->pending_width = width, w->pending_height = height;
-          n->drag_x = left, n->drag_y = top;
+          n->drag_x = left, n->drag_y = w->size_top;
           size_drag_begin(w);
           remove_shape(w);
           window_stop_layered(w);
@@ -496,7 +505,6 @@ void window_client_resized(DisplayWindow* w, int width, int height) { client_siz
 
 void window_procedure(const SDL_Event* e)
 {
-
   switch (e->type) {
     case SDL_DROPBEGIN: case SDL_DROPFILE: case SDL_DROPTEXT: case SDL_DROPCOMPLETE:
       on_drop(e->drop);
@@ -508,7 +516,9 @@ void window_procedure(const SDL_Event* e)
     default:
       break;
   }
-  DisplayWindow* w = window_from_id(window_id_of(e));
+  Uint32 id = window_id_of(e);
+  if (window_menu_popup_event(e, id)) return;
+  DisplayWindow* w = window_from_id(id);
   if (!w || !w->spec) return;
   DisplayWindowNative* n = w->native;
   if (e->type != SDL_TEXTINPUT) window_key_flush(w, &n->keys);
@@ -516,7 +526,9 @@ void window_procedure(const SDL_Event* e)
     case SDL_WINDOWEVENT: on_window_event(w, e->window); break;
     case SDL_KEYDOWN: case SDL_KEYUP: on_key(w, e->key); break;
     case SDL_TEXTINPUT: on_text(w, e->text.text); break;
-    case SDL_MOUSEMOTION: on_motion(w); break;
+    case SDL_MOUSEMOTION:
+      if (!window_menu_motion(w, e->motion)) on_motion(w);
+      break;
     case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: on_button(w, e->button); break;
     case SDL_MOUSEWHEEL: on_wheel(w, e->wheel); break;
     default: break;

@@ -38,12 +38,14 @@ SDL_Surface* view_of(SDL_Surface** view, std::vector<uint32_t>& pixels, int w, i
 }
 
 // Copies w x h of rows (pitch bytes apart, XRGB) from (sx, sy) to (dx, dy) of
-// the surface, cut to both.
-void copy_to_surface(const uint32_t* pixels, int pw, int ph, int sx, int sy, SDL_Surface* dst, int dx, int dy, int w,
-                     int h, SDL_Rect* done)
+// the display's area of the surface, the rows from top down (above them the
+// menu strip), cut to both.
+void copy_to_surface(const uint32_t* pixels, int pw, int ph, int sx, int sy, SDL_Surface* dst, int top, int dx, int dy,
+                     int w, int h, SDL_Rect* done)
 {
   *done = {0, 0, 0, 0};
-  if (!clip_copy(&sx, &sy, &dx, &dy, &w, &h, pw, ph, dst->w, dst->h) || !lock(dst)) return;
+  if (!clip_copy(&sx, &sy, &dx, &dy, &w, &h, pw, ph, dst->w, dst->h - top) || !lock(dst)) return;
+  dy += top;
   const uint8_t* from = reinterpret_cast<const uint8_t*>(pixels + static_cast<size_t>(sy) * pw + sx);
   uint8_t* to = static_cast<uint8_t*>(dst->pixels) + static_cast<size_t>(dy) * dst->pitch +
                 static_cast<size_t>(dx) * dst->format->BytesPerPixel;
@@ -61,14 +63,15 @@ void copy_to_surface(const uint32_t* pixels, int pw, int ph, int sx, int sy, SDL
   *done = {dx, dy, w, h};
 }
 
-// Stretches the whole of src over dr of dst (nearest, or linear when smooth),
-// cut to dst.
-void stretch_to_surface(SDL_Surface* src, SDL_Surface* dst, SDL_Rect dr, bool smooth, SDL_Rect* done)
+// Stretches the whole of src over dr of the display's area of dst (the rows
+// from top down; nearest, or linear when smooth), cut to that area.
+void stretch_to_surface(SDL_Surface* src, SDL_Surface* dst, int top, SDL_Rect dr, bool smooth, SDL_Rect* done)
 {
   *done = {0, 0, 0, 0};
   if (!src || dr.w <= 0 || dr.h <= 0) return;
   auto stretch = smooth ? SDL_SoftStretchLinear : SDL_SoftStretch;
-  bool inside = dr.x >= 0 && dr.y >= 0 && dr.x + dr.w <= dst->w && dr.y + dr.h <= dst->h;
+  bool inside = dr.x >= 0 && dr.y >= 0 && dr.x + dr.w <= dst->w && dr.y + dr.h <= dst->h - top;
+  dr.y += top;
   if (inside && dst->format->format == src->format->format) {
     if (stretch(src, nullptr, dst, &dr) == 0) *done = dr;
     return;
@@ -76,8 +79,10 @@ void stretch_to_surface(SDL_Surface* src, SDL_Surface* dst, SDL_Rect dr, bool sm
   SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, dr.w, dr.h, 32, src->format->format);
   if (!tmp) return;
   if (stretch(src, nullptr, tmp, nullptr) == 0) {
-    SDL_Rect to = dr;
+    SDL_Rect to = dr, area{0, top, dst->w, dst->h - top};
+    SDL_SetClipRect(dst, &area);
     if (SDL_BlitSurface(tmp, nullptr, dst, &to) == 0) *done = to;
+    SDL_SetClipRect(dst, nullptr);
   }
   SDL_FreeSurface(tmp);
 }
@@ -94,18 +99,19 @@ void present(DisplayWindow* w, const StoreBlit& b)
   SDL_Surface* surface = window_surface(n);
   if (!surface) return;
   WindowSpec* s = w->spec;
+  const int top = w->menu_height;
   SDL_Rect done{};
   if (b.shown) {
-    done = {b.dx, b.dy, b.w, b.h};
+    done = {b.dx, b.dy + top, b.w, b.h};
   } else if (n->layered) {
-    copy_to_surface(n->layered_pixels.data(), n->layered_w, n->layered_h, b.sx, b.sy, surface, b.dx, b.dy, b.w, b.h,
-                    &done);
+    copy_to_surface(n->layered_pixels.data(), n->layered_w, n->layered_h, b.sx, b.sy, surface, top, b.dx, b.dy, b.w,
+                    b.h, &done);
   } else if (b.dw && b.dh) {
     SDL_Surface* view = view_of(&n->dib_surface, n->dib, w->dib_width, w->dib_height);
-    stretch_to_surface(view, surface, {b.dx + s->letterbox_left, b.dy + s->letterbox_top, b.dw, b.dh},
+    stretch_to_surface(view, surface, top, {b.dx + s->letterbox_left, b.dy + s->letterbox_top, b.dw, b.dh},
                        s->smooth_scale != 0, &done);
   } else {
-    copy_to_surface(n->dib.data(), w->dib_width, w->dib_height, b.sx, b.sy, surface, b.dx + s->letterbox_left,
+    copy_to_surface(n->dib.data(), w->dib_width, w->dib_height, b.sx, b.sy, surface, top, b.dx + s->letterbox_left,
                     b.dy + s->letterbox_top, b.w, b.h, &done);
   }
   update(n->window, done);
@@ -179,8 +185,10 @@ bool store_copy(const PixelView* src, int sx, int sy, DisplayWindow* w, int dx, 
   // Unscaled on the main thread, each row goes on from the store into the
   // window's surface while it is still in the cache.
   SDL_Surface* to = given || scaled || !show || show->format->format != SDL_PIXELFORMAT_RGB888 ? nullptr : show;
+  const int top = w->menu_height;  // the surface's rows above the display's
   int tx = x1, ty = y1, ux = x1 + s->letterbox_left, uy = y1 + s->letterbox_top, tw = cut_w, th = cut_h;
-  if (to && !(copied && clip_copy(&tx, &ty, &ux, &uy, &tw, &th, dib_w, dib_h, to->w, to->h) && lock(to))) to = nullptr;
+  if (to && !(copied && clip_copy(&tx, &ty, &ux, &uy, &tw, &th, dib_w, dib_h, to->w, to->h - top) && lock(to)))
+    to = nullptr;
   if (!to && copied && cut_w == dib_w && src->row_bytes == dib_w * 4 && x0 == 0) {
     // Whole rows both sides: one copy, which memcpy streams past the caches.
     std::memcpy(n->dib.data() + static_cast<size_t>(y1) * dib_w,
@@ -194,7 +202,7 @@ bool store_copy(const PixelView* src, int sx, int sy, DisplayWindow* w, int dx, 
       std::memcpy(row + x1, from, static_cast<size_t>(cut_w) * 4);
       int r = y1 + i;
       if (to && r >= ty && r < ty + th)
-        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(uy + r - ty) * to->pitch +
+        std::memcpy(static_cast<uint8_t*>(to->pixels) + static_cast<size_t>(top + uy + r - ty) * to->pitch +
                         static_cast<size_t>(ux) * 4,
                     row + tx, static_cast<size_t>(tw) * 4);
     }
@@ -300,14 +308,20 @@ int32_t op_draw(int op, void* target, intptr_t args)
   SDL_Rect changed{};
   if (!n->dib.empty()) draw({n->dib.data(), w->dib_width, w->dib_height, static_cast<size_t>(w->dib_width)}, d, rgb, 0, 0, &changed);
   SDL_Surface* surface = n->layered ? nullptr : window_surface(n);
-  if (!surface || surface->format->BytesPerPixel != 4 || !lock(surface)) return 0;
+  const int top = w->menu_height;  // the display's rows start below the strip
+  if (!surface || surface->format->BytesPerPixel != 4 || surface->h <= top || !lock(surface)) return 0;
   uint32_t mapped = SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  draw({static_cast<uint32_t*>(surface->pixels), surface->w, surface->h, static_cast<size_t>(surface->pitch / 4)}, d,
-       mapped, w->spec->letterbox_left, w->spec->letterbox_top, &changed);
+  size_t pitch = static_cast<size_t>(surface->pitch / 4);
+  draw({static_cast<uint32_t*>(surface->pixels) + static_cast<size_t>(top) * pitch, surface->w, surface->h - top,
+        pitch},
+       d, mapped, w->spec->letterbox_left, w->spec->letterbox_top, &changed);
   unlock(surface);
-  SDL_Rect all{0, 0, surface->w, surface->h};
+  SDL_Rect all{0, 0, surface->w, surface->h - top};
   SDL_Rect shown{};
-  if (SDL_IntersectRect(&changed, &all, &shown)) update(n->window, shown);
+  if (SDL_IntersectRect(&changed, &all, &shown)) {
+    shown.y += top;
+    update(n->window, shown);
+  }
   return 0;
 }
 
@@ -323,6 +337,7 @@ SDL_Surface* window_surface(DisplayWindowNative* n)
   if (!n->surface) {
     n->surface = SDL_GetWindowSurface(n->window);
     if (n->surface) SDL_FillRect(n->surface, nullptr, SDL_MapRGB(n->surface->format, 0, 0, 0));
+    if (n->surface && n->owner) window_strip_paint(n->owner, n->surface);
   }
   return n->surface;
 }
@@ -333,22 +348,25 @@ void window_paint(DisplayWindow* w)
   std::lock_guard<std::mutex> hold(n->store_lock);
   SDL_Surface* surface = window_surface(n);
   if (!surface) return;
+  const int top = std::min(w->menu_height, surface->h);
   SDL_Rect done{};
   if (n->layered) {
-    copy_to_surface(n->layered_pixels.data(), n->layered_w, n->layered_h, 0, 0, surface, 0, 0, n->layered_w,
+    copy_to_surface(n->layered_pixels.data(), n->layered_w, n->layered_h, 0, 0, surface, top, 0, 0, n->layered_w,
                     n->layered_h, &done);
   } else if (!n->dib.empty()) {
-    PaintPlan p = paint_plan(w->spec->style, surface->w, surface->h, w->dib_width, w->dib_height,
+    PaintPlan p = paint_plan(w->spec->style, surface->w, surface->h - top, w->dib_width, w->dib_height,
                              w->last_scale_width, w->last_scale_height, w->spec->letterbox_left,
                              w->spec->letterbox_top);
-    if (p.fill) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_Rect area{0, top, surface->w, surface->h - top};
+    if (p.fill) SDL_FillRect(surface, &area, SDL_MapRGB(surface->format, 0, 0, 0));
     if (p.width && p.height)
-      stretch_to_surface(view_of(&n->dib_surface, n->dib, w->dib_width, w->dib_height), surface,
+      stretch_to_surface(view_of(&n->dib_surface, n->dib, w->dib_width, w->dib_height), surface, top,
                          {p.x, p.y, p.width, p.height}, w->spec->smooth_scale != 0, &done);
     else
-      copy_to_surface(n->dib.data(), w->dib_width, w->dib_height, 0, 0, surface, p.x, p.y, w->dib_width,
+      copy_to_surface(n->dib.data(), w->dib_width, w->dib_height, 0, 0, surface, top, p.x, p.y, w->dib_width,
                       w->dib_height, &done);
   }
+  window_strip_paint(w, surface);
   SDL_UpdateWindowSurface(n->window);
 }
 

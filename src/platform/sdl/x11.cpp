@@ -1,9 +1,11 @@
 // What SDL2 does not offer on X11: window shapes (the SHAPE extension on the
-// window SDL made) and reading the screen's pixels (on a connection of our
-// own, so SDL's event stream is untouched).
+// window SDL made), reading the screen's pixels (on a connection of our own,
+// so SDL's event stream is untouched), and an error handler that bears with
+// SDL's wake-ups of destroyed windows.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -46,7 +48,27 @@ uint32_t channel_8(unsigned long pixel, int shift, int bits)
   return bits >= 8 ? v >> (bits - 8) : v * 255 / ((1u << bits) - 1);
 }
 
+XErrorHandler g_previous_handler = nullptr;
+bool g_handler_installed = false;
+
+// SDL ends its wait for events, when another thread posts one, by sending
+// an event to one of its windows over a second connection; a window that is
+// destroyed meanwhile (a pop-up menu that closed) makes that send fail,
+// which Xlib's own handler would end the program for.
+int bear_stale_wakeups(Display* display, XErrorEvent* e)
+{
+  if (e->error_code == BadWindow && e->request_code == X_SendEvent) return 0;
+  return g_previous_handler ? g_previous_handler(display, e) : 0;
+}
+
 }  // namespace
+
+void x11_errors_install()
+{
+  if (g_handler_installed) return;
+  g_handler_installed = true;
+  g_previous_handler = XSetErrorHandler(bear_stale_wakeups);
+}
 
 bool x11_shape_set(SDL_Window* window, const std::vector<ShapeRect>& rects)
 {

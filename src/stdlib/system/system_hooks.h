@@ -11,6 +11,7 @@
 
 struct VmState;
 struct ObjectDataEntry;
+struct RequesterOps;
 
 // ARGB pixels (0xAARRGGBB, rows top to bottom), allocated with mem_alloc.
 struct ArgbImage {
@@ -75,6 +76,10 @@ struct SystemHooks {
   int (*display_adapter_active)();
   // Sets or clears the current display's requester-active flag.
   void (*requester_active)(VmState* s, int on);
+  // The requesters of the commands: the display floor's dispatch over the
+  // current display (a requester adapter, else the platform's dialogs).
+  // Absent: the platform's dialogs themselves (requester_ops()).
+  const RequesterOps* requesters;
 
   // ---- The plug-in host (absent: no plug-in is loaded) ----
   int (*plugin_count)();

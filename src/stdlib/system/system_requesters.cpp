@@ -1,5 +1,6 @@
 // The requesters and the clipboard: argument checks and results here, the
-// dialogs themselves behind the platform's requester table.
+// dialogs themselves behind the display floor's requester dispatch (or,
+// without it, the platform's requester table).
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -45,6 +46,12 @@ std::string title_arg(VmState* s, int index)
     if (a) title = a->title;
   }
   return title;
+}
+
+const RequesterOps& requesters()
+{
+  const RequesterOps* dispatch = system_hooks().requesters;
+  return dispatch ? *dispatch : requester_ops();
 }
 
 // The requester's quit request is no failure of the command: the next line
@@ -104,7 +111,7 @@ int cmd_system_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().system(title.c_str(), body.c_str(), buttons.c_str(), icon, &choice);
+    code = requesters().system(title.c_str(), body.c_str(), buttons.c_str(), icon, &choice);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   vm_push_number(s, choice);
@@ -131,7 +138,7 @@ int cmd_file_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().file(title.c_str(), pattern.c_str(), base, folder.c_str(), file.c_str(), &chosen, &names);
+    code = requesters().file(title.c_str(), pattern.c_str(), base, folder.c_str(), file.c_str(), &chosen, &names);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   if (!names.empty()) g_last_file = dos_join(chosen, names[0]);
@@ -163,7 +170,7 @@ int cmd_path_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().path(title.c_str(), mode, start.c_str(), &out, &chosen);
+    code = requesters().path(title.c_str(), mode, start.c_str(), &out, &chosen);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   if (!chosen) out.clear();
@@ -189,7 +196,7 @@ int cmd_string_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().string(title.c_str(), body.c_str(), start.c_str(), type, maxlen, password, &out, &entered);
+    code = requesters().string(title.c_str(), body.c_str(), start.c_str(), type, maxlen, password, &out, &entered);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   if (!entered) out.clear();
@@ -221,7 +228,7 @@ int cmd_list_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().list(title.c_str(), body.c_str(), items, active, &chosen);
+    code = requesters().list(title.c_str(), body.c_str(), items, active, &chosen);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   vm_push_number(s, chosen);
@@ -232,11 +239,11 @@ int cmd_font_request(VmState* s)
 {
   arg_check_count(s, 1, 3, 0, 0);
   std::string title = arg_check_string(s, 1, nullptr);
-  FontChoice c{arg_opt_string(s, 2, "", nullptr), arg_opt_int(s, 3, 0), 80, 0, 0, 0, 0};
+  FontChoice c{arg_opt_string(s, 2, "", nullptr), arg_opt_int(s, 3, 0), 80, 0, 0, 0, 0, 0, 0};
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().font(title.c_str(), &c);
+    code = requesters().font(title.c_str(), &c);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   vm_new_table(s);
@@ -247,8 +254,8 @@ int cmd_font_request(VmState* s)
   table_set_int(s, "slant", c.slant);
   table_set_int(s, "underline", c.underline);
   table_set_int(s, "strikeout", c.strikeout);
-  table_set_int(s, "bold", c.weight >= 200);
-  table_set_int(s, "italic", c.slant != 0);
+  table_set_int(s, "bold", c.bold);
+  table_set_int(s, "italic", c.italic);
   table_set_int(s, "color", c.color);
   return 1;
 }
@@ -262,7 +269,7 @@ int cmd_color_request(VmState* s)
   ErrorCode code;
   {
     RequesterOpen open(s);
-    code = requester_ops().color(title.c_str(), start, &out);
+    code = requesters().color(title.c_str(), start, &out);
   }
   if ((code = requester_result(code)) != ERR_NONE) return code;
   vm_push_number(s, out);

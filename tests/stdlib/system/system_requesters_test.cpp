@@ -27,7 +27,7 @@ struct Script {
   std::string answer_text = "typed";
   int answer_index = 1;
   ErrorCode answer_code = ERR_NONE;
-  FontChoice font_answer{"Family", 14, 40, 100, 1, 0, 0x123456};
+  FontChoice font_answer{"Family", 14, 40, 100, 1, 0, 0x123456, 0, 1};
 } g;
 
 ErrorCode scripted_system(const char*, const char* body, const char*, int, int* choice)
@@ -189,10 +189,10 @@ TEST_F(ScriptedRequesters, PathsStringsListsFontsColours)
             0);
   EXPECT_EQ(g.start, "Start");
   EXPECT_EQ(text("r"), "Family Extralight Extra-light Ultralight Ultra-light Italic|Family|14|40|100|1|1|0|1193046");
-  g.font_answer = FontChoice{"Plain", 10, 80, 0, 0, 0, 0};
+  g.font_answer = FontChoice{"Plain", 10, 80, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(run("r = FontRequest('t').name\n"), 0);
   EXPECT_EQ(text("r"), "Plain");
-  g.font_answer = FontChoice{"Heavy", 10, 210, 110, 0, 0, 0};
+  g.font_answer = FontChoice{"Heavy", 10, 210, 110, 0, 0, 0, 1, 1};
   ASSERT_EQ(run("r = FontRequest('t').name\n"), 0);
   EXPECT_EQ(text("r"), "Heavy Heavy Black Oblique");
   ASSERT_EQ(run("r = ColorRequest('t', 0xFF)\n"), 0);
