@@ -6,6 +6,7 @@ shear, 8-bit or 1-bit rendering), the pen with C's truncating division,
 kerning and the run extent.
 
     truetype_reference.py cases DPI VERA_DIR      the cases on stdout
+    truetype_reference.py open FONT SIZE POINTS DPI  "HEIGHT BASELINE"
     truetype_reference.py pillow FONT PPEM TEXT   Pillow's mask of each
         character at PPEM pixels: "WIDTH ROWS HEX" a line, cut to the ink
 
@@ -240,6 +241,9 @@ def pillow_masks(path, ppem, text):
 if __name__ == '__main__':
     if len(sys.argv) == 4 and sys.argv[1] == 'cases':
         sys.stdout.write('\n'.join(cases(int(sys.argv[2]), sys.argv[3])) + '\n')
+    elif len(sys.argv) == 6 and sys.argv[1] == 'open':
+        font = Font(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5]))
+        print(font.height, font.baseline)
     elif len(sys.argv) == 5 and sys.argv[1] == 'pillow':
         sys.stdout.write('\n'.join(pillow_masks(sys.argv[2], int(sys.argv[3]), sys.argv[4])) + '\n')
     else:
