@@ -2,6 +2,7 @@
 // faces under their full names, and the lookup by name.
 #include "text/fonts/font_registry.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,7 +119,7 @@ void scan_contents(FileHandle* file, const std::string& path, const std::string&
       r.skip(256);
       const uint8_t size = static_cast<uint8_t>(r.u16() & 0xFF);
       r.skip(2);
-      if (r.ok() && std::memchr(sizes.data(), size, sizes.size()) == nullptr) sizes.push_back(size);
+      if (r.ok() && std::find(sizes.begin(), sizes.end(), size) == sizes.end()) sizes.push_back(size);
     }
     if (!r.ok()) return;
   }
