@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "core/applet/temp_files.h"
 #include "core/files/file_handle.h"
 #include "pixel/bitmap/bitmap_handle.h"
+#include "platform/temp.h"
 #include "support/run_in_folder.h"
 #include "text/fonts/builtin_faces.h"
 #include "text/fonts/font_front_end.h"
@@ -187,6 +189,73 @@ TEST_F(TrueTypeEngine, FirstFileScannedWinsAndLookupsFollowTheirFlags)
   EXPECT_EQ(std::string(family) + "/" + style, "Bitstream Vera Sans Mono/Bold");
   temp_files_delete_all();
   EXPECT_FALSE(std::filesystem::exists(hit.path));
+}
+
+uint32_t be32(const std::string& b, size_t at)
+{
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 24 | static_cast<uint8_t>(b[at + 1]) << 16 |
+         static_cast<uint8_t>(b[at + 2]) << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+void put32(std::string& b, size_t at, uint32_t v)
+{
+  for (int i = 0; i < 4; i++) b[at + i] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+// Counts, offsets and lengths that reach past the file register nothing
+// they cannot read, and a face whose tables reach past it copies into no
+// file at all.
+TEST_F(TrueTypeEngine, CorruptCollectionsAndResourceFilesStayInsideTheirFiles)
+{
+  pm_test::RunResult r = run("/usr/bin/python3 " + pm_test::quote(std::string(PM_SOURCE_DIR) +
+                                                                   "/tests/text/outline_fonts.py") + " write .");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::filesystem::create_directories(dir_ / "tmp");
+  temp_folder_set((dir_ / "tmp").c_str());
+  const std::string ttc = pm_test::slurp(dir_ / "both.ttc"), dfont = pm_test::slurp(dir_ / "mono.dfont");
+  const uint32_t second = be32(ttc, 16), size = static_cast<uint32_t>(ttc.size());
+  struct Case {
+    const char* what;
+    const char* name;
+    std::function<void(std::string&)> mutate;
+    std::vector<std::string> registered;
+    bool copies;
+  };
+  const std::vector<Case> cases = {
+      {"intact", "cc.ttc", [](std::string&) {}, {"Bitstream Vera Sans Roman", "Bitstream Vera Sans Bold"}, true},
+      {"a face count beyond the file", "cc.ttc", [](std::string& b) { put32(b, 8, 0xFFFFFFFF); }, {}, false},
+      {"a face offset beyond the file", "cc.ttc", [&](std::string& b) { put32(b, 12, size + 10); },
+       {"Bitstream Vera Sans Bold"}, true},
+      {"a table reaching past the end", "cc.ttc", [&](std::string& b) { put32(b, second + 12 + 12, 0x7FFFFFFF); },
+       {"Bitstream Vera Sans Roman", "Bitstream Vera Sans Bold"}, false},
+      {"a resource item past the end", "cc.dfont",
+       [](std::string& b) { put32(b, 256 + 4 + 17, static_cast<uint32_t>(b.size())); }, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = std::string(c.name).ends_with(".ttc") ? ttc : dfont;
+    c.mutate(bytes);
+    pm_test::spit(dir_ / c.name, bytes);
+    font_registry_free();
+    font_registry_scan_file((dir_ / c.name).c_str(), c.name, 1);
+    std::vector<std::string> names;
+    for (const FontFileEntry* e = font_registry_first(); e; e = e->next) names.push_back(e->full_name);
+    EXPECT_EQ(names, c.registered);
+    if (!c.registered.empty()) {
+      FontFileHit hit{};
+      const int found = font_find_file("Bitstream Vera Sans Bold", -1, -1, 0, &hit);
+      EXPECT_EQ(found, c.copies ? 1 : 0);
+      if (found) std::filesystem::remove(hit.path);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+  }
+  // The intact resource file registers its one face with its window.
+  font_registry_free();
+  pm_test::spit(dir_ / "m.dfont", dfont);
+  font_registry_scan_file((dir_ / "m.dfont").c_str(), "m.dfont", 1);
+  ASSERT_NE(font_registry_first(), nullptr);
+  EXPECT_STREQ(font_registry_first()->full_name, "Bitstream Vera Sans Mono Bold Oblique");
+  EXPECT_EQ(font_registry_first()->resource_offset, 256u + 4 + 17 + 4);
+  EXPECT_EQ(font_registry_first()->next, nullptr);
 }
 
 }  // namespace

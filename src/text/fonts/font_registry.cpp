@@ -184,16 +184,17 @@ int font_registry_add(const char* path, const char* family, const char* style, i
   const size_t count = size_count > 0 ? static_cast<size_t>(size_count) : 0;
   auto* e = static_cast<FontFileEntry*>(mem_alloc(sizeof(FontFileEntry) + path_n + full_n + family_n + count, 1));
   if (!e) return 0;
-  char* text = reinterpret_cast<char*>(e + 1);
-  std::memcpy(text, path, path_n);
-  e->path = text;
-  std::memcpy(text + path_n, full.c_str(), full_n);
-  e->full_name = text + path_n;
-  std::memcpy(text + path_n + full_n, family, family_n);
-  e->family = text + path_n + full_n;
-  uint8_t* size_bytes = reinterpret_cast<uint8_t*>(text + path_n + full_n + family_n);
-  if (count) std::memcpy(size_bytes, sizes, count);
-  e->sizes = size_bytes;
+  char* at = reinterpret_cast<char*>(e + 1);
+  auto place = [&at](const void* source, size_t n) {
+    char* placed = at;
+    if (n) std::memcpy(placed, source, n);
+    at += n;
+    return placed;
+  };
+  e->path = place(path, path_n);
+  e->full_name = place(full.c_str(), full_n);
+  e->family = place(family, family_n);
+  e->sizes = reinterpret_cast<const uint8_t*>(place(sizes, count));
   e->size_count = static_cast<int32_t>(count);
   e->weight = 80;
   e->slant = 0;

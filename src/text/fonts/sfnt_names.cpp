@@ -68,9 +68,9 @@ int sfnt_read_family_style(FileHandle* file, char family[256], char style[256], 
   const uint16_t storage = r.u16();
   if (!r.ok() || !r.room_for(count, 12)) return 0;
   for (uint16_t i = 0; i < count; i++) {
-    const uint16_t platform = r.u16(), encoding = r.u16(), language = r.u16(), id = r.u16();
-    const uint16_t length = r.u16(), offset = r.u16();
-    (void)encoding;
+    const uint16_t platform = r.u16();
+    r.skip(2);  // the encoding
+    const uint16_t language = r.u16(), id = r.u16(), length = r.u16(), offset = r.u16();
     if (!r.ok()) return 0;
     if (!record_used(platform, language, id)) continue;
     if (length >= kNameTooLong) return 0;
