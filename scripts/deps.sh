@@ -16,6 +16,9 @@ packages=(
   strace  # the font tests count the files a run opens
   xfonts-base  # the fonts SDL's X11 message box draws with
   locales  # the locale sources localedef builds the collation tests' locale from
+  libfreetype-dev libfontconfig-dev  # the TrueType engine and the system's font folders
+  # outline fonts and independent readers the TrueType tests compare with
+  fonts-dejavu-core fonts-freefont-otf ttf-bitstream-vera python3-freetype python3-fonttools
 )
 # Benchmarks only (run by hand): bash scripts/deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then

@@ -46,7 +46,7 @@ const CommandTable kTextCommands[] = {
     {"OpenFont", cmd_open_font},
     {"CloseFont", cmd_close_font},
     {"UseFont", cmd_use_font},
-    {"GetAvailableFonts", cmd_not_built},
+    {"GetAvailableFonts", cmd_get_available_fonts},
     {"FreeGlyphCache", cmd_free_glyph_cache},
     {"SetDefaultEncoding", cmd_not_built},
     {"AddFontPath", cmd_add_font_path},

@@ -119,11 +119,9 @@ TEST_F(FontCommands, Errors)
             pm_test::error_message(ERR_FINDARRAY));
   EXPECT_EQ(failure("AddFontPath('missing')"), "Error locking missing!");
   EXPECT_EQ(failure("SetFont('nosuch', 13)"), "Cannot open font nosuch with size 13!");
-  EXPECT_EQ(failure("SetFont(GetConstant('#SANS'), 13)"), "Cannot open font Bitstream Vera Sans with size 13!");
   EXPECT_EQ(failure("OpenFont(1, 'fixed', 8)\nGetAttribute(F, 1, GetConstant('#ATTRWIDTH'))"),
             pm_test::error_message(ERR_UNKNOWNATTR));
   EXPECT_EQ(failure("GetAttribute(F, 4, GetConstant('#ATTRFONTNAME'))"), "Could not find font 4!");
-  EXPECT_EQ(failure("GetAvailableFonts()"), pm_test::error_message(ERR_UNIMPLCMD));
   // Without a debug device the report goes to standard error.
   pm_test::RunResult r = run_tl(std::string(kPrelude) + "SetFont('nosuch', 13)\n", "-QUIET");
   EXPECT_EQ(r.status, 1);

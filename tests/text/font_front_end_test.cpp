@@ -60,17 +60,20 @@ TEST_F(FontFrontEnd, BuiltInNamesMapToTopaz)
   EXPECT_EQ(message(code_), "Cannot open font topaz with size 9!");
 }
 
-TEST_F(FontFrontEnd, OutlineNamesFallBackToEngineZero)
+TEST_F(FontFrontEnd, OutlineNamesOpenTheBuiltInFacesOnEngineFour)
 {
   const int before = cache_entries();
-  for (const char* name : {":::default_sans", ":::default_truetype"}) {
-    EXPECT_EQ(open(name, 12), nullptr);
-    EXPECT_EQ(code_, ERR_OPENFONT);
-    EXPECT_EQ(message(code_), "Cannot open font Bitstream Vera Sans with size 12!");
-  }
-  EXPECT_EQ(open(":::default_mono", 10), nullptr);
-  EXPECT_EQ(message(code_), "Cannot open font Bitstream Vera Sans Mono with size 10!");
-  EXPECT_EQ(cache_entries(), before);  // a failed open leaves nothing behind
+  FontHandle* sans = open(":::default_sans", 12);
+  ASSERT_NE(sans, nullptr) << message(code_);
+  EXPECT_EQ(open(":::default_truetype", 12), sans);
+  EXPECT_EQ(open("Bitstream Vera Sans", 12, FONTENGINE_INBUILT), sans);
+  EXPECT_EQ(sans->kind, FONTKIND_TRUETYPE);
+  EXPECT_STREQ(sans->name, "Bitstream Vera Sans");
+  EXPECT_EQ(cache_entries(), before + 1);
+  // No engine opens size 0, the retry on engine 0 neither.
+  EXPECT_EQ(open(":::default_mono", 0), nullptr);
+  EXPECT_EQ(message(code_), "Cannot open font Bitstream Vera Sans Mono with size 0!");
+  EXPECT_EQ(cache_entries(), before + 1);  // a failed open leaves nothing behind
 }
 
 TEST_F(FontFrontEnd, OneCacheEntryPerKey)

@@ -13,7 +13,7 @@
 #include "text/fonts/font_front_end.h"
 #include "text/fonts/font_objects.h"
 #include "text/fonts/font_paths.h"
-#include "text/fonts/truetype.h"
+#include "text/fonts/font_registry.h"
 #include "text/text_style.h"
 
 namespace {
@@ -131,4 +131,32 @@ int cmd_free_glyph_cache(VmState* s)
   for (FontCacheEntry* e = font_cache_first(); e; e = e->next)
     if (e->font == font) font_flush_glyph_cache(e->font);
   return 0;
+}
+
+int cmd_get_available_fonts(VmState* s)
+{
+  arg_check_count(s, 0, 0, 0, 0);
+  // Listed from a fresh scan, each face once, and dropped again.
+  font_registry_free();
+  font_registry_build(1);
+  vm_new_table(s);
+  int i = 0;
+  for (const FontFileEntry* e = font_registry_first(); e; e = e->next) {
+    vm_new_table(s);
+    table_set_string(s, "name", e->full_name);
+    table_set_string(s, "family", e->family);
+    table_set_int(s, "bitmap", e->bitmap);
+    table_set_int(s, "weight", e->weight);
+    table_set_int(s, "slant", e->slant);
+    vm_push_string(s, "sizes");
+    vm_new_table(s);
+    for (int k = 0; k < e->size_count; k++) {
+      vm_push_number(s, e->sizes[k]);
+      vm_raw_set_index(s, -2, k);
+    }
+    vm_raw_set(s, -3);
+    vm_raw_set_index(s, -2, i++);
+  }
+  font_registry_free();
+  return 1;
 }
