@@ -14,6 +14,7 @@ int g_preloading = 0;
 int g_handler_nesting = 0;
 int g_exit_on_error = 1;
 int g_positions_valid = 0;
+int g_plugin_init_phase = 0;
 
 template <typename Handler>
 struct HandlerNode {
@@ -126,8 +127,10 @@ int runtime_preloading() { return g_preloading; }
 int runtime_error_handler_nesting() { return g_handler_nesting; }
 int runtime_exit_on_error() { return g_exit_on_error; }
 int runtime_positions_valid() { return g_positions_valid; }
+int plugin_init_phase() { return g_plugin_init_phase; }
+void set_plugin_init_phase(int on) { g_plugin_init_phase = on != 0; }
 
 void runtime_tags_reset() {
-  g_quiet = g_preloading = g_handler_nesting = g_positions_valid = 0;
+  g_quiet = g_preloading = g_handler_nesting = g_positions_valid = g_plugin_init_phase = 0;
   g_exit_on_error = 1;
 }

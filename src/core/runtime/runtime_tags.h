@@ -46,6 +46,11 @@ int runtime_error_handler_nesting();
 int runtime_exit_on_error();
 int runtime_positions_valid();
 
+// The plug-in initialisation phase: set by the plug-in host around each
+// plug-in's initialisation; adapters may be installed only while it is on.
+int plugin_init_phase();
+void set_plugin_init_phase(int on);
+
 // Back to the start values (exit on error on, everything else off).
 void runtime_tags_reset();
 
