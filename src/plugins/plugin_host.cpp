@@ -19,18 +19,6 @@
 
 namespace {
 
-std::vector<std::string> split_items(const std::string& list)
-{
-  std::vector<std::string> items;
-  for (size_t start = 0; start <= list.size();) {
-    size_t bar = list.find('|', start);
-    if (bar == std::string::npos) bar = list.size();
-    if (bar > start) items.push_back(list.substr(start, bar - start));
-    start = bar + 1;
-  }
-  return items;
-}
-
 // A requirement of the applet runs inside the initialisation phase, in which
 // plug-ins may install themselves as adapters.
 ErrorCode require_for_applet(VmState* vm, const char* name, int version, int revision,
@@ -45,7 +33,8 @@ ErrorCode require_for_applet(VmState* vm, const char* name, int version, int rev
   }
   const int outer = plugin_init_phase();
   set_plugin_init_phase(1);
-  ErrorCode code = plugin_require(vm, name, version, revision, 0, 0, options.empty() ? nullptr : options.data(), result);
+  const PluginRequireOption* first = options.empty() ? nullptr : options.data();
+  ErrorCode code = plugin_require(vm, name, version, revision, 0, 0, first, result);
   set_plugin_init_phase(outer);
   return code;
 }
@@ -60,7 +49,7 @@ void plugin_host_install()
 
 ErrorCode load_and_activate_plugins(VmState* vm, const char* program_path)
 {
-  ErrorCode code = plugins_load_all(program_path, split_items(kept_options().skip_plugins));
+  ErrorCode code = plugins_load_all(program_path, option_list_items(kept_options().skip_plugins));
   for (PluginListEntry* e = plugin_list_first(); e && !code; e = e->next) code = plugin_activate(vm, e);
   return code;
 }

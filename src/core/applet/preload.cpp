@@ -351,13 +351,7 @@ ErrorCode require_plugin(VmState* vm, const std::string& name, int version, int 
 // REQUIREPLUGINS with their REQUIRETAGS, then the applet's declarations.
 ErrorCode require_plugins(VmState* vm, AppletRecord* a, bool* hidden)
 {
-  const std::string& list = kept_options().require_plugins;
-  for (size_t start = 0; start < list.size();) {
-    size_t bar = list.find('|', start);
-    if (bar == std::string::npos) bar = list.size();
-    std::string name = list.substr(start, bar - start);
-    start = bar + 1;
-    if (name.empty()) continue;
+  for (const std::string& name : option_list_items(kept_options().require_plugins)) {
     std::vector<RequireTag> tags;
     ErrorCode code = require_tags_for(kept_options().require_tags, name, &tags);
     if (!code) code = require_plugin(vm, name, 0, 0, tags, hidden);

@@ -49,7 +49,8 @@ ErrorCode require_tags_for(const std::string& text, const std::string& plugin, s
       if (text[i] != ' ' && text[i] != '\t') group += text[i];
     if (i >= n) return ERR_REQUIRETAGFMT;
     i++;
-    const bool mine = !found && !group.empty() && text_compare_nocase_n(group.c_str(), plugin.c_str(), group.size()) == 0;
+    const bool mine =
+        !found && !group.empty() && text_compare_nocase_n(group.c_str(), plugin.c_str(), group.size()) == 0;
     std::vector<RequireTag> tags;
     while (true) {
       while (i < n && text[i] == ' ') i++;
