@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,11 +17,23 @@
 
 namespace {
 
+std::string g_folder;
+
+void remove_scratch()
+{
+  std::remove((g_folder + "/candidate.pmp").c_str());
+  rmdir(g_folder.c_str());
+}
+
+// A private folder of the run, removed when it ends.
 const std::string& scratch_file()
 {
   static const std::string path = [] {
     char folder[] = "/tmp/pm_fuzz_pluginXXXXXX";
-    return std::string(mkdtemp(folder) ? folder : "/tmp") + "/candidate.pmp";
+    if (!mkdtemp(folder)) return std::string("/tmp/pm_fuzz_plugin_candidate.pmp");
+    g_folder = folder;
+    std::atexit(remove_scratch);
+    return g_folder + "/candidate.pmp";
   }();
   return path;
 }
