@@ -482,7 +482,7 @@ const MessageEntry kMessages[] = {
     {473, "Cannot grab frame while video is playing or paused!"},  // ERR_FGRABVIDSTATE
     {474, "Specified video frame is out of range!"},  // ERR_VIDEOFRAME
     {475, "Videos cannot be played on top of transparent BGPics!"},  // ERR_VIDEOTRANS
-    {476, "Cannot load plugin %s!"},  // ERR_LOADPLUGIN
+    {476, "Error loading plugin \"%s\"!"},  // ERR_LOADPLUGIN
     {477, "This function needs a vector graphics plugin!"},  // ERR_VECGFXPLUGIN
     {478, "Invalid capture index!"},  // ERR_INVCAPIDX
     {479, "Invalid pattern capture!"},  // ERR_INVPATCAP
@@ -506,7 +506,7 @@ const MessageEntry kMessages[] = {
     {497, "Data item %s not found in specified layer!"},  // ERR_FINDLAYERDATA
     {498, "Filter patterns can only be used on directories!"},  // ERR_NODIRPATTERN
     {499, "Source file format does not support seeking!"},  // ERR_SEEKFORMAT
-    {500, "Unknown plugin type %s!"},  // ERR_PLUGINTYPE
+    {500, "Plugin type not recognized! (%s)"},  // ERR_PLUGINTYPE
     {501, "This command must only be called while in a music callback!"},  // ERR_NOMUSICCB
     {502, "You have to install a \"FillMusicBuffer\" event handler first!"},  // ERR_NOFMBHANDLER
     {503, "Unknown image format specified!"},  // ERR_UNKNOWNIMGOUT
@@ -607,7 +607,7 @@ const MessageEntry kMessages[] = {
     {598, "Cannot set adapter!"},  // ERR_SETADAPTER
     {599, "This functionality is not available with this display adapter!"},  // ERR_DISPLAYADAPTERSUPPORT
     {600, "Cannot open shared library %s!"},  // ERR_DLOPEN
-    {601, "Cannot find symbol %s in plugin!"},  // ERR_PLUGINSYMBOL
+    {601, "Error loading plugin symbol: %s"},  // ERR_PLUGINSYMBOL
     {602, "Error allocating bitmap!"},  // ERR_BITMAP
     {603, "This functionality is not available when using display satellites!"},  // ERR_SATELLITE
     {604, "Error reading pixels from hardware bitmap!"},  // ERR_READVIDEOPIXELS

@@ -16,7 +16,6 @@
 #include "core/error/error.h"
 #include "core/events/event_queue.h"
 #include "core/events/line_hook.h"
-#include "core/runtime/library_registry.h"
 #include "core/runtime/run_records.h"
 #include "core/runtime/runtime_tags.h"
 #include "player/first_commands.h"
@@ -39,6 +38,8 @@
 #include "platform/loop.h"
 #include "platform/temp.h"
 #include "platform/thread.h"
+#include "plugins/plugin_host.h"
+#include "plugins/plugin_list.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ ErrorCode parse_arguments(VmState* vm, RunOptions* o, AppletRecord* a, int count
   event_queue_init();
   // What displays ask of the layer system is there before any library opens.
   display_client_seed_install();
+  plugin_host_install();
   if ((code = open_script_libraries(vm, o, a))) return code;
   rotation_matrices_init();
   runtime_set_attr(vm, 2, o->no_sound);
@@ -170,9 +172,12 @@ int shutdown(ErrorCode code, VmState* vm, RunOptions* o, AppletRecord* a)
   kept_options().require_tags.clear();
   kept_options().set_constants.clear();
   report_error(vm, o, code);
+  // A library's _FreeLibrary may still remove what it registered.
+  plugin_libraries_free(vm);
+  plugin_registrations_free(vm);
   applet_record_free_contents(a);
   vm_close(vm);
-  library_registry_free();
+  plugins_free_all();  // ClosePlugin last
   if (!link_state().temp_plugin_folder.empty()) temp_tree_remove(link_state().temp_plugin_folder.c_str());
   cat_close(g_catalog);
   g_catalog = nullptr;
@@ -210,6 +215,8 @@ int portable_main(int count, char** vector)
   if (!code && link_state().linked)
     code = unpack_linked_plugins(o->program_path, o, a, link_state().linked_offset);
   if (!code) code = read_applet_header(o, a);
+  // Plug-in libraries and saver formats register after the built-in ones.
+  if (!code) code = load_and_activate_plugins(vm, o->program_path);
   if (!code) code = open_applet(vm, o, a);
   if (!code) code = load_applet_code(vm, o, a);
   if (!code) line_hook_install(vm);  // line events only, count 0; Ctrl+C becomes a quit request

@@ -229,7 +229,7 @@ TEST_F(Services, PluginsCatalogsAndSwitches)
       {"LegacyControl('other', 1)", "Unknown tag \"other\"!"},
       {"EnablePlugin('x')", "Cannot find plugin x!"},
       {"DisablePlugin('x.pmp')", "Cannot find plugin x.pmp!"},
-      {"LoadPlugin('codec')", "Cannot load plugin codec.pmp!"},
+      {"LoadPlugin('codec')", "Error loading plugin \"codec.pmp\"!"},
       {"LoadPlugin('codec', {option = {}})", message(ERR_WRONGUSAGE)},
       {"LoadPlugin('codec', {[1] = 'x'})", message(ERR_WRONGUSAGE)},
   };

@@ -14,6 +14,18 @@ State& the()
 
 LinkState& link_state() { return the<LinkState>(); }
 KeptOptions& kept_options() { return the<KeptOptions>(); }
+
+std::vector<std::string> option_list_items(const std::string& list)
+{
+  std::vector<std::string> items;
+  for (size_t start = 0; start < list.size();) {
+    size_t bar = list.find('|', start);
+    if (bar == std::string::npos) bar = list.size();
+    if (bar > start) items.push_back(list.substr(start, bar - start));
+    start = bar + 1;
+  }
+  return items;
+}
 AppletSource& applet_source() { return the<AppletSource>(); }
 RunState& run_state() { return the<RunState>(); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/runtime/run_records.h"
 
@@ -37,6 +38,9 @@ struct KeptOptions {
   bool have_set_constants = false;
   bool soft_timer = false;
 };
+// The names of a '|'-separated option list (SKIPPLUGINS, REQUIREPLUGINS),
+// empty ones dropped.
+std::vector<std::string> option_list_items(const std::string& list);
 
 // Where the applet came from, and what reading it found.
 struct AppletSource {

@@ -133,8 +133,13 @@ void display_request_merge(AppletRecord* applet, int all);
 // Marks the shared loads of pictures, animations and sprites.
 void mark_shared_loads(AppletRecord* applet);
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* applet);
-// Checks a REQUIRETAGS text: groups "name[tag=value,...]"; 0 or ERR_REQUIRETAGFMT.
-ErrorCode check_require_tags(const std::string& text);
+// The tags a REQUIRETAGS text gives a plug-in: the text is groups
+// "name[tag=value,...]"; the first group whose name (blanks dropped) equals
+// the plug-in's name over the group name's length, ignoring case, gives its
+// tags. A quoted value ('...') is a text; otherwise "true" and "false" are
+// 1 and 0, a value that is a number whole is that number, anything else a
+// text. Any malformed group: ERR_REQUIRETAGFMT.
+ErrorCode require_tags_for(const std::string& text, const std::string& plugin, std::vector<RequireTag>* out);
 void declared_objects_free(DeclaredObject* list);
 
 // A display's window placement saved in the applet's preferences by an
@@ -155,4 +160,12 @@ void preload_set_placement_reader(PlacementReader reader);
 // made. Start-up installs it; without one there is nothing to take.
 using PreloadTextInit = ErrorCode (*)(VmState* vm);
 void preload_set_text_init(PreloadTextInit init);
+// The plug-in host's requirement of a plug-in (REQUIREPLUGINS and the
+// applet's REQUIRE declarations): by name and lowest version and revision,
+// with the requirement's tags; *result gets the bits the plug-in answered
+// (bit 0: open the displays hidden). Start-up installs it; without one every
+// requirement fails with ERR_REQUIREPLUGIN naming the plug-in.
+using PluginRequireHook = ErrorCode (*)(VmState* vm, const char* name, int version, int revision,
+                                        const std::vector<RequireTag>& tags, uint32_t* result);
+void preload_set_plugin_require(PluginRequireHook hook);
 const char* declared_command_name(uint32_t kind);

@@ -319,75 +319,50 @@ void push_display_options(VmState* vm, const DeclaredObject& o, const AppletReco
   vm_set_table(vm, -3);
 }
 
+PluginRequireHook g_require = nullptr;
+
 // Without a plug-in host no required plug-in can be initialised.
-ErrorCode plugin_require_missing(const std::string& name)
+ErrorCode require_plugin(VmState* vm, const std::string& name, int version, int revision,
+                         const std::vector<RequireTag>& tags, bool* hidden)
 {
-  set_error_arg_string(name.c_str());
-  return ERR_REQUIREPLUGIN;
+  if (!g_require) {
+    set_error_arg_string(name.c_str());
+    return ERR_REQUIREPLUGIN;
+  }
+  uint32_t result = 0;
+  ErrorCode code = g_require(vm, name.c_str(), version, revision, tags, &result);
+  if (result & 1) *hidden = true;  // the plug-in asks for hidden displays
+  return code;
+}
+
+// REQUIREPLUGINS with their REQUIRETAGS, then the applet's declarations.
+ErrorCode require_plugins(VmState* vm, AppletRecord* a, bool* hidden)
+{
+  for (const std::string& name : option_list_items(kept_options().require_plugins)) {
+    std::vector<RequireTag> tags;
+    ErrorCode code = require_tags_for(kept_options().require_tags, name, &tags);
+    if (!code) code = require_plugin(vm, name, 0, 0, tags, hidden);
+    if (code) return code;
+  }
+  for (DeclaredObject* o = a->declared_objects; o; o = o->next) {
+    if (o->kind != DECL_REQUIRE) continue;
+    ErrorCode code = require_plugin(vm, o->file_name, o->value, static_cast<int>(o->flags), o->require, hidden);
+    if (code) return code;
+  }
+  return ERR_NONE;
 }
 
 }  // namespace
 
 void preload_set_placement_reader(PlacementReader reader) { g_placement_reader = reader; }
 void preload_set_text_init(PreloadTextInit init) { g_text_init = init; }
-
-// Without a plug-in host no group's tags go anywhere yet: the text is
-// checked whole.
-ErrorCode check_require_tags(const std::string& text)
-{
-  size_t i = 0, n = text.size();
-  while (i < n) {
-    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == ',')) i++;
-    if (i >= n) break;
-    while (i < n && text[i] != '[') i++;  // the plug-in's name
-    if (i >= n) return ERR_REQUIRETAGFMT;
-    i++;
-    while (true) {
-      while (i < n && text[i] == ' ') i++;
-      if (i < n && text[i] == ']') {
-        i++;
-        break;
-      }
-      if (i >= n || !((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z')))
-        return ERR_REQUIRETAGFMT;
-      while (i < n && text[i] != '=' && text[i] != ']' && text[i] != ',') i++;
-      if (i >= n || text[i] != '=') return ERR_REQUIRETAGFMT;
-      i++;
-      if (i < n && text[i] == '\'') {
-        i++;
-        while (i < n && text[i] != '\'') i++;
-        if (i >= n) return ERR_REQUIRETAGFMT;
-        i++;
-      } else {
-        while (i < n && text[i] != ',' && text[i] != ']' && text[i] != ' ') i++;
-      }
-      while (i < n && text[i] == ' ') i++;
-      if (i < n && text[i] == ',') i++;
-    }
-  }
-  return ERR_NONE;
-}
+void preload_set_plugin_require(PluginRequireHook hook) { g_require = hook; }
 
 ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecord* a)
 {
   ErrorCode code;
-  // Plug-in requirements of the options, then of the declarations.
-  if (!kept_options().require_plugins.empty()) {
-    size_t start = 0;
-    const std::string& list = kept_options().require_plugins;
-    while (start <= list.size()) {
-      size_t bar = list.find('|', start);
-      std::string name = list.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-      if (!name.empty()) {
-        if ((code = check_require_tags(kept_options().require_tags))) return code;
-        return plugin_require_missing(name);
-      }
-      if (bar == std::string::npos) break;
-      start = bar + 1;
-    }
-  }
-  for (DeclaredObject* o = a->declared_objects; o; o = o->next)
-    if (o->kind == DECL_REQUIRE) return plugin_require_missing(o->file_name);
+  bool hidden = false;
+  if ((code = require_plugins(vm, a, &hidden))) return code;
   if (g_text_init && (code = g_text_init(vm))) return code;
 
   if (!display_declaration_find(a, 1) && (code = display_declaration_add(a, nullptr))) return code;
@@ -493,7 +468,7 @@ ErrorCode preload_declared_objects(VmState* vm, RunOptions* options, AppletRecor
     err_set_position(source.c_str(), "CreateDisplay", static_cast<int>(o->line));
     push_command(vm, "CreateDisplay");
     vm_push_number(vm, o->id);
-    push_display_options(vm, *o, a, options, false);
+    push_display_options(vm, *o, a, options, hidden);
     if ((code = call_command(vm, source.c_str(), "CreateDisplay", static_cast<int>(o->line), 2, base)))
       return finish(code);
   }

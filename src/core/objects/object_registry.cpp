@@ -153,6 +153,21 @@ void obj_registry_free()
   g_next_plugin_number = OBJ_BUILTIN_COUNT;
 }
 
+void obj_plugin_types_free()
+{
+  for (ObjectTypeEntry** link = &g_first; *link;) {
+    ObjectTypeEntry* e = *link;
+    if (!e->name) {
+      link = &e->next;
+      continue;
+    }
+    *link = e->next;
+    mem_free(e->name);
+    mem_free(e);
+  }
+  g_next_plugin_number = OBJ_BUILTIN_COUNT;
+}
+
 void object_list_append(ObjectHeader** head, ObjectHeader* node)
 {
   while (*head) head = &(*head)->next;

@@ -70,6 +70,8 @@ ObjectHeader* obj_find(int type, ObjectRef ref);
 const ObjectTypeEntry* obj_registry_first();
 // Frees every entry (shutdown, tests).
 void obj_registry_free();
+// Frees the kinds plug-ins registered (shutdown, before they are unloaded).
+void obj_plugin_types_free();
 
 // ObjectLookupFlags: the find functions of the kinds that layers can show
 // (brushes, clip regions ...) share these; a kind may add its own above 4.

@@ -42,7 +42,7 @@ struct PluginInfoView {
   const char* settings;
   const char* helpfile;
   const char* module_name;
-  int32_t disabled;
+  uint32_t* disabled;  // the plug-in's own flag: EnablePlugin and DisablePlugin write it
   const PluginFileTypeView* filetypes;
   int32_t filetype_count;
 };

@@ -97,7 +97,7 @@ void push_plugin_table(VmState* s, const PluginView& p)
     vm_set_table(s, -3);
   }
   table_set_string(s, "modulename", i.module_name ? i.module_name : "");
-  table_set_int(s, "disabled", i.disabled);
+  table_set_int(s, "disabled", static_cast<int>(*i.disabled));
   table_set_string(s, "path", p.path ? p.path : "");
   vm_push_string(s, "filetypes");
   vm_create_table(s, i.filetype_count, 0);
@@ -143,7 +143,7 @@ int set_plugin_disabled(VmState* s, int disabled)
   for (int i = 0; i < plugin_count(); i++) {
     PluginView* p = plugin_at(i);
     if (p && p->info && p->info->name && text_compare_nocase(p->info->name, name.c_str()) == 0) {
-      p->info->disabled = disabled;
+      *p->info->disabled = static_cast<uint32_t>(disabled);
       return 0;
     }
   }

@@ -363,6 +363,86 @@ TEST_F(Preload, RequiredPluginsFailWithoutAPluginHost)
   EXPECT_EQ(preload_declared_objects(vm_, o_, a_), ERR_REQUIRETAGFMT);
 }
 
+// What the plug-in host was asked for, and the answers it gives.
+std::vector<std::string> g_required;
+ErrorCode fake_require(VmState*, const char* name, int version, int revision, const std::vector<RequireTag>& tags,
+                       uint32_t* result)
+{
+  std::string call = std::string(name) + " " + std::to_string(version) + "." + std::to_string(revision);
+  for (const RequireTag& t : tags) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", t.number);
+    call += " " + t.name + "=" + (t.kind ? "'" + t.string + "'" : std::string(number));
+  }
+  g_required.push_back(call);
+  if (std::string(name) == "beta") *result = 1;  // asks for hidden displays
+  return std::string(name) == "broken" ? ERR_REQUIREPLUGIN : ERR_NONE;
+}
+
+TEST_F(Preload, RequirementsGoToThePluginHostBeforeAnyObject)
+{
+  g_required.clear();
+  preload_set_plugin_require(fake_require);
+  kept_options().require_plugins = "alpha||beta";
+  kept_options().require_tags = "beta[on=true] alpha [x=$10, t='a b', w=word,off=false]";
+  DeclaredObject* d = add(DECL_REQUIRE, 0, "gamma", 4);
+  d->value = 2;
+  d->flags = 3;
+  d->require.push_back(RequireTag{"k", 1, "v", 0});
+  add(DECL_BRUSH, 1, "b.png", 5);
+  EXPECT_EQ(preload_declared_objects(vm_, o_, a_), ERR_NONE);
+  EXPECT_EQ(g_required, (std::vector<std::string>{"alpha 0.0 x=16 t='a b' w='word' off=0", "beta 0.0 on=1", "gamma 2.3 k='v'"}));
+  ASSERT_EQ(displays().size(), 1u);
+  EXPECT_NE(displays()[0].find("'hidden'=1"), std::string::npos) << displays()[0];
+
+  g_required.clear();
+  g_calls.clear();
+  kept_options().require_plugins = "broken|alpha";
+  EXPECT_EQ(preload_declared_objects(vm_, o_, a_), ERR_REQUIREPLUGIN);
+  EXPECT_EQ(g_required.size(), 1u);
+  EXPECT_TRUE(g_calls.empty());
+  preload_set_plugin_require(nullptr);
+}
+
+TEST(RequireTags, GroupsOfThePluginOrMalformed)
+{
+  struct Case {
+    const char* text;
+    const char* plugin;
+    ErrorCode code;
+    size_t count;
+  } cases[] = {
+      {"", "foo", ERR_NONE, 0},
+      {"foo[a=1]", "FOO", ERR_NONE, 1},
+      {"fo o [a=1, b='x,y]']", "foo.pmp", ERR_NONE, 2},  // the group's name over its own length
+      {"bar[a=1] foo[]", "foo", ERR_NONE, 0},
+      {"foo[a=1] foo[b=2,c=3]", "foo", ERR_NONE, 1},  // the first group counts
+      {"[a=1]", "foo", ERR_NONE, 0},
+      {"foo[a=1", "foo", ERR_REQUIRETAGFMT, 0},
+      {"foo", "foo", ERR_REQUIRETAGFMT, 0},
+      {"foo[1=2]", "foo", ERR_REQUIRETAGFMT, 0},
+      {"foo[a]", "foo", ERR_REQUIRETAGFMT, 0},
+      {"foo[a='open]", "foo", ERR_REQUIRETAGFMT, 0},
+      {"foo[a=1] bar[=2]", "foo", ERR_REQUIRETAGFMT, 0},  // any malformed group
+  };
+  for (const Case& c : cases) {
+    std::vector<RequireTag> tags;
+    EXPECT_EQ(require_tags_for(c.text, c.plugin, &tags), c.code) << c.text;
+    if (c.code == ERR_NONE) {
+      EXPECT_EQ(tags.size(), c.count) << c.text;
+    }
+  }
+  std::vector<RequireTag> tags;
+  ASSERT_EQ(require_tags_for("p[q='5', n=-3, h=0x1F, s=5x]", "p", &tags), ERR_NONE);
+  ASSERT_EQ(tags.size(), 4u);
+  EXPECT_EQ(tags[0].kind, 1);
+  EXPECT_EQ(tags[0].string, "5");
+  EXPECT_EQ(tags[1].number, -3);
+  EXPECT_EQ(tags[2].number, 31);
+  EXPECT_EQ(tags[3].kind, 1);
+  EXPECT_EQ(tags[3].string, "5x");
+}
+
 TEST_F(Preload, LegacyScreenGoesToDisplayOne)
 {
   LegacyScreenRecord l;

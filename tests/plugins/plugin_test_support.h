@@ -1,0 +1,66 @@
+// What the plug-in host's tests share: the test plug-ins built from
+// testlib.c and testsave.c (build/tests/plugins/pmp/<variant>.pmp), put into
+// a test's folder under the names a case needs, and the log of the calls
+// the plug-ins saw (PM_PLUGIN_LOG, one line "<modulename> <call>" each).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/applet_run.h"
+
+namespace plugin_test {
+
+namespace fs = std::filesystem;
+
+inline fs::path built(const std::string& variant) { return fs::path(PM_TEST_PLUGIN_DIR) / (variant + ".pmp"); }
+
+class PluginTest : public pm_test::AppletTest {
+ protected:
+  PluginTest() : AppletTest("pm_plugins") {}
+  void SetUp() override
+  {
+    AppletTest::SetUp();
+    env_ = "PM_PLUGIN_LOG=" + pm_test::quote(log_path().string()) + " ";
+  }
+
+  // Copies a built variant to folder/name (the test folder by default).
+  fs::path put(const std::string& variant, const std::string& name, const fs::path& folder = {})
+  {
+    fs::path target = (folder.empty() ? dir_ : folder) / name;
+    fs::create_directories(target.parent_path());
+    fs::copy_file(built(variant), target, fs::copy_options::overwrite_existing);
+    return target;
+  }
+
+  fs::path log_path() const { return dir_ / "calls.log"; }
+  // The calls in order, "" when none was made.
+  std::string calls() const { return pm_test::slurp(log_path()); }
+  std::vector<std::string> call_lines() const
+  {
+    std::vector<std::string> lines;
+    std::istringstream in(calls());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  int count_of(const std::string& call) const
+  {
+    int n = 0;
+    for (const std::string& line : call_lines()) n += line.find(call) != std::string::npos;
+    return n;
+  }
+};
+
+// Big-endian fields of applet records.
+inline std::string be32(uint32_t v)
+{
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; i++) s[i] = static_cast<char>(v >> (24 - 8 * i));
+  return s;
+}
+
+}  // namespace plugin_test
