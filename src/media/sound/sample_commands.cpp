@@ -149,20 +149,18 @@ ErrorCode read_play_options(VmState* s, int index, PlayRequest* p)
     p->times = vm_type(s, index) == VM_TNIL ? 0 : arg_check_int(s, index);
     return ERR_NONE;
   }
-  int present = 0;
   int times = 0, time = 0, v = 0;
   double pan = 0;
-  opt_get_int(s, index, "times", &times, &present);
-  if (present) {
+  if (opt_get_int(s, index, "times", &times, nullptr)) {
     p->times = times;
-  } else if (opt_get_int(s, index, "time", &time, &present), present) {
+  } else if (opt_get_int(s, index, "time", &time, nullptr)) {
     if (time <= 0) return ERR_WRONGUSAGE;
     p->time_ms = time;
   }
-  if (opt_get_int(s, index, "volume", &v, &present), present) p->volume = std::clamp(v, 0, 64);
-  if (opt_get_double(s, index, "panning", &pan, &present), present) p->panning = panning_of(pan);
-  if (opt_get_int(s, index, "pitch", &v, &present), present) p->pitch = v;
-  if (opt_get_int(s, index, "channel", &v, &present), present && v != 0) p->channel = v - 1;
+  if (opt_get_int(s, index, "volume", &v, nullptr)) p->volume = std::clamp(v, 0, 64);
+  if (opt_get_double(s, index, "panning", &pan, nullptr)) p->panning = panning_of(pan);
+  if (opt_get_int(s, index, "pitch", &v, nullptr)) p->pitch = v;
+  if (opt_get_int(s, index, "channel", &v, nullptr) && v != 0) p->channel = v - 1;
   return ERR_NONE;
 }
 
@@ -196,20 +194,19 @@ ErrorCode read_mix_source(VmState* s, int index, MixSource* m)
   arg_check_table(s, index + 1);
   *m = MixSource{r->data, static_cast<double>(r->pitch), 0, 0, -1, 1, 1.0};
   double v = 0;
-  int present = 0;
-  if (opt_get_double(s, index + 1, "pitch", &v, &present), present) {
+  if (opt_get_double(s, index + 1, "pitch", &v, nullptr)) {
     if (v < 1) return ERR_WRONGUSAGE;
     m->pitch = v;
   }
-  if (opt_get_double(s, index + 1, "offset", &v, &present), present) {
+  if (opt_get_double(s, index + 1, "offset", &v, nullptr)) {
     if (v < 0) return ERR_SMPRANGE;
     m->offset = static_cast<int64_t>(v);
   }
-  if (opt_get_double(s, index + 1, "threshold", &v, &present), present) m->threshold = static_cast<uint32_t>(v);
-  if (opt_get_double(s, index + 1, "length", &v, &present), present) m->length = std::max<int64_t>(static_cast<int64_t>(v), 0);
+  if (opt_get_double(s, index + 1, "threshold", &v, nullptr)) m->threshold = static_cast<uint32_t>(v);
+  if (opt_get_double(s, index + 1, "length", &v, nullptr)) m->length = std::max<int64_t>(static_cast<int64_t>(v), 0);
   int loop = 1;
-  if (opt_get_int(s, index + 1, "loop", &loop, &present), present) m->loop = loop;
-  if (opt_get_double(s, index + 1, "scale", &v, &present), present) m->scale = v;
+  if (opt_get_int(s, index + 1, "loop", &loop, nullptr)) m->loop = loop;
+  if (opt_get_double(s, index + 1, "scale", &v, nullptr)) m->scale = v;
   return ERR_NONE;
 }
 
@@ -261,12 +258,13 @@ int cmd_create_sample(VmState* s)
   const SampleFormat format = sample_format_from_constant(constant);
   if (format == SAMPLEFMT_NONE || length < 0) return ERR_WRONGUSAGE;
   if (pitch < kMinPitch) return ERR_LOWFREQ;
-  free_numbered(s, automatic, ref);
   const int bpf = sample_format_bytes_per_frame(format);
   const int bits = format >= SAMPLEFMT_MONO16 ? 16 : 8;
   const int channels = bpf / (bits / 8);
+  // Sizes are checked in 64 bits before anything is allocated or freed.
+  if (length * bpf > static_cast<double>(kSampleMaxBytes)) return ERR_MEM;
   int64_t frames = static_cast<int64_t>(length);
-  if (frames * bpf > kSampleMaxBytes) return ERR_MEM;
+  free_numbered(s, automatic, ref);
   char source[16] = "pcm";
   opt_get_string(s, 2, "source", source, sizeof source, nullptr);
   Buffer pcm;
