@@ -23,23 +23,16 @@ using Buffer = std::unique_ptr<uint8_t, MemFree>;
 
 uint8_t* allocate(int64_t bytes) { return static_cast<uint8_t*>(mem_alloc(static_cast<size_t>(std::max<int64_t>(bytes, 1)), 0)); }
 
-// The platform buffer of the sample's PCM: its mixer takes unsigned 8-bit
-// and little-endian 16-bit data, so other data go through a converted copy.
+// The platform buffer of the sample's PCM.
 ErrorCode build_buffer(SampleData* d, int32_t frequency, SoftBuffer** out)
 {
   *out = nullptr;
   if (audio_adapter_installed()) return ERR_NONE;
   const int64_t bytes = int64_t{d->frames} * d->bytes_per_frame;
-  const bool signed8 = d->bits == 8 && (d->flags & STREAMFLAG_SIGNED);
-  const bool swapped = d->bits == 16 && (d->flags & STREAMFLAG_BIG_ENDIAN);
-  Buffer copy;
-  const uint8_t* pcm = d->data;
-  if (signed8 || swapped) {
-    copy.reset(allocate(bytes));
-    if (!copy) return ERR_MEM;
-    for (int64_t i = 0; i < bytes; i++) copy.get()[i] = signed8 ? uint8_t(d->data[i] ^ 0x80) : d->data[i ^ 1];
-    pcm = copy.get();
-  }
+  uint8_t* converted = nullptr;
+  const uint8_t* pcm = sample_plain_pcm(d, &converted);
+  Buffer copy(converted);
+  if (!pcm) return ERR_MEM;
   // The buffer's own rate is only its default: every play sets the pitch.
   const int rate = std::clamp<int32_t>(frequency, SOFT_MIN_FREQUENCY, SOFT_MAX_FREQUENCY);
   return create_sound_buffer(pcm, d->bits, d->channels, static_cast<uint32_t>(bytes), rate, out);
@@ -171,6 +164,18 @@ void sample_data_free(SampleData* d)
   if (d->buffer) release_sound_buffer(d->buffer);
   mem_free(d->data);
   mem_free(d);
+}
+
+const uint8_t* sample_plain_pcm(const SampleData* d, uint8_t** copy)
+{
+  *copy = nullptr;
+  const bool signed8 = d->bits == 8 && (d->flags & STREAMFLAG_SIGNED);
+  const bool swapped = d->bits == 16 && (d->flags & STREAMFLAG_BIG_ENDIAN);
+  if (!signed8 && !swapped) return d->data;
+  const int64_t bytes = int64_t{d->frames} * d->bytes_per_frame;
+  if (!(*copy = allocate(bytes))) return nullptr;
+  for (int64_t i = 0; i < bytes; i++) (*copy)[i] = signed8 ? uint8_t(d->data[i] ^ 0x80) : d->data[i ^ 1];
+  return *copy;
 }
 
 int32_t sample_value16(const SampleData* d, int64_t index)

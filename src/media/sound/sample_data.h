@@ -58,6 +58,11 @@ ErrorCode sample_data_replace(SampleData* sample, uint8_t* buffer, int32_t frame
 // Stops it nowhere: the caller has stopped its channels. NULL allowed.
 void sample_data_free(SampleData* sample);
 
+// The PCM as the mixer and WAVE files keep it (unsigned 8-bit, little-endian
+// 16-bit): the data themselves, or a converted copy in *copy (mem_alloc, the
+// caller frees it). NULL when the copy cannot be made.
+const uint8_t* sample_plain_pcm(const SampleData* sample, uint8_t** copy);
+
 // The 16-bit value of sample i (frame x channels + channel) of the data.
 int32_t sample_value16(const SampleData* sample, int64_t index);
 // The signed value a script sees: 8-bit data -128..127, 16-bit -32768..32767.

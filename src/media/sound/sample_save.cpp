@@ -2,15 +2,13 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 #include "base/error_text.h"
 #include "base/mem.h"
-#include "core/files/file_adapters.h"
 #include "core/files/file_handle.h"
+#include "core/files/save_beside.h"
 #include "media/sound/sample_data.h"
 #include "media/sound/sound_stream.h"
-#include "platform/fs.h"
 
 namespace {
 
@@ -71,36 +69,15 @@ ErrorCode write_wave(const SampleRecord* r, const uint8_t* pcm, uint32_t length,
   return code;
 }
 
-// A temporary file is worth it only for plain files that no file adapter
-// may serve instead.
-bool writes_beside(const char* file)
-{
-  return std::string(file).rfind(":::", 0) != 0 && vfs_adapter_list(VFS_CAP_FILEADAPTER).empty();
-}
-
 ErrorCode save_wave(const SampleRecord* r, const char* file)
 {
   const SampleData* d = r->data;
   const uint32_t length = static_cast<uint32_t>(r->length);
-  const bool signed8 = d->bits == 8 && (d->flags & STREAMFLAG_SIGNED);
-  const bool swapped = d->bits == 16 && (d->flags & STREAMFLAG_BIG_ENDIAN);
-  std::unique_ptr<uint8_t, MemFree> copy;
-  const uint8_t* pcm = d->data;
-  if (signed8 || swapped) {
-    copy.reset(static_cast<uint8_t*>(mem_alloc(length ? length : 1, 0)));
-    if (!copy) return ERR_MEM;
-    for (uint32_t i = 0; i < length; i++) copy.get()[i] = signed8 ? uint8_t(d->data[i] ^ 0x80) : d->data[i ^ 1];
-    pcm = copy.get();
-  }
-  char temp[4096];
-  if (!writes_beside(file) || !make_file_beside(file, temp, sizeof temp)) return write_wave(r, pcm, length, file);
-  ErrorCode code = write_wave(r, pcm, length, temp);
-  if (!code && !replace_with_file(temp, file)) code = ERR_WRITEFILE;
-  if (code) {
-    remove_regular_file(temp);
-    if (code == ERR_WRITEFILE) set_error_arg_string(file);
-  }
-  return code;
+  uint8_t* converted = nullptr;
+  const uint8_t* pcm = sample_plain_pcm(d, &converted);
+  std::unique_ptr<uint8_t, MemFree> copy(converted);
+  if (!pcm) return ERR_MEM;
+  return save_beside(file, [&](const char* name) { return write_wave(r, pcm, length, name); });
 }
 
 }  // namespace
