@@ -52,6 +52,15 @@ ErrorCode sample_arg(VmState* s, int index, SampleRecord** out)
   return sample_find(ref, out);
 }
 
+// The sample of argument 1 for the commands that do nothing before the
+// device is open: NULL with *code 0 then, or with the lookup's error.
+SampleRecord* open_sample_arg(VmState* s, ErrorCode* code)
+{
+  SampleRecord* r = nullptr;
+  *code = audio_is_open() ? sample_arg(s, 1, &r) : ERR_NONE;
+  return r;
+}
+
 // Makes the record of new data; the command's results.
 int add_sample(VmState* s, bool automatic, ObjectRef ref, SampleData* data, int32_t pitch, const void* loader)
 {
@@ -413,9 +422,9 @@ int cmd_play_sample(VmState* s)
 int cmd_stop_sample(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  if (!audio_is_open()) return 0;
-  SampleRecord* r = nullptr;
-  if (ErrorCode code = sample_arg(s, 1, &r)) return code;
+  ErrorCode code = ERR_NONE;
+  SampleRecord* r = open_sample_arg(s, &code);
+  if (!r) return code;
   channel_stop_sample(r->data, -1);
   return 0;
 }
@@ -423,9 +432,9 @@ int cmd_stop_sample(VmState* s)
 int cmd_set_volume(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
-  if (!audio_is_open()) return 0;
-  SampleRecord* r = nullptr;
-  if (ErrorCode code = sample_arg(s, 1, &r)) return code;
+  ErrorCode code = ERR_NONE;
+  SampleRecord* r = open_sample_arg(s, &code);
+  if (!r) return code;
   r->volume = read_volume(s, 2);
   channel_set_sample_attrs(r->data, -1, r->volume, -1, -1);
   return 0;
@@ -434,9 +443,9 @@ int cmd_set_volume(VmState* s)
 int cmd_set_pitch(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
-  if (!audio_is_open()) return 0;
-  SampleRecord* r = nullptr;
-  if (ErrorCode code = sample_arg(s, 1, &r)) return code;
+  ErrorCode code = ERR_NONE;
+  SampleRecord* r = open_sample_arg(s, &code);
+  if (!r) return code;
   const int pitch = arg_check_int(s, 2);
   if (pitch < kMinPitch) return ERR_LOWFREQ;
   r->pitch = pitch;
@@ -447,9 +456,9 @@ int cmd_set_pitch(VmState* s)
 int cmd_set_panning(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
-  if (!audio_is_open()) return 0;
-  SampleRecord* r = nullptr;
-  if (ErrorCode code = sample_arg(s, 1, &r)) return code;
+  ErrorCode code = ERR_NONE;
+  SampleRecord* r = open_sample_arg(s, &code);
+  if (!r) return code;
   r->panning = panning_of(arg_check_number(s, 2));
   channel_set_sample_attrs(r->data, -1, -1, r->panning, -1);
   return 0;
@@ -458,9 +467,9 @@ int cmd_set_panning(VmState* s)
 int cmd_wait_sample_end(VmState* s)
 {
   arg_check_count(s, 1, 1, 0, 0);
-  if (!audio_is_open()) return 0;
-  SampleRecord* r = nullptr;
-  if (ErrorCode code = sample_arg(s, 1, &r)) return code;
+  ErrorCode code = ERR_NONE;
+  SampleRecord* r = open_sample_arg(s, &code);
+  if (!r) return code;
   while (channel_is_playing(r->data)) {
     ErrorCode stop = ERR_NONE;
     if (poll_system_events(s, 0, &stop)) return stop;
