@@ -65,7 +65,7 @@ class SoundSamples : public brush_test::BrushTest {
   {
     std::string raw = pm_test::slurp(dir_ / "out.raw");
     std::vector<Frame> frames(raw.size() / 4);
-    std::memcpy(frames.data(), raw.data(), frames.size() * 4);
+    if (!frames.empty()) std::memcpy(frames.data(), raw.data(), frames.size() * 4);
     size_t first = 0, last = 0;
     while (first < frames.size() && frames[first] == Frame{0, 0}) first++;
     for (size_t i = first; i < frames.size(); i++)
