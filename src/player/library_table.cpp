@@ -111,7 +111,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // system objects, text, animations, layer buffers, dos objects, memory
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, draw_shutdown, brush_library_free, nullptr, nullptr, nullptr,
-    nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
+    nullptr, sound_stop_all_at_exit, display_library_free, network_free_all, graphics_free_all, draw_shutdown, brush_library_free, nullptr, nullptr, nullptr,
+    nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, sound_free_all,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

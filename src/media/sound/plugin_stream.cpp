@@ -10,6 +10,7 @@
 namespace {
 
 SoundPluginWalk g_walk = nullptr;
+SoundLoaderNamer g_namer = nullptr;
 
 struct OpenRequest {
   SoundStream* stream;
@@ -61,6 +62,15 @@ int try_plugin(const SoundPluginEntries* p, void* context)
 }  // namespace
 
 void sound_set_plugin_walk(SoundPluginWalk walk) { g_walk = walk; }
+void sound_set_loader_namer(SoundLoaderNamer namer) { g_namer = namer; }
+
+const char* sound_loader_name(const void* loader)
+{
+  if (!loader) return "inbuilt";
+  if (loader == SOUND_LOADER_NATIVE) return "native";
+  const char* name = g_namer ? g_namer(loader) : nullptr;
+  return name ? name : "plugin";
+}
 
 int plugin_stream_open(SoundStream* s, const char* file, const char* loaders, const char* adapter, int32_t subsong,
                        const void** loader)

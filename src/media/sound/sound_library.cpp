@@ -2,36 +2,24 @@
 // its open function.
 #include "media/sound/sound_library.h"
 
-#include "base/text_util.h"
 #include "core/args/command_args.h"
 #include "core/auxlib/auxlib.h"
+#include "core/events/event_hooks.h"
 #include "core/objects/object_registry.h"
 #include "core/runtime/library_registry.h"
+#include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
+#include "display/attribute_query.h"
+#include "media/sound/audio_adapter.h"
+#include "media/sound/audio_channels.h"
+#include "media/sound/sample_commands.h"
+#include "media/sound/sample_data.h"
 #include "media/sound/sample_format.h"
+#include "media/sound/sample_save.h"
+#include "media/sound/sound_args.h"
 #include "media/sound/sound_stream.h"
 
 namespace {
-
-constexpr int kSaveFormatWave = 0;  // SaveSample's RIFF WAVE writer
-
-// The file argument and the "loader" and "adapter" options of the commands
-// that open a sound file.
-struct SoundFileArgs {
-  char file[4096] = {};
-  char loader[256] = {};
-  char adapter[256] = {};
-};
-
-void read_file_args(VmState* s, int options_index, SoundFileArgs* a)
-{
-  // The file layer's buffer holds a linked name only until the next lookup.
-  text_copy_bounded(a->file, sizeof a->file, arg_check_file_name(s, 1, 0, nullptr));
-  if (arg_is_absent(s, options_index) || vm_type(s, options_index) == VM_TNIL) return;
-  arg_check_table(s, options_index);
-  opt_get_string(s, options_index, "loader", a->loader, sizeof a->loader, nullptr);
-  opt_get_string(s, options_index, "adapter", a->adapter, sizeof a->adapter, nullptr);
-}
 
 int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
@@ -39,7 +27,7 @@ int cmd_is_sample(VmState* s)
 {
   arg_check_count(s, 1, 2, 0, 0);
   SoundFileArgs a;
-  read_file_args(s, 2, &a);
+  read_sound_file_args(s, 1, 2, &a);
   vm_push_boolean(s, sound_file_is_sample(a.file, a.loader, a.adapter));
   return 1;
 }
@@ -49,40 +37,63 @@ int cmd_is_music(VmState* s)
 {
   arg_check_count(s, 1, 2, 0, 0);
   SoundFileArgs a;
-  read_file_args(s, 2, &a);
+  read_sound_file_args(s, 1, 2, &a);
   char name[256];
   vm_push_boolean(s, music_file_identify(a.file, a.loader, a.adapter, name, sizeof name));
   vm_push_string(s, name);
   return 2;
 }
 
+// The sound library's runtime tags: NOSOUND, the event wishes of the
+// handlers the event library installs, and tag 3, which it takes unused.
+int runtime_set(VmState*, int tag, int value)
+{
+  switch (tag) {
+    case 2: sound_set_nosound(value); return 1;
+    case 3: return 1;
+    case 12: sound_set_wish(WISH_SAMPLE_LOOP, value); return 1;
+    case 13: sound_set_wish(WISH_SAMPLE_END, value); return 1;
+    case 18: sound_set_wish(WISH_MUSIC_END, value); return 1;
+    case 23: sound_set_wish(WISH_VIDEO_END, value); return 1;
+    default: return 0;
+  }
+}
+
+void add_reap_step()
+{
+  const EventHooks& h = event_hooks();
+  for (int i = 0; i < h.poll_step_count; i++)
+    if (h.poll_steps[i] == channel_reap_poll_step) return;
+  poll_step_add(channel_reap_poll_step);
+}
+
 }  // namespace
 
 const CommandTable kSoundCommands[] = {
     // Samples and channels.
-    {"LoadSample", cmd_unimplemented},
-    {"CreateSample", cmd_unimplemented},
-    {"MixSample", cmd_unimplemented},
-    {"CopySample", cmd_unimplemented},
-    {"InsertSample", cmd_unimplemented},
-    {"FreeSample", cmd_unimplemented},
-    {"PlaySample", cmd_unimplemented},
-    {"StopSample", cmd_unimplemented},
-    {"SetVolume", cmd_unimplemented},
-    {"SetPitch", cmd_unimplemented},
-    {"SetPanning", cmd_unimplemented},
-    {"WaitSampleEnd", cmd_unimplemented},
-    {"IsSamplePlaying", cmd_unimplemented},
+    {"LoadSample", cmd_load_sample},
+    {"CreateSample", cmd_create_sample},
+    {"MixSample", cmd_mix_sample},
+    {"CopySample", cmd_copy_sample},
+    {"InsertSample", cmd_insert_sample},
+    {"FreeSample", cmd_free_sample},
+    {"PlaySample", cmd_play_sample},
+    {"StopSample", cmd_stop_sample},
+    {"SetVolume", cmd_set_volume},
+    {"SetPitch", cmd_set_pitch},
+    {"SetPanning", cmd_set_panning},
+    {"WaitSampleEnd", cmd_wait_sample_end},
+    {"IsSamplePlaying", cmd_is_sample_playing},
     {"IsSample", cmd_is_sample},
-    {"IsSound", cmd_unimplemented},
-    {"GetSampleData", cmd_unimplemented},
-    {"SaveSample", cmd_unimplemented},
-    {"SetMasterVolume", cmd_unimplemented},
-    {"IsChannelPlaying", cmd_unimplemented},
-    {"HaveFreeChannel", cmd_unimplemented},
-    {"StopChannel", cmd_unimplemented},
-    {"GetChannels", cmd_unimplemented},
-    {"SetChannelVolume", cmd_unimplemented},
+    {"IsSound", cmd_is_sound},
+    {"GetSampleData", cmd_get_sample_data},
+    {"SaveSample", cmd_save_sample},
+    {"SetMasterVolume", cmd_set_master_volume},
+    {"IsChannelPlaying", cmd_is_channel_playing},
+    {"HaveFreeChannel", cmd_have_free_channel},
+    {"StopChannel", cmd_stop_channel},
+    {"GetChannels", cmd_get_channels},
+    {"SetChannelVolume", cmd_set_channel_volume},
     // Musics and modules; every module command is another name of a music one.
     {"OpenMusic", cmd_unimplemented},
     {"LoadModule", cmd_unimplemented},
@@ -119,7 +130,7 @@ const ConstantTable kSoundConstants[] = {
     {"STEREO16", nullptr, SOUND_STEREO16},
     {"SAMPLE", nullptr, OBJ_SAMPLE},
     {"MUSIC", nullptr, OBJ_MUSIC},
-    {"SMPFMT_WAVE", nullptr, kSaveFormatWave},
+    {"SMPFMT_WAVE", nullptr, SMPFMT_WAVE},
     {nullptr, nullptr, 0},
 };
 
@@ -130,5 +141,27 @@ ErrorCode sound_library_open(VmState* vm)
   ErrorCode code = register_library(kSoundCommands, "sound");
   if (code) return code;
   register_constants(vm, kSoundConstants, 0);
+  if ((code = register_object_list(sample_list()))) return code;
+  if ((code = sound_locks_create())) return code;
+  if ((code = runtime_set_handler_add(runtime_set))) return code;
+  sound_audio_hooks_install();
+  attribute_row_add(OBJ_SAMPLE, sample_attribute_row);
+  add_reap_step();
   return ERR_NONE;
+}
+
+void sound_stop_all_at_exit(VmState* vm)
+{
+  if (audio_is_open()) channel_stop_all(vm);
+}
+
+void sound_free_all(VmState* vm)
+{
+  sample_free_all(vm);
+  audio_close();
+  audio_adapter_forget();
+  audio_free_queues();
+  audio_set_hooks(nullptr);
+  unregister_object_list(sample_list());
+  sound_set_nosound(0);
 }

@@ -1,6 +1,6 @@
 // The "sound" script library: samples, musics, tracker modules and the
-// audio channels. Identifying sound files works; the commands that load and
-// play them report ERR_UNIMPLCMD until samples and musics are built.
+// audio channels. Samples and channels work; the music commands report
+// ERR_UNIMPLCMD until musics are built.
 #pragma once
 
 #include "base/error_codes.h"
@@ -13,3 +13,7 @@ extern const CommandTable kSoundCommands[];
 extern const ConstantTable kSoundConstants[];
 
 ErrorCode sound_library_open(VmState* vm);
+// Shutdown, in its two places: the channels stop early, the samples and
+// the device go last (with the sound events, the locks and the table).
+void sound_stop_all_at_exit(VmState* vm);
+void sound_free_all(VmState* vm);

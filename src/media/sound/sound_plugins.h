@@ -27,3 +27,10 @@ using SoundPluginVisitor = int (*)(const SoundPluginEntries* plugin, void* conte
 using SoundPluginWalk = int (*)(const char* loaders, SoundPluginVisitor visit, void* context);
 // NULL removes the walk.
 void sound_set_plugin_walk(SoundPluginWalk walk);
+
+// The name GetAttribute reports for the loader of a sound: "inbuilt" for
+// NULL, "native" for the native decoder, else the plug-in's name, which the
+// host's namer gives ("plugin" until a host installs one).
+using SoundLoaderNamer = const char* (*)(const void* plugin);
+void sound_set_loader_namer(SoundLoaderNamer namer);
+const char* sound_loader_name(const void* loader);

@@ -1,12 +1,11 @@
 #include "pixel/formats/image_save.h"
 
-#include <string>
 
 #include "core/args/command_args.h"
 #include "core/error/error.h"
-#include "core/files/file_adapters.h"
 #include "core/files/file_handle.h"
 #include "core/files/linked_names.h"
+#include "core/files/save_beside.h"
 #include "base/mem.h"
 #include "core/vm/vm.h"
 #include "pixel/bitmap/bitmap_argb_masked.h"
@@ -17,7 +16,6 @@
 #include "pixel/formats/image_quantize_save.h"
 #include "pixel/formats/jpeg_codec.h"
 #include "pixel/formats/png_codec.h"
-#include "platform/fs.h"
 
 namespace {
 
@@ -59,12 +57,6 @@ ErrorCode write_format(int format, const uint32_t* pixels, int width, int height
   }
 }
 
-// The temporary file is worth it only for plain files of the file system
-// that no file adapter may serve instead.
-bool writes_beside(const char* file)
-{
-  return std::string(file).rfind(":::", 0) != 0 && vfs_adapter_list(VFS_CAP_FILEADAPTER).empty();
-}
 
 }  // namespace
 
@@ -81,16 +73,9 @@ ErrorCode image_save_argb(int format, const uint32_t* pixels, int width, int hei
     return ERR_UNKNOWNIMGOUT;
   }
   if (format == IMGFMT_GIF && (o.colours < 1 || o.colours > 256)) return ERR_WRONGUSAGE;
-  char temp[4096];
-  if (!writes_beside(file) || !make_file_beside(file, temp, sizeof temp))
-    return write_format(format, pixels, width, height, file, transparent, alpha, o);
-  ErrorCode code = write_format(format, pixels, width, height, temp, transparent, alpha, o);
-  if (!code && !replace_with_file(temp, file)) code = ERR_WRITEFILE;
-  if (code) {
-    remove_regular_file(temp);
-    if (code == ERR_WRITEFILE) set_error_arg_string(file);
-  }
-  return code;
+  return save_beside(file, [&](const char* name) {
+    return write_format(format, pixels, width, height, name, transparent, alpha, o);
+  });
 }
 
 ErrorCode bitmap_save_image(int format, const BitmapHandle* bitmap, int width, int height, const char* file,
