@@ -339,8 +339,10 @@ ErrorCode layer_set_name(pmLayer* layer, const char* name, const pmLayer* skip)
   if (length > LAYER_NAME_MAX) return ERR_NAMETOOLONG;
   if (const BgPicRecord* p = current_bgpic()) {
     for (const pmLayer* l = layer_first(p); l; l = layer_next(l)) {
-      if (l == layer || l == skip) continue;
-      if ((l->name && text_compare_nocase(l->name, name) == 0) || group_is(l, name)) return ERR_NAMEUSED;
+      if (l == skip) continue;
+      // Its own old name is no clash (the command frees it first); its group is.
+      if (l != layer && l->name && text_compare_nocase(l->name, name) == 0) return ERR_NAMEUSED;
+      if (group_is(l, name)) return ERR_NAMEUSED;
     }
   }
   auto* copy = static_cast<char*>(mem_alloc(length + 1, 0));

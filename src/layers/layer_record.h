@@ -121,7 +121,17 @@ struct pmLayer {
   LayerState* base;
   LayerState* transformed;
   LayerState* current;
+  // The record the object was last found as (a brush, a picture). A shown
+  // object is never freed, so it stays valid until the object field
+  // changes: that goes through layer_set_object, which drops it.
+  mutable void* object_record;
 };
+
+inline void layer_set_object(pmLayer* l, ObjectRef ref)
+{
+  l->object = ref;
+  l->object_record = nullptr;
+}
 
 inline pmLayer* as_layer(ListNode* n) { return reinterpret_cast<pmLayer*>(n); }
 inline pmLayer* layer_first(const BgPicRecord* p) { return as_layer(list_head(&p->layers)); }

@@ -40,14 +40,20 @@ ErrorCode bitmap_layer_live_pixels(VmState* s, const pmLayer* layer, const Layer
   switch (layer->kind) {
     case OBJ_BRUSH:
     case OBJ_BRUSHPART: {
-      BrushRecord* b = nullptr;
-      if (ErrorCode code = brush_find(s, layer->object, &b, LOOKUP_ORPHANS | LOOKUP_HARDWARE)) return code;
+      auto* b = static_cast<BrushRecord*>(layer->object_record);
+      if (!b) {
+        if (ErrorCode code = brush_find(s, layer->object, &b, LOOKUP_ORPHANS | LOOKUP_HARDWARE)) return code;
+        layer->object_record = b;
+      }
       *out = LayerPixels{b->bitmap, b->mask, b->alpha, b->width, b->height, 0};
       return ERR_NONE;
     }
     case OBJ_BGPICPART: {
-      BgPicRecord* p = nullptr;
-      if (ErrorCode code = bgpic_find(s, layer->object, &p, LOOKUP_ORPHANS)) return code;
+      auto* p = static_cast<BgPicRecord*>(layer->object_record);
+      if (!p) {
+        if (ErrorCode code = bgpic_find(s, layer->object, &p, LOOKUP_ORPHANS)) return code;
+        layer->object_record = p;
+      }
       *out = LayerPixels{p->logical_bitmap, p->logical_mask, p->logical_alpha, p->width, p->height, 0};
       return ERR_NONE;
     }

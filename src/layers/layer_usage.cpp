@@ -39,7 +39,7 @@ int retarget(int kind, ObjectRef ref, void* record)
   for (BgPicRecord* p = bgpic_first(); p; p = bgpic_next(p)) {
     for (pmLayer* l = layer_first(p); l; l = layer_next(l)) {
       if (!shows(l, kind, ref)) continue;
-      l->object = ObjectRef{0, record};
+      layer_set_object(l, ObjectRef{0, record});
       any = 1;
     }
   }
