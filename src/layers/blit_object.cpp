@@ -147,27 +147,23 @@ ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, 
                            int sy, int x, int y, int width, int height, const TransformRecord& t,
                            const ObjectAttributes& a)
 {
-  OwnedPlanes own;
   const BitmapHandle* bitmap = src.bitmap;
   const BitmapHandle *mask = src.mask, *alpha = src.alpha;
   int src_w = src.src_w, src_h = src.src_h;
+  BitmapHandle* own = nullptr;  // add_bitmap_layer takes it, also when it fails
   if (picture && r.compose) {
     // The composed rectangle is the layer's own: later layers on the
     // picture do not show through it.
-    BitmapHandle* copy = bitmap_new(width, height, 0, nullptr);
-    if (!copy) return ERR_BITMAP;
-    bitmap_blit(src.bitmap, sx, sy, copy, 0, 0, width, height);
-    own.take(copy, nullptr, nullptr, width, height);
-    bitmap = copy, mask = alpha = nullptr;
+    if (!(own = bitmap_new(width, height, 0, nullptr))) return ERR_BITMAP;
+    bitmap_blit(src.bitmap, sx, sy, own, 0, 0, width, height);
+    bitmap = own, mask = alpha = nullptr;
     sx = sy = 0;
     src_w = width, src_h = height;
   }
   const ObjectRef ref = src.brush ? src.brush->header.ref : picture->header.ref;
   const int insert = (r.flags & BLIT_REPLACE) ? layer_position(r.layer) : -1;
   pmLayer* layer = nullptr;
-  BitmapHandle* taken = own.bitmap;
-  own.bitmap = nullptr;  // add_bitmap_layer owns it now, also when it fails
-  ErrorCode code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, taken, nullptr, nullptr,
+  ErrorCode code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, own, nullptr, nullptr,
                                     insert, r.flags | LAYER_DISPLAY_SCALE, &layer);
   if (code) return code;
   if (r.layer_out) *r.layer_out = layer;

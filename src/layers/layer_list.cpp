@@ -283,12 +283,6 @@ void layers_free_all(VmState* s, BgPicRecord* p, int purge, int with_buttons)
 {
   while (pmLayer* l = layer_first(p)) {
     detach(s, l);
-    if (l->kind == OBJ_NOOBJECT) {
-      if (with_buttons) button_remove_for_layer(s, &p->buttons, l);
-      list_remove(&l->links);
-      mem_free(l);
-      continue;
-    }
     free_record(s, p, l, with_buttons);
   }
   if (purge) purge_freed_objects(s, PURGE_ALL);

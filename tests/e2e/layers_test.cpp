@@ -169,6 +169,35 @@ TEST_F(Layers, ABrushFreedWhileShownLivesUntilItsLayersGo)
   EXPECT_NE(text.find("after 1"), std::string::npos) << text;
 }
 
+TEST_F(Layers, ObjectsChangedWhileShownLeaveTheirLayersTheOldPixels)
+{
+  // A brush inverted and a picture scaled after their layers were made: the
+  // layers keep private copies; a part of the display's own picture taken
+  // with its layers composed in holds what was there.
+  magick("-seed 9 -size 12x10 plasma: PNG24:part.png");
+  const Argb part = pil("part.png", "opaque");
+  const std::string text = printed(
+      "CreateBrush(1, 4, 4, 0xFF0000)\nLoadBGPic(6, 'part.png')\nCreateBGPic(5, 30, 12, 0x0000FF)\n"
+      "CreateDisplay(2, {bgpic = 5, layers = 1})\nSelectDisplay(2)\n"
+      "DisplayBrush(1, 0, 0)\nDisplayBGPicPart(6, 2, 3, 8, 5, 5, 4)\n"
+      "InvertBrush(1)\nScaleBGPic(6, 24, 20)\n"
+      "DisplayBGPicPart(-1, 0, 0, 4, 4, 20, 0, {layers = 1})\n"
+      "snap('changed.png')\n"
+      "DebugPrint('layers', GetAttribute(C('BGPIC'), 5, C('ATTRLAYERS')), GetAttribute(C('BGPIC'), 6, "
+      "C('ATTRWIDTH')))\n");
+  EXPECT_NE(text.find("layers 3 24"), std::string::npos) << text;
+  const Argb got = snapshot("changed.png");
+  ASSERT_EQ(got.width, 30);
+  EXPECT_EQ(got.at(1, 1), 0xFFFF0000u) << "the brush as it was shown";
+  for (int y = 0; y < 5; y++)
+    for (int x = 0; x < 8; x++) EXPECT_EQ(got.at(5 + x, 4 + y), part.at(2 + x, 3 + y)) << x << "," << y;
+  // The composed part at (20, 0): the display's picture at (0, 0) with the
+  // brush's layer over it.
+  EXPECT_EQ(got.at(20, 0), 0xFFFF0000u);
+  EXPECT_EQ(got.at(23, 3), 0xFFFF0000u);
+  EXPECT_EQ(got.at(24, 0), 0xFF0000FFu);
+}
+
 TEST_F(Layers, LayerNamesAreUniqueAndShort)
 {
   const std::string base = std::string(kPrelude) +
