@@ -221,6 +221,10 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
   if (replaced) {
     options |= LAYER_CALLER_DRAWS;
     hand_over(p, replaced, l);
+  }
+  // (The transformed and display-scaled states are built here once the
+  // layer renderer exists; needs_renderer refuses what would need them.)
+  if (replaced) {
     if (options & LAYER_KEEP_PLACEMENT) keep_placements(l, replaced);
     if (options & LAYER_KEEP_FILTERS) {
       std::memcpy(l->filters, replaced->filters, sizeof l->filters);

@@ -4,7 +4,6 @@
 // mask mode, the alpha intensity and the transparency option, clipped at
 // every edge; the targets compared with a Python model of the documented
 // sums (tests/e2e/brush/blit_model.py).
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
