@@ -9,6 +9,7 @@
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
+#include "display/display_client.h"
 #include "display/display_list.h"
 #include "display/output_state.h"
 
@@ -44,12 +45,13 @@ void release(VmState* vm, AsyncDraw* a, int finished)
 bool picture_output() { return output_current()->device.kind == OBJ_BGPIC; }
 
 // After a frame drawn into a selected picture: the layer the object draws
-// is to be redrawn when normal output comes back. Its bounds join the
-// display's refresh list once the layer system keeps one.
+// is to be redrawn when normal output comes back.
 void layer_drawn_off_screen(AsyncDraw* a)
 {
   void* layer = nullptr;
   event(a, ADEV_LAYER, &layer);
+  const DisplayClient& c = display_client();
+  if (layer && a->display && c.layer_drawn_off_screen) c.layer_drawn_off_screen(a->display, layer);
 }
 
 int async_draw_row(VmState* s, int attr)

@@ -94,6 +94,10 @@ struct DisplayClient {
   ErrorCode (*dbuf_end)(VmState* vm, DisplayRecord* d);
   // 1 while a transition effect runs (its global flag).
   int (*transition_running)();
+  // A layer drawn while a picture is the display's output: its bounds join
+  // the display's refresh list, redrawn when normal output comes back.
+  // Empty: no layers.
+  void (*layer_drawn_off_screen)(DisplayRecord* d, void* layer);
 
   // ---- Outputs ------------------------------------------------------------------------
   // Ends a Select* output of the display (normal output, or the double

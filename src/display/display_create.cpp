@@ -217,7 +217,7 @@ void display_release(VmState* vm, DisplayRecord* d, int at_exit)
     unref(vm, &h.userdata);
   }
   output_state_free_proxies(&d->output);
-  mem_free(d->output.dbuf_dirty);
+  dirty_rect_list_free(d->output.dbuf_dirty);
   d->output.dbuf_dirty = nullptr;
   display_frame_queue_free(d);
   delete d->frame_queue_lock;

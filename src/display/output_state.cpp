@@ -56,6 +56,13 @@ OutputState* output_windowless()
   return &g_windowless;
 }
 
+void dirty_rect_list_free(DirtyRectList* list)
+{
+  if (!list) return;
+  mem_free(list->rects);
+  mem_free(list);
+}
+
 void output_state_free_proxies(OutputState* state)
 {
   if (state->select_bgpic == state->current_bgpic || state->dbuf_bgpic == state->current_bgpic)

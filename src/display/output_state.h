@@ -16,6 +16,8 @@ OutputState* output_windowless();
 void output_windowless_reset();
 // Frees an output's proxies (a display that goes away, and shutdown).
 void output_state_free_proxies(OutputState* state);
+// Frees a refresh list made with mem_alloc, with its buffer (NULL allowed).
+void dirty_rect_list_free(DirtyRectList* list);
 
 // The picture drawing goes into.
 inline BgPicRecord* current_bgpic() { return output_current()->current_bgpic; }

@@ -24,7 +24,21 @@
 
 struct ClipRegion;
 struct SpriteListEntry;
-struct DirtyRectList;
+
+// Areas of a picture to redraw (the layer system pushes, merges and redraws
+// them, layers/dirty_rects.h): inclusive corners in picture coordinates; an
+// absorbed entry was merged into another and is ignored by every reader;
+// whole marks a list that lost a rectangle it had no room for, so the whole
+// picture is redrawn instead. Its buffer is mem_alloc'd.
+struct DirtyRect {
+  int32_t x1, y1, x2, y2;
+  int32_t absorbed;
+};
+struct DirtyRectList {
+  DirtyRect* rects;
+  int32_t count, capacity;
+  int32_t whole;
+};
 
 enum ImageType : int32_t { IMAGETYPE_RASTER = 0, IMAGETYPE_VECTOR = 1 };
 enum FillType : int32_t { FILLNONE = 0, FILLCOLOR = 1, FILLGRADIENT = 2, FILLTEXTURE = 3 };

@@ -10,6 +10,7 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
+#include "layers/compositor.h"
 #include "layers/layer_use.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_blit.h"
@@ -315,14 +316,27 @@ void bgpic_free_record(VmState* s, BgPicRecord* record)
 
 void bgpic_free_orphans(VmState* s)
 {
-  BgPicRecord* p = bgpic_first();
-  while (p) {
-    BgPicRecord* next = bgpic_next(p);
-    if (p->orphaned && !bgpic_shown(p) &&
-        !find_layer_using(OBJ_BGPICPART, p->header.ref, nullptr, nullptr, nullptr))
-      bgpic_free_record(s, p);
-    p = next;
+  // Freeing a picture frees its layers, whose purge asks for this again: a
+  // nested walk could free the record this one goes on with. It only asks
+  // for one more round of the outer walk instead.
+  static bool walking = false, again = false;
+  if (walking) {
+    again = true;
+    return;
   }
+  walking = true;
+  do {
+    again = false;
+    BgPicRecord* p = bgpic_first();
+    while (p) {
+      BgPicRecord* next = bgpic_next(p);
+      if (p->orphaned && !bgpic_shown(p) &&
+          !find_layer_using(OBJ_BGPICPART, p->header.ref, nullptr, nullptr, nullptr))
+        bgpic_free_record(s, p);
+      p = next;
+    }
+  } while (again);
+  walking = false;
 }
 
 void bgpic_free_all(VmState* s)
@@ -658,11 +672,12 @@ ErrorCode bgpic_compose_to_bitmap(VmState* s, BgPicRecord* p, int x, int y, int 
     *out = d->work_buffer;
     return ERR_NONE;
   }
-  // Off screen: the rectangle of the picture itself, at its place in a
-  // bitmap of the logical size (the layers join with the compositor).
+  // Off screen: the rectangle composed at its place in a bitmap of the
+  // logical size; a layer-scaled display's picture at its own size.
   BitmapHandle* b = bitmap_new(p->width, p->height, 0, nullptr);
   if (!b) return ERR_BITMAP;
-  bitmap_blit(p->logical_bitmap, x, y, b, x, y, width, height);
+  const bool scaled = d && d->layerscale && d->scale_width && d->scale_height;
+  layers_compose_rect(s, d, p, b, x, y, width, height, scaled ? COMPOSE_UNSCALED : 0);
   *out = b;
   *allocated = 1;
   return ERR_NONE;

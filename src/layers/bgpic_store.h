@@ -21,9 +21,9 @@
 //   and frees its layers there (bgpic_free_contents leaves them to it, see
 //   bgpic_set_layer_release), and layers_total_count sums the lists.
 // - bgpic_compose_to_bitmap and bgpic_composed_bitmap compose a picture with
-//   its layers and sprites; until a compositor exists they copy the
-//   picture's own pixels (through the display client's compose_rect for a
-//   display's buffers). The sprite list stays empty until sprites exist.
+//   its layers and sprites through the compositor (layers/compositor.h; a
+//   display's buffers through the display client's compose_rect). The
+//   sprite list stays empty until sprites exist.
 #pragma once
 
 #include "base/error_codes.h"

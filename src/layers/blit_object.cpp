@@ -10,9 +10,13 @@
 #include "display/safe_blit.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
+#include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
+#include "layers/layer_list.h"
+#include "layers/layer_render.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
+#include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_planes.h"
 
@@ -134,11 +138,93 @@ ErrorCode transparency_plane(const Source& src, int sx, int sy, int w, int h, in
   return ERR_NONE;
 }
 
+// ---- With layers on ------------------------------------------------------------------
+
+// The object as a layer of the current picture (the source rectangle and
+// the position resolved, the anchor not yet applied). A plain front-most
+// layer is shown here; the layer system draws any other.
+ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, const BgPicRecord* picture, int sx,
+                           int sy, int x, int y, int width, int height, const TransformRecord& t,
+                           const ObjectAttributes& a)
+{
+  const BitmapHandle* bitmap = src.bitmap;
+  const BitmapHandle *mask = src.mask, *alpha = src.alpha;
+  int src_w = src.src_w, src_h = src.src_h;
+  BitmapHandle* own = nullptr;  // add_bitmap_layer takes it, also when it fails
+  if (picture && r.compose) {
+    // The composed rectangle is the layer's own: later layers on the
+    // picture do not show through it.
+    if (!(own = bitmap_new(width, height, 0, nullptr))) return ERR_BITMAP;
+    bitmap_blit(src.bitmap, sx, sy, own, 0, 0, width, height);
+    bitmap = own, mask = alpha = nullptr;
+    sx = sy = 0;
+    src_w = width, src_h = height;
+  }
+  const ObjectRef ref = src.brush ? src.brush->header.ref : picture->header.ref;
+  const int insert = (r.flags & BLIT_REPLACE) ? layer_position(r.layer) : -1;
+  pmLayer* layer = nullptr;
+  ErrorCode code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, own, nullptr, nullptr,
+                                    insert, r.flags | LAYER_DISPLAY_SCALE, &layer);
+  if (code) return code;
+  if (r.layer_out) *r.layer_out = layer;
+  if (!is_identity(t.matrix) || (r.flags & (BLIT_LAYER_DRAWS | BLIT_REPLACE | BLIT_NO_DRAW)) || a.hidden)
+    return ERR_NONE;
+
+  x = shift_by_anchor(x, width, t.anchorx, -1);
+  y = shift_by_anchor(y, height, t.anchory, -1);
+  OutputState* o = output_current();
+  DisplayRecord* d = display_current();
+  if (o->device.kind == OBJ_BGPIC) {
+    // A picture selected in layer mode: shown when the selection ends.
+    if (d) push_layer_bounds(d->output.dbuf_dirty, layer, layer->current);
+    return ERR_NONE;
+  }
+  if (o->device.kind == OBJ_DISPLAY && d && d->layerscale && d->scale_width && d->scale_height &&
+      (d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0))
+    return ERR_NONE;
+  const BgPicRecord* target = o->current_bgpic;
+  return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
+                   target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,
+                   target->clip_region);
+}
+
+// Flag 0x10: the layer's source drawn again through the transform into its
+// current state, which takes the result as its content.
+ErrorCode rerender_layer(VmState* s, const BlitRequest& r)
+{
+  pmLayer* l = r.layer;
+  if (!l || !r.transform) return ERR_WRONGUSAGE;
+  LayerPixels px;
+  if (ErrorCode code = layer_source_bitmaps(s, l, l->base, 0, 0, -1, &px)) return code;
+  TransformSource ts;
+  if ((l->kind == OBJ_BRUSH || l->kind == OBJ_BRUSHPART) && !l->base->own_bitmap) {
+    BrushRecord* b = nullptr;
+    if (brush_find(s, l->object, &b, LOOKUP_ORPHANS | LOOKUP_HARDWARE) == ERR_NONE && b->image_type == 1) {
+      ts.vector = 1;
+      ts.picture = b->picture;
+    }
+  }
+  ts.bitmap = px.bitmap, ts.mask = px.mask, ts.alpha = px.alpha;
+  ts.x = r.src_x, ts.y = r.src_y;
+  ts.width = r.width > 0 ? r.width : px.width - r.src_x;
+  ts.height = r.height > 0 ? r.height : px.height - r.src_y;
+  TransformRecord t = *r.transform;
+  t.anchorx = l->anchor_x;
+  t.anchory = l->anchor_y;
+  int x = r.x, y = r.y;
+  OwnedPlanes out;
+  if (ErrorCode code = draw_transformed(s, ts, &x, &y, t, nullptr, &out)) return code;
+  BitmapHandle *b = out.bitmap, *m = out.mask, *a = out.alpha;
+  out.bitmap = out.mask = out.alpha = nullptr;
+  return set_layer_content_bounds(s, l, nullptr, x, y, out.width, out.height, b, m, a, 0);
+}
+
 }  // namespace
 
 ErrorCode blit_object(VmState* s, const BlitRequest& r)
 {
-  if (r.flags & BLIT_RERENDER) return ERR_UNIMPLCMD;  // layers are not built yet
+  if (r.flags & BLIT_RERENDER) return rerender_layer(s, r);
+  if (r.layer_out) *r.layer_out = nullptr;
   if (r.bitmap_out) *r.bitmap_out = nullptr;
   if (r.owned_out) *r.owned_out = 0;
   const int lookup = (r.flags & (BLIT_REPLACE | BLIT_ACCEPT_FREED)) ? LOOKUP_ORPHANS : 0;
@@ -159,6 +245,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   ObjectAttributes a;
   if (r.transform) {
     t = *r.transform;
+    if (r.flags & BLIT_REPLACE) transform_matrix_build(&t, width, height);
   } else if (r.option_arg) {
     // A picture part's last argument may be a number (its layers flag).
     const int mode = picture ? ATTR_INIT : ATTR_INIT | ATTR_TABLE_REQUIRED;
@@ -200,6 +287,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   }
   if (r.bitmap_out)
     return hand_out(r, src.bitmap, composed_temporary, sx, sy, width, height, src.src_w, src.src_h, &composed);
+  if (o->layers_on) return add_object_layer(s, r, src, picture, sx, sy, x, y, width, height, t, a);
 
   // Without layers the effects go into temporaries, made by the first one
   // that needs them.

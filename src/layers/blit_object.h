@@ -4,6 +4,11 @@
 // the filters and the transparency into temporaries (only the first effect
 // that needs them makes them) before the central blit copies the result
 // with its mask or alpha plane into the OutputDevice target.
+//
+// With layers on the object becomes a layer of the current picture
+// (add_bitmap_layer); a plain front-most one (no transform, not hidden, not
+// left to the layer system) is then shown by the same central blit, whose
+// layer road recomposes its rectangle.
 #pragma once
 
 #include "base/error_codes.h"
@@ -13,14 +18,19 @@
 
 struct VmState;
 
-// BlitFlags.
+// BlitFlags. With layers on they pass on, with LAYER_DISPLAY_SCALE added,
+// as add_layer's options (layer_list.h): 1 adds the layer hidden, 8 and the
+// 0x100 and 0x200 of a replace keep what add_layer keeps.
 enum : int {
   BLIT_NO_DRAW = 1,         // only prepare (or add the layer)
   BLIT_LAYER_DRAWS = 4,     // the layer system draws the new layer itself
-  BLIT_REPLACE = 8,         // replace an existing layer (objects freed while shown accepted)
-  BLIT_RERENDER = 0x10,     // only re-render a layer's transformed bitmaps
+  BLIT_REPLACE = 8,         // replace request.layer (objects freed while shown accepted)
+  BLIT_RERENDER = 0x10,     // only re-render request.layer into its current state
   BLIT_ACCEPT_FREED = 0x400,
 };
+
+struct pmLayer;
+struct BgPicRecord;
 
 struct BlitRequest {
   int kind = OBJ_BRUSH;  // LayerItemKind: BRUSH 3, BRUSHPART 12, ANIM 4, BGPICPART 13, VIDEO 50
@@ -33,6 +43,12 @@ struct BlitRequest {
   const TransformRecord* transform = nullptr;  // instead of reading options
   const ObjectAttributes* attrs = nullptr;
   int flags = 0;
+  // BLIT_REPLACE: the layer replaced; BLIT_RERENDER: the layer re-rendered
+  // (src_x, src_y, width and height its source rectangle, x and y its
+  // position before the anchor, transform its transform) of picture bgpic.
+  pmLayer* layer = nullptr;
+  BgPicRecord* bgpic = nullptr;
+  pmLayer** layer_out = nullptr;  // with layers on: the layer added
   // Bitmap-out mode (BGPICPART): nothing is drawn; the source comes back in
   // *bitmap_out (NULL while layers are on), with *owned_out set when the
   // caller must free it (a copy of a rectangle that is not the whole picture).

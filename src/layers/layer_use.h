@@ -1,7 +1,8 @@
 // Which layers show an object, for the free, purge and modify paths of every
 // object kind: an object a layer shows is only orphaned when freed, and
 // modifying it first gives the layers a private copy. The layer system
-// answers through the table it installs; until then no layer exists.
+// answers through the table it installs (kLayerUse, at start-up); until
+// then, and in tests that install their own, no layer exists.
 #pragma once
 
 #include "base/error_codes.h"
@@ -23,6 +24,14 @@ void layer_use_install(const LayerUseOps* ops);
 
 int find_layer_using(int kind, ObjectRef ref, const void* skip, BgPicRecord** bgpic, void** layer);
 int retarget_layers_of(int kind, ObjectRef ref, void* record);
+
+// The real answers, over the layers of every picture (layer_usage.cpp).
+extern const LayerUseOps kLayerUse;
+
+// The picture whose layer list holds the layer, or NULL.
+BgPicRecord* bgpic_of_layer(const void* layer);
+// A freed clip region leaves the three states of every layer of every picture.
+void layers_forget_clip_region(const void* region);
 
 // Makes a copy under an automatic id and hands back its record.
 using LayerObjectCopier = ErrorCode (*)(VmState* s, void* object, void** copy);

@@ -12,9 +12,9 @@
 #include "layers/brush_store.h"
 #include "layers/clip_region_client.h"
 #include "layers/gradient_args.h"
+#include "layers/layer_system.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_adapter.h"
-#include "pixel/bitmap/bitmap_blit.h"
 #include "text/fonts/font_objects.h"
 
 namespace {
@@ -68,13 +68,6 @@ ErrorCode read_gradient(VmState* vm, int index, GradientSpec* gradient)
 }
 
 ErrorCode buffers_alloc(VmState*, DisplayRecord* d) { return display_alloc_backbuffers(d, d->output.bgpic); }
-
-ErrorCode compose_rect(VmState*, DisplayRecord* d, int x, int y, int width, int height, int)
-{
-  if (!d->base_buffer || !d->work_buffer) return ERR_NONE;
-  bitmap_blit(d->base_buffer, x, y, d->work_buffer, x, y, width, height);
-  return ERR_NONE;
-}
 
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
@@ -136,7 +129,6 @@ void display_client_seed_install()
   c.bgpics_realize = bgpics_realize;
   c.read_gradient_options = read_gradient;
   c.buffers_alloc = buffers_alloc;
-  c.compose_rect = compose_rect;
   c.composed_bitmap = composed_bitmap;
   c.end_select = end_display_select;
   c.realize_startup = realize_startup;
@@ -147,4 +139,5 @@ void display_client_seed_install()
   c.brush_planes = brush_planes;
   brush_set_display_resolver(resolve_display);
   clip_region_client_install(&c);
+  layer_system_install(&c);
 }

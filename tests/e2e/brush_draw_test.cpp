@@ -4,7 +4,6 @@
 // mask mode, the alpha intensity and the transparency option, clipped at
 // every edge; the targets compared with a Python model of the documented
 // sums (tests/e2e/brush/blit_model.py).
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,60 +13,15 @@
 namespace {
 
 using brush_test::Argb;
+using brush_test::Brush;
 using brush_test::message;
-
-enum Planes { NONE = 0, MASK = 28, ALPHA = 30 };
-
-struct Brush {
-  int w = 0, h = 0;
-  Planes planes = NONE;
-  std::vector<uint32_t> rgb;
-  std::vector<int> plane;  // mask bits or alpha bytes
-};
-
-Brush random_brush(int w, int h, Planes planes, unsigned seed)
-{
-  std::mt19937 rng(seed);
-  Brush b{w, h, planes, {}, {}};
-  for (int i = 0; i < w * h; i++) {
-    b.rgb.push_back(rng() & 0xFFFFFF);
-    if (planes == MASK) b.plane.push_back(rng() % 3 != 0);
-    // Alpha planes get their ends often: 0 and 255 take their own paths.
-    if (planes == ALPHA) b.plane.push_back(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : static_cast<int>(rng() % 256));
-  }
-  return b;
-}
-
-std::string make_brush(int id, const Brush& b)
-{
-  std::ostringstream t;
-  t << "RGBArrayToBrush(" << id << ", {";
-  for (size_t i = 0; i < b.rgb.size(); i++) {
-    uint32_t a = b.planes == MASK ? (b.plane[i] ? 255 : 0) : b.planes == ALPHA ? b.plane[i] : 255;
-    t << (i ? "," : "") << (a << 24 | b.rgb[i]);
-  }
-  t << "}, " << b.w << ", " << b.h;
-  if (b.planes != NONE) t << ", " << b.planes;
-  t << ")\n";
-  return t.str();
-}
-
-std::string json_brush(const Brush& b)
-{
-  std::ostringstream j;
-  j << "{\"w\": " << b.w << ", \"h\": " << b.h << ", \"rgb\": [";
-  for (size_t i = 0; i < b.rgb.size(); i++) j << (i ? "," : "") << b.rgb[i];
-  j << "], \"mask\": ";
-  auto list = [&]() {
-    j << "[";
-    for (size_t i = 0; i < b.plane.size(); i++) j << (i ? "," : "") << b.plane[i];
-    j << "]";
-  };
-  if (b.planes == MASK) list(); else j << "null";
-  j << ", \"alpha\": ";
-  if (b.planes == ALPHA) list(); else j << "null";
-  return j.str() + "}";
-}
+using brush_test::Planes;
+using brush_test::random_brush;
+using brush_test::make_brush;
+using brush_test::json_brush;
+using brush_test::NONE;
+using brush_test::MASK;
+using brush_test::ALPHA;
 
 struct Case {
   const char* output;  // "brush", "mask", "alpha"

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,61 @@ function dump(id, w, h, mode)
   end
 end
 )";
+
+// Random brushes of a plane kind, the script lines that make them
+// (RGBArrayToBrush) and their JSON for the Python models.
+enum Planes { NONE = 0, MASK = 28, ALPHA = 30 };
+
+struct Brush {
+  int w = 0, h = 0;
+  Planes planes = NONE;
+  std::vector<uint32_t> rgb;
+  std::vector<int> plane;  // mask bits or alpha bytes
+};
+
+inline Brush random_brush(int w, int h, Planes planes, unsigned seed)
+{
+  std::mt19937 rng(seed);
+  Brush b{w, h, planes, {}, {}};
+  for (int i = 0; i < w * h; i++) {
+    b.rgb.push_back(rng() & 0xFFFFFF);
+    if (planes == MASK) b.plane.push_back(rng() % 3 != 0);
+    // Alpha planes get their ends often: 0 and 255 take their own paths.
+    if (planes == ALPHA) b.plane.push_back(i % 5 == 0 ? 0 : i % 5 == 1 ? 255 : static_cast<int>(rng() % 256));
+  }
+  return b;
+}
+
+inline std::string make_brush(int id, const Brush& b)
+{
+  std::ostringstream t;
+  t << "RGBArrayToBrush(" << id << ", {";
+  for (size_t i = 0; i < b.rgb.size(); i++) {
+    uint32_t a = b.planes == MASK ? (b.plane[i] ? 255 : 0) : b.planes == ALPHA ? b.plane[i] : 255;
+    t << (i ? "," : "") << (a << 24 | b.rgb[i]);
+  }
+  t << "}, " << b.w << ", " << b.h;
+  if (b.planes != NONE) t << ", " << b.planes;
+  t << ")\n";
+  return t.str();
+}
+
+inline std::string json_brush(const Brush& b)
+{
+  std::ostringstream j;
+  j << "{\"w\": " << b.w << ", \"h\": " << b.h << ", \"rgb\": [";
+  for (size_t i = 0; i < b.rgb.size(); i++) j << (i ? "," : "") << b.rgb[i];
+  j << "], \"mask\": ";
+  auto list = [&]() {
+    j << "[";
+    for (size_t i = 0; i < b.plane.size(); i++) j << (i ? "," : "") << b.plane[i];
+    j << "]";
+  };
+  if (b.planes == MASK) list(); else j << "null";
+  j << ", \"alpha\": ";
+  if (b.planes == ALPHA) list(); else j << "null";
+  return j.str() + "}";
+}
 
 class BrushTest : public pm_test::AppletTest {
  protected:

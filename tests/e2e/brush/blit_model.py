@@ -14,6 +14,13 @@ CASE.json: {"source": BRUSH, "target": BRUSH, "output": "brush"|"mask"|"alpha",
             "combo": 0|1, "combo_alpha": 0|1|2, "mask_mode": n, "intensity": n,
             "x": n, "y": n, "rect": [sx, sy, w, h] or null, "transparency": n}
 BRUSH: {"w": n, "h": n, "rgb": [...], "mask": [0/1 ...] or null, "alpha": [...] or null}
+
+A display with layers shows its picture with the layers on top, composed
+from the back: a case {"compose": {"background": BRUSH, "layers": [LAYER]}}
+with LAYER {"brush": BRUSH, "x": n, "y": n, "transparency": n, "hidden": 0|1}
+in list order (back-most first) prints the composed picture the same way.
+A layer's transparency t blends through its alpha plane scaled to 255 - t,
+or else by the mix kernel: d = mix(s, d, t) where its mask is set.
 """
 import json
 import sys
@@ -173,5 +180,36 @@ def run(case):
     print(tw, th, ' '.join(str(v) for v in words))
 
 
+def compose(case):
+    bg = case['background']
+    tw, th = bg['w'], bg['h']
+    out = list(bg['rgb'])
+    for layer in case['layers']:
+        if layer.get('hidden'):
+            continue
+        src = layer['brush']
+        sw, sh = src['w'], src['h']
+        t = layer.get('transparency', 0)
+        level = 255 - t
+        for j in range(sh):
+            for i in range(sw):
+                qx, qy = layer['x'] + i, layer['y'] + j
+                if not (0 <= qx < tw and 0 <= qy < th):
+                    continue
+                k, q = j * sw + i, qy * tw + qx
+                s = src['rgb'][k]
+                if src['alpha'] is not None:
+                    a = src['alpha'][k] if t == 0 else level * src['alpha'][k] // 255
+                    out[q] = blend(out[q], s, a)
+                elif src['mask'] is not None and not src['mask'][k]:
+                    continue
+                else:
+                    out[q] = s if t == 0 else mix(s, out[q], t)
+    print(tw, th, ' '.join(str(0xFF000000 | v) for v in out))
+
+
 for one in json.load(open(sys.argv[1])):
-    run(one)
+    if 'compose' in one:
+        compose(one['compose'])
+    else:
+        run(one)

@@ -1,0 +1,52 @@
+// A display with layers on a real window (Xvfb, white root, no window
+// manager): brushes drawn after the window opened, plain, masked, with an
+// alpha plane and transparent, reach the screen as the compositor builds
+// them; the screen read back with ImageMagick's import equals the display's
+// snapshot.
+#include "e2e/brush_support.h"
+#include "support/window_session.h"
+
+namespace {
+
+using pm_test::Picture;
+
+class LayersWindow : public pm_test::WindowTest {};
+
+TEST_F(LayersWindow, TheScreenShowsWhatTheSnapshotHolds)
+{
+  PM_NEED_X_WHITE_ROOT();
+  using brush_test::make_brush;
+  using brush_test::random_brush;
+  const std::string brushes = make_brush(1, random_brush(20, 14, brush_test::NONE, 21)) +
+                              make_brush(2, random_brush(18, 16, brush_test::MASK, 22)) +
+                              make_brush(3, random_brush(16, 12, brush_test::ALPHA, 23));
+  start_player(prelude() + "function C(n) return GetConstant('#' .. n) end\n" + brushes +
+                   "CreateBGPic(5, 64, 48, 0x336699)\n"
+                   "CreateDisplay(2, {x = 10, y = 20, bgpic = 5, layers = 1, title = 'layers'})\nOpenDisplay(2)\n"
+                   "SelectDisplay(2)\n"
+                   "DisplayBrush(1, 4, 3)\nDisplayBrush(2, 14, 9)\nDisplayBrush(3, 30, 20)\n"
+                   "DisplayBrush(1, 40, 30, {transparency = 100})\nDisplayBrush(3, 50, 40)\n"
+                   "SaveSnapshot('snap.bmp', C('SNAPDISPLAY'))\nDebugPrint('ready')\n" +
+                   wait_loop(),
+               "", pm_test::player_path());
+  ASSERT_TRUE(wait_for("^ready$")) << debug_text();
+  ASSERT_NE(window_id("layers"), "");
+  ASSERT_EQ(run("/usr/bin/convert snap.bmp -depth 8 snap.ppm").status, 0);
+  const Picture snap = pm_test::read_ppm(dir_ / "snap.ppm");
+  ASSERT_EQ(snap.width * 1000 + snap.height, 64048);
+  // The main thread presents what the script drew: wait for it to arrive.
+  Picture seen;
+  for (int i = 0; i < 100; i++) {
+    seen = screen(10, 20, 64, 48);
+    if (seen.pixels == snap.pixels) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(seen.width, 64);
+  int differ = 0;
+  for (size_t i = 0; i < snap.pixels.size(); i++) differ += seen.pixels[i] != snap.pixels[i];
+  EXPECT_EQ(differ, 0);
+  EXPECT_NE(snap.at(5, 4), 0x336699u) << "a brush is in the picture";
+  EXPECT_EQ(snap.at(1, 1), 0x336699u);
+}
+
+}  // namespace
