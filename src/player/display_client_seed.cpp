@@ -13,6 +13,7 @@
 #include "layers/clip_region_client.h"
 #include "layers/gradient_args.h"
 #include "layers/output_select.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "text/fonts/font_objects.h"
@@ -78,11 +79,13 @@ ErrorCode compose_rect(VmState*, DisplayRecord* d, int x, int y, int width, int 
 
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
-// Brushes first: a picture's texture fill reads its brush.
+// Brushes first: a picture's texture fill reads its brush. Anims come
+// before sprites.
 ErrorCode realize_startup(VmState* vm)
 {
   if (ErrorCode code = brushes_realize(0, 1)) return code;
   if (ErrorCode code = bgpics_realize(vm)) return code;
+  if (ErrorCode code = anims_realize()) return code;
   return fonts_convert_pending();
 }
 ErrorCode realize_brushes(VmState*, int) { return brushes_realize(0, 0); }

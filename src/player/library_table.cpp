@@ -11,6 +11,8 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "media/anim/anim_library.h"
+#include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
@@ -47,7 +49,7 @@ ErrorCode open_text(VmState* vm)
   preload_set_text_init(text_init_defaults);
   return text_library_open(vm);
 }
-PLACEHOLDER(anim, kEmpty)
+ErrorCode open_anim(VmState* vm) { return anim_library_open(vm); }
 ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
 ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
@@ -111,6 +113,6 @@ ErrorCode (*library_open_function(int index))(VmState*)
 // blocks, event library, samples and music.
 const LibraryFree kLibraryShutdown[] = {
     nullptr, nullptr, display_library_free, network_free_all, graphics_free_all, nullptr, brush_library_free, nullptr, nullptr, nullptr,
-    nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
+    nullptr, system_free_all, text_close, anim_shutdown, nullptr, dos_free_all, memblock_free_all, event_close, nullptr,
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];
