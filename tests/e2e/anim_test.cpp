@@ -344,11 +344,18 @@ TEST_F(AnimTest, TheProbeOfTheReaders)
   gif[5] = 'x';
   pm_test::spit(dir_ / "x.gif", gif);
   pm_test::spit(dir_ / "junk.gif", "GIF8" + std::string(40, 'j'));
-  // A header, a screen and no frame: no anim, and no picture either.
-  pm_test::spit(dir_ / "empty.gif", pm_test::slurp(dir_ / "a.gif").substr(0, 13) + ";");
+  // A header, a screen with its colour table and no frame: no anim (the
+  // picture loaders may still take it).
+  const std::string whole = pm_test::slurp(dir_ / "a.gif");
+  const uint8_t packed = static_cast<uint8_t>(whole[10]);
+  const size_t table = packed & 0x80 ? 3u * (2u << (packed & 7)) : 0;
+  pm_test::spit(dir_ / "empty.gif", whole.substr(0, 13 + table) + ";");
   tool("sox -n -r 8000 -c 1 -b 16 w.wav trim 0 0.01");
-  const std::vector<Argb> got = frames("LoadAnim(1, 'x.gif')\ndumpall(1)\nLoadAnim(2, 'one.gif')\ndumpall(2)\n");
-  ASSERT_EQ(got.size(), 4u);
+  const std::vector<Argb> got = frames("LoadAnim(1, 'x.gif')\ndumpall(1)\nLoadAnim(2, 'one.gif')\ndumpall(2)\n"
+                                       "LoadAnim(3, 'a.gif', {loader = '" + std::string(300, 'n') + "|inbuilt'})\n"
+                                       "dumpframe(3, 1)\n");
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[4], filled(4, 2, 0xFFFF0000));
   EXPECT_EQ(got[2], filled(4, 2, 0xFF0000FF));
   EXPECT_EQ(got[3], pil("one.gif", "opaque"));
   auto open_error = [](const char* file) {
@@ -356,25 +363,27 @@ TEST_F(AnimTest, TheProbeOfTheReaders)
     return message(ERR_OPENANIM2);
   };
   const struct {
-    const char* load;
+    std::string load;
     std::string want;
   } cases[] = {
       {"LoadAnim(1, 'short.gif')", message(ERR_READ)},
       {"LoadAnimFrame(1, 1, 'short.gif')", message(ERR_READ)},
       {"LoadAnim(1, 'junk.gif')", open_error("junk.gif")},
-      {"LoadAnim(1, 'empty.gif')", open_error("empty.gif")},
+      {"LoadAnimFrame(1, 1, 'empty.gif')", open_error("empty.gif")},
       {"LoadAnim(1, 'w.wav')", open_error("w.wav")},
       {"LoadAnim(1, 'a.gif', {loader = 'native'})", open_error("a.gif")},
       {"LoadAnimFrame(1, 1, 'a.gif', {loader = 'native'})", open_error("a.gif")},
       {"LoadAnimFrame(1, 1, 'w.wav')", open_error("w.wav")},
+      // A loader list is read whole, however long: the inbuilt readers stay out.
+      {"LoadAnim(1, 'a.gif', {loader = '" + std::string(300, 'n') + "|native'})", open_error("a.gif")},
   };
   for (const auto& c : cases) EXPECT_EQ(fails(c.load), c.want) << c.load;
   set_error_arg_string("missing.gif");
   EXPECT_EQ(fails("LoadAnim(1, 'missing.gif')"), message(ERR_READFILE));
   const std::string text = printed("DebugPrint('is', IsAnim('one.gif'), IsAnim('a.gif'), IsAnim('missing.gif'), "
                                    "IsAnim('short.gif'), IsAnim('w.wav'), IsAnim('a.gif', {loader = 'native'}), "
-                                   "IsAnim('x.gif', {loader = 'inbuilt'}))\n");
-  EXPECT_NE(text.find("is 0 1 0 0 0 0 1\n"), std::string::npos) << text;
+                                   "IsAnim('x.gif', {loader = 'inbuilt'}), IsAnim('empty.gif'))\n");
+  EXPECT_NE(text.find("is 0 1 0 0 0 0 1 0\n"), std::string::npos) << text;
 }
 
 TEST_F(AnimTest, DeclaredAnimsAreRealizedAtStartUp)
