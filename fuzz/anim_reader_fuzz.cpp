@@ -13,6 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   if (size < 1) return 0;
+  // GIF screens of more than a million pixels only cost time.
+  if (size >= 11 && int64_t(data[7] | data[8] << 8) * (data[9] | data[10] << 8) > (1 << 20)) return 0;
   const uint8_t options = data[0];
   MemoryFileSpec spec{};
   if (!vfs_memory_file_spec(&spec, data + 1, size - 1)) return 0;

@@ -51,17 +51,14 @@ class AnimTest : public brush_test::BrushTest {
  protected:
   void SetUp() override
   {
+    BrushTest::SetUp();
     // The anim of the issue: three 4 x 2 frames, 7 hundredths each.
     magick("-delay 7 -size 4x2 xc:red xc:lime xc:blue -loop 0 a.gif");
     magick("-size 3x2 xc:orange one.gif");
   }
   std::vector<Argb> frames(const std::string& source) { return dumps(std::string(kPrelude) + source); }
   std::string fails(const std::string& source) { return failure(std::string(kPrelude) + source); }
-  std::string printed(const std::string& source)
-  {
-    std::string text = ok(std::string(kPrelude) + source);
-    return text;
-  }
+  std::string printed(const std::string& source) { return ok(std::string(kPrelude) + source); }
   // The frames of a file as ImageMagick composes them, decoded by PIL.
   std::vector<Argb> coalesced(const std::string& file, int count, const std::string& view = "alpha",
                               const std::string& extra = "")
@@ -403,12 +400,7 @@ TEST_F(AnimTest, DeclaredAnimsAreRealizedAtStartUp)
   const std::string text = debug_text();
   EXPECT_NE(text.find("delay 70\n"), std::string::npos) << text;
   const std::vector<Argb> want = coalesced("a.gif", 3, "opaque");
-  std::vector<Argb> got;
-  for (size_t at = 0; (at = text.find("brush ", at)) != std::string::npos;) {
-    at += 6;
-    size_t end = text.find("brush ", at);
-    got.push_back(parse(text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
-  }
+  std::vector<Argb> got = parse_dumps(text);
   ASSERT_EQ(got.size(), 6u) << text;
   for (int f = 0; f < 6; f++) EXPECT_EQ(got[f], want[f % 3]) << f;
 
@@ -421,12 +413,7 @@ TEST_F(AnimTest, DeclaredAnimsAreRealizedAtStartUp)
   r = play(device() + " -QUIET t.pma");
   ASSERT_EQ(r.status, 0) << r.err << debug_text();
   const std::string grid_text = debug_text();
-  got.clear();
-  for (size_t at = 0; (at = grid_text.find("brush ", at)) != std::string::npos;) {
-    at += 6;
-    size_t end = grid_text.find("brush ", at);
-    got.push_back(parse(grid_text.substr(at, end == std::string::npos ? std::string::npos : end - at)));
-  }
+  got = parse_dumps(grid_text);
   ASSERT_EQ(got.size(), 14u) << grid_text;
   for (int k = 0; k < 12; k++) EXPECT_EQ(got[k], crop(whole, k % 4 * 16, k / 4 * 16, 16, 16)) << k;
   for (int k = 0; k < 2; k++) EXPECT_EQ(got[12 + k], crop(whole, k * 32, 0, 32, 16)) << k;
