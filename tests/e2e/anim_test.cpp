@@ -52,7 +52,7 @@ class AnimTest : public brush_test::BrushTest {
   void SetUp() override
   {
     BrushTest::SetUp();
-    // The anim of the issue: three 4 x 2 frames, 7 hundredths each.
+    // Three 4 x 2 frames of 7 hundredths each, and a still.
     magick("-delay 7 -size 4x2 xc:red xc:lime xc:blue -loop 0 a.gif");
     magick("-size 3x2 xc:orange one.gif");
   }

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Frames of new_count entries made of the old ones: the tail from `at` on
-// moves by shift (a removal's freed frames are left out by the caller).
+// The arrays a change of the frame count builds: swapped into the anim when
+// it succeeds, so that what goes at the end is the old arrays (the handles
+// in them have moved on), or, after a failure, the new ones.
 struct Rebuild {
   AnimFrameArrays arrays;
   int32_t* delays = nullptr;
