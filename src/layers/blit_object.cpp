@@ -16,6 +16,8 @@
 #include "layers/layer_render.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
+#include "media/anim/anim_frames.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_planes.h"
@@ -64,6 +66,33 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
   }
   return ERR_NONE;
 }
+
+// ---- ANIM source ----
+// A frame of an anim: the selection drawing into that very frame ends
+// first. A disk anim's frame is decoded for this blit into temporaries.
+ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src, OwnedPlanes* temporaries,
+                       int* width, int* height)
+{
+  OutputState* o = output_current();
+  const BgPicRecord* p = o->current_bgpic;
+  if (output_kind_is_selection(o->device.kind) && p && p->proxy_kind == OBJ_ANIM && p->proxy_frame == r.frame &&
+      object_ref_equal(p->header.ref, r.ref)) {
+    if (ErrorCode code = end_select(s, o, 0)) return code;
+  }
+  AnimRecord* a = nullptr;
+  if (ErrorCode code = find_anim(s, r.ref, &a, lookup)) return code;
+  if (r.frame < 0 || r.frame >= a->frame_count) return ERR_ANIMFRAME;
+  BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
+  if (ErrorCode code = get_anim_frame(a, r.frame, 0, 0, &bitmap, &mask, &alpha)) return code;
+  if (a->from_disk) temporaries->take(bitmap, mask, alpha, a->width, a->height);
+  src->bitmap = bitmap;
+  src->mask = mask;
+  src->alpha = alpha;
+  src->src_w = *width = a->width;
+  src->src_h = *height = a->height;
+  return ERR_NONE;
+}
+// ---- end of the ANIM source ----
 
 // A rectangle of a picture: id -1 is the current display's own (even
 // orphaned). A selection drawing into the picture ends first, so that the
@@ -231,9 +260,12 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   int width = r.width, height = r.height;
   Source src;
   BgPicRecord* picture = nullptr;
+  OwnedPlanes disk_frame;  // ANIM: a disk anim's frame, freed after the blit
   ErrorCode code;
   if (r.kind == OBJ_BRUSH || r.kind == OBJ_BRUSHPART)
     code = resolve_brush(s, r, lookup, &src, &width, &height);
+  else if (r.kind == OBJ_ANIM)
+    code = resolve_anim(s, r, lookup, &src, &disk_frame, &width, &height);
   else if (r.kind == OBJ_BGPICPART)
     code = resolve_bgpic_part(s, r, lookup, &src, &picture);
   else

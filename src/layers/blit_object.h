@@ -37,7 +37,8 @@ struct BlitRequest {
   ObjectRef ref{0, nullptr};  // BGPICPART: id -1 is the current display's own picture
   int src_x = 0, src_y = 0;  // SpecialPosition values allowed (against the source)
   int x = 0, y = 0;          // SpecialPosition values allowed (with the anchor)
-  int width = 0, height = 0; // BRUSHPART: the source rectangle (BRUSH uses the whole brush)
+  int width = 0, height = 0; // BRUSHPART: the source rectangle (BRUSH and ANIM use the whole object)
+  int frame = 0;             // ANIM: the 0-based frame
   int compose = 0;           // BGPICPART: the rectangle with the picture's layers composed in
   int option_arg = 0;        // the argument holding the drawing options, 0 for none
   const TransformRecord* transform = nullptr;  // instead of reading options

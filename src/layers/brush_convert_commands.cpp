@@ -7,6 +7,8 @@
 #include "layers/bgpic_store.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
+#include "media/anim/anim_frames.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 
 namespace {
@@ -20,7 +22,17 @@ struct SourcePlanes {
   int32_t transparent_color = -1;
 };
 
-ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* ref, int)
+// An anim frame (1-based) as a new brush.
+ErrorCode brush_from_anim_frame(VmState* s, ObjectRef source, ObjectRef* ref, int frame)
+{
+  AnimRecord* a = nullptr;
+  ErrorCode code = find_anim(s, source, &a, 0);
+  if (code) return code;
+  if (frame < 1 || frame > a->frame_count) return ERR_ANIMFRAME;
+  return anim_frame_to_brush(a, frame - 1, ref);
+}
+
+ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* ref, int frame)
 {
   if (type == OBJ_BRUSH && object_ref_equal(source, *ref)) return ERR_WRONGUSAGE;
   if (type < 1 || type > OBJ_VECTORPATH) return ERR_WRONGUSAGE;
@@ -30,7 +42,10 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
     case OBJ_LAYER:
       if (!output_current()->layers_on) return ERR_NOLAYERS;
       return ERR_LAYERRANGE;
-    case OBJ_ANIM:
+    case OBJ_ANIM: {
+      ErrorCode code = free_for_reuse(s, *ref);
+      return code ? code : brush_from_anim_frame(s, source, ref, frame);
+    }
     case OBJ_TEXTOBJECT:
     case OBJ_SPRITE:
     case OBJ_VECTORPATH: return ERR_UNIMPLCMD;

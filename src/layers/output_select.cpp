@@ -6,6 +6,7 @@
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_planes.h"
 
@@ -48,14 +49,30 @@ ErrorCode resolve_bgpic(VmState* s, ObjectRef ref, Target* t)
   return ERR_NONE;
 }
 
-ErrorCode resolve_target(VmState* s, int object_type, ObjectRef ref, int output_kind, Target* t)
+// ---- ANIM targets ----
+// A frame of a memory anim (frame 1-based): a disk anim has no frames to
+// draw into.
+ErrorCode resolve_anim(VmState* s, ObjectRef ref, int frame, Target* t)
+{
+  AnimRecord* a = nullptr;
+  ErrorCode code = find_anim(s, ref, &a, 0);
+  if (code) return code;
+  if (a->from_disk) return ERR_ANIMDISK;
+  const int i = frame - 1;
+  if (i < 0 || i >= a->frame_count) return ERR_ANIMFRAME;
+  *t = Target{a, a->bitmaps[i], a->masks[i], a->alphas[i], a->width, a->height, 0};
+  return ERR_NONE;
+}
+// ---- end of the ANIM targets ----
+
+ErrorCode resolve_target(VmState* s, int object_type, ObjectRef ref, int output_kind, int index, Target* t)
 {
   switch (object_type) {
     case OBJ_BRUSH: return resolve_brush(s, ref, output_kind, t);
     case OBJ_BGPIC: return resolve_bgpic(s, ref, t);
     // No layer exists until the layer system is built.
     case OBJ_LAYER: return ERR_LAYERRANGE;
-    case OBJ_ANIM: return ERR_UNIMPLCMD;
+    case OBJ_ANIM: return resolve_anim(s, ref, index, t);
     default: return ERR_WRONGUSAGE;
   }
 }
@@ -96,7 +113,7 @@ ErrorCode select_output(VmState* s, int object_type, ObjectRef ref, int output_k
     if (code) return code;
   }
   Target t;
-  ErrorCode code = resolve_target(s, object_type, ref, output_kind, &t);
+  ErrorCode code = resolve_target(s, object_type, ref, output_kind, index, &t);
   if (code) return code;
   if (!o->select_bgpic && !(o->select_bgpic = static_cast<BgPicRecord*>(mem_alloc(sizeof(BgPicRecord), 1))))
     return ERR_MEM;
@@ -169,6 +186,18 @@ ErrorCode find_target_planes(VmState* s, const BgPicRecord* p, int is_video, Pla
                     reinterpret_cast<int32_t*>(&g->transparent_color), g};
     return ERR_NONE;
   }
+  if (p->proxy_kind == OBJ_ANIM) {
+    // ANIM: the frame's planes; the anim's transparent colour stays, as
+    // the other frames keep their masks.
+    AnimRecord* a = nullptr;
+    ErrorCode code = find_anim(s, p->header.ref, &a, LOOKUP_MODIFY);
+    if (code) return code;
+    const int f = p->proxy_frame;
+    if (a->from_disk) return ERR_ANIMDISK;
+    if (f < 0 || f >= a->frame_count) return ERR_ANIMFRAME;
+    *out = PlanesOf{&a->bitmaps[f], &a->masks[f], &a->alphas[f], a->width, a->height, nullptr, nullptr};
+    return ERR_NONE;
+  }
   return ERR_WRONGUSAGE;
 }
 
@@ -203,7 +232,7 @@ ErrorCode prepare_output_target(VmState* s)
       alpha_fill_rect(alpha, 0, 0, t.width, t.height, 255);
       plane_free(*t.mask);
       *t.mask = nullptr;
-      *t.transparent_color = -1;
+      if (t.transparent_color) *t.transparent_color = -1;
       *t.alpha = d.target_alpha = alpha;
     }
   }

@@ -14,6 +14,7 @@
 #include "layers/gradient_args.h"
 #include "layers/layer_system.h"
 #include "layers/output_select.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "text/fonts/font_objects.h"
 
@@ -71,11 +72,13 @@ ErrorCode buffers_alloc(VmState*, DisplayRecord* d) { return display_alloc_backb
 
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
-// Brushes first: a picture's texture fill reads its brush.
+// Brushes first: a picture's texture fill reads its brush. Anims come
+// before sprites.
 ErrorCode realize_startup(VmState* vm)
 {
   if (ErrorCode code = brushes_realize(0, 1)) return code;
   if (ErrorCode code = bgpics_realize(vm)) return code;
+  if (ErrorCode code = anims_realize()) return code;
   return fonts_convert_pending();
 }
 ErrorCode realize_brushes(VmState*, int) { return brushes_realize(0, 0); }

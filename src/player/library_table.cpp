@@ -11,6 +11,8 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "media/anim/anim_library.h"
+#include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
 #include "layers/draw_library.h"
 #include "stdlib/dos/dos_library.h"
@@ -48,7 +50,7 @@ ErrorCode open_text(VmState* vm)
   preload_set_text_init(text_init_defaults);
   return text_library_open(vm);
 }
-PLACEHOLDER(anim, kEmpty)
+ErrorCode open_anim(VmState* vm) { return anim_library_open(vm); }
 ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
 ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
@@ -106,12 +108,26 @@ ErrorCode (*library_open_function(int index))(VmState*)
   return g_override[index] ? g_override[index] : kLibraryTable[index].open;
 }
 
-// Stop videos, stop audio, displays, network, graphics, draw buffers,
-// brushes, background pictures, video records, vector paths, sprites,
-// system objects, text, animations, layer buffers, dos objects, memory
-// blocks, event library, samples and music.
+// The shutdown steps, one slot each in this fixed order.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr, sound_stop_all_at_exit, display_library_free, network_free_all, graphics_free_all, draw_shutdown, brush_library_free, nullptr, nullptr, nullptr,
-    nullptr, system_free_all, text_close, nullptr, nullptr, dos_free_all, memblock_free_all, event_close, sound_free_all,
+    nullptr,                  // stop videos
+    sound_stop_all_at_exit,   // stop audio
+    display_library_free,     // displays
+    network_free_all,         // network
+    graphics_free_all,        // graphics
+    draw_shutdown,            // draw buffers
+    brush_library_free,       // brushes
+    nullptr,                  // background pictures
+    nullptr,                  // video records
+    nullptr,                  // vector paths
+    nullptr,                  // sprites
+    system_free_all,          // system objects
+    text_close,               // text
+    anim_shutdown,            // animations
+    nullptr,                  // layer buffers
+    dos_free_all,             // dos objects
+    memblock_free_all,        // memory blocks
+    event_close,              // event library
+    sound_free_all,           // samples and music
 };
 const int kLibraryShutdownCount = sizeof kLibraryShutdown / sizeof kLibraryShutdown[0];

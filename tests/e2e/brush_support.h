@@ -179,7 +179,11 @@ class BrushTest : public pm_test::AppletTest {
   // The brushes the applet dumped, in order.
   std::vector<Argb> dumps(const std::string& source, const std::string& options = "")
   {
-    std::string text = ok(source, options);
+    return parse_dumps(ok(source, options));
+  }
+  // Every brush dumped in a debug text, in order.
+  static std::vector<Argb> parse_dumps(const std::string& text)
+  {
     std::vector<Argb> out;
     size_t at = 0;
     while ((at = text.find("brush ", at)) != std::string::npos) {

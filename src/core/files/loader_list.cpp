@@ -50,3 +50,23 @@ int loaderlist_match(const char* loaders, const char* name, int plugin_wildcard)
     return item_leads(item, name) || (plugin_wildcard && item_leads(item, "plugin"));
   });
 }
+
+int loaderlist_match_explicit(const char* loaders, const char* name) {
+  if (!name || loaderlist_is_default(loaders)) return 0;
+  return loaderlist_match(loaders, name, 0);
+}
+
+namespace {
+
+LoaderNameLookup g_name_lookup = nullptr;
+
+}  // namespace
+
+void loader_name_set_lookup(LoaderNameLookup lookup) { g_name_lookup = lookup; }
+
+const char* loader_name(const void* loader) {
+  if (!loader) return "inbuilt";
+  if (loader == LOADER_NATIVE) return "native";
+  const char* name = g_name_lookup ? g_name_lookup(loader) : nullptr;
+  return name ? name : "plugin";
+}

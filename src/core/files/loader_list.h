@@ -16,3 +16,19 @@ int loaderlist_match(const char* loaders, const char* name, int plugin_wildcard)
 
 // True for NULL, "" and "default" in any case.
 int loaderlist_is_default(const char* loaders);
+
+// 1 only when loaders is no default list and one of its items names the
+// loader as loaderlist_match compares them (the "plugin" item does not
+// count): a plug-in that admits itself only when named asks this.
+int loaderlist_match_explicit(const char* loaders, const char* name);
+
+// The loader of an object opened by the operating system's decoders.
+inline const void* const LOADER_NATIVE = reinterpret_cast<const void*>(1);
+
+// The name scripts see of the loader that opened an object: "inbuilt" for
+// none (the built-in readers), "native" for LOADER_NATIVE, else the
+// plug-in's module name, which the plug-in host tells through the lookup it
+// installs (without one, or when it knows no name, "plugin").
+using LoaderNameLookup = const char* (*)(const void* loader);
+void loader_name_set_lookup(LoaderNameLookup lookup);
+const char* loader_name(const void* loader);

@@ -52,4 +52,33 @@ TEST(LoaderList, Latin1ComparesItsOwnLetters) {
   set_text_mode(TEXTMODE_UTF8);
 }
 
+// Only a list that names the plug-in itself counts: not a default list, not
+// the "plugin" wildcard.
+TEST(LoaderList, ExplicitNaming) {
+  const struct {
+    const char* list;
+    const char* name;
+    int want;
+  } cases[] = {
+      {nullptr, "gifplugin", 0}, {"", "gifplugin", 0},        {"default", "gifplugin", 0},
+      {"plugin", "gifplugin", 0}, {"inbuilt|gif", "gifplugin", 1}, {"GIFPLUGIN", "gifplugin", 1},
+      {"png", "gifplugin", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(loaderlist_match_explicit(c.list, c.name), c.want) << (c.list ? c.list : "NULL") << " / " << c.name;
+}
+
+const char* module_name(const void* loader) { return static_cast<const char*>(loader); }
+
+TEST(LoaderList, LoaderNames) {
+  EXPECT_STREQ(loader_name(nullptr), "inbuilt");
+  EXPECT_STREQ(loader_name(LOADER_NATIVE), "native");
+  static const char kPlugin[] = "animplugin";
+  EXPECT_STREQ(loader_name(kPlugin), "plugin");
+  loader_name_set_lookup(module_name);
+  EXPECT_STREQ(loader_name(kPlugin), "animplugin");
+  EXPECT_STREQ(loader_name(nullptr), "inbuilt");
+  loader_name_set_lookup(nullptr);
+}
+
 }  // namespace
