@@ -326,15 +326,16 @@ ErrorCode shape_render_points(VmState* vm, ShapeRecord* s, PixelPoint* outline, 
     if (!filled)
       return plot_piece(*out, s->shape_off_x, s->shape_off_y, aa_w, aa_h, outline, count, colour, transparency, 0, 1,
                         line_width, nullptr);
+    // A coverage OpenCV refuses stays clear; only running out of memory stops.
     ScopedCoverage shape_cov, border_cov;
     if ((code = shape_cov.create(aa_w, aa_h)) != ERR_NONE ||
-        (code = cv_draw_points(shape_cov.get(), outline, count, 1, 0)) != ERR_NONE)
-      return coverage_stop(code);
+        (code = coverage_stop(cv_draw_points(shape_cov.get(), outline, count, 1, 0))) != ERR_NONE)
+      return code;
     if (s->has_border) {
       move_points(border, border_count, 2);
       if ((code = border_cov.create(border_w + 5, border_h + 5)) != ERR_NONE ||
-          (code = cv_draw_points(border_cov.get(), border, border_count, 1, 0)) != ERR_NONE)
-        return coverage_stop(code);
+          (code = coverage_stop(cv_draw_points(border_cov.get(), border, border_count, 1, 0))) != ERR_NONE)
+        return code;
     }
     ShapeComposition c{};
     c.shape = shape_cov->plane, c.border = s->has_border ? border_cov->plane : nullptr;
@@ -404,9 +405,8 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
   if ((code = fill_source(vm, s, s->shape_w, s->shape_h, 0, 0, s->shape_w, s->shape_h, &fill)) != ERR_NONE)
     return code;
   ScopedCoverage shape_cov, border_cov;
-  if ((code = vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return coverage_stop(code);
-  if (s->has_border && (code = vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE)
-    return coverage_stop(code);
+  if ((code = vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
+  if (s->has_border && (code = vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE) return code;
   ShapeComposition c{};
   c.shape = shape_cov->plane, c.border = s->has_border ? border_cov->plane : nullptr;
   c.bitmap = out->bitmap, c.alpha = out->alpha;

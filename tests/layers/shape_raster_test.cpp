@@ -34,6 +34,7 @@
 #include "layers/shape_cases.h"
 #include "layers/shape_coverage.h"
 #include "layers/shape_raster.h"
+#include "layers/shape_vector.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/bitmap/bitmap_state.h"
@@ -338,7 +339,9 @@ TEST_F(ShapeRaster, FiguresOfTheDescription)
   std::vector<uint32_t> p = pixels();
   for (int y = 0; y < 40; y++)
     for (int x = 0; x < 40; x++)
-      if (p[y * 40 + x]) EXPECT_TRUE(x >= 8 && x < 34 && y >= 8 && y < 34) << x << "," << y;
+      if (p[y * 40 + x]) {
+        EXPECT_TRUE(x >= 8 && x < 34 && y >= 8 && y < 34) << x << "," << y;
+      }
   EXPECT_EQ(p[20 * 40 + 20], 0x00FF00u);
 
   // A translucent shadow and border over white: each blends only with
@@ -482,6 +485,48 @@ TEST_F(ShapeRaster, TexturesTileScaledByAPureScaleOnly)
   EXPECT_EQ(count_not(pixels(), 0xFFFFFF), 0);
 }
 
+// The vector engine's seam: a smooth (anti-aliased, modern) circle takes
+// its coverage from the engine, measured for the border and rendered into
+// images of the sizes measured, and is composed like the point path's.
+std::vector<VecShapeRender> g_engine_calls;
+void square_engine(VecShapeRender* r)
+{
+  g_engine_calls.push_back(*r);
+  const int side = r->width + 2 * r->border_size;
+  if (!r->target) {
+    r->out_width = r->out_height = side;
+    return;
+  }
+  for (int y = 0; y < r->out_height; y++) std::fill_n(r->target + y * r->target_row_bytes, r->out_width, 255);
+}
+const ShapeVectorEngine kSquareEngine = {square_engine};
+
+TEST_F(ShapeRaster, SmoothCurvesComposeTheVectorEnginesCoverage)
+{
+  shape_vector_install(&kSquareEngine);
+  Shape round = ellipse(10, 10).antialias().edge(3).shadow(4, 3).at(5, 5);
+  round.style.tail.draw.border_color = 0x0000FF;
+  round.style.tail.draw.shadow_color = 0x404040;
+  target(40, 40, 0xFFFFFF);
+  const ErrorCode code = draw(round, 0xFF0000);
+  shape_vector_install(nullptr);
+  ASSERT_EQ(code, ERR_NONE);
+  std::vector<int> rendered;
+  for (const VecShapeRender& r : g_engine_calls)
+    if (r.target) {
+      rendered.push_back(r.out_width * 100 + r.border_size);
+      EXPECT_GE(r.target_row_bytes, r.out_width);
+    }
+  EXPECT_EQ(rendered, (std::vector<int>{2100, 2703}));
+  const std::vector<uint32_t> p = pixels();
+  EXPECT_EQ(p[31 * 40 + 31], 0x404040u);  // the shadow, 27 x 27 from (6, 6)
+  EXPECT_EQ(p[3 * 40 + 3], 0x0000FFu);    // the border, 27 x 27 from (2, 2)
+  // The shape, 21 x 21 from (5, 5), blended over the border at full
+  // coverage: (0 + 255 · 255) >> 8 in its red.
+  EXPECT_EQ(p[15 * 40 + 15], 0xFE0000u);
+  EXPECT_EQ(p[1 * 40 + 1], 0xFFFFFFu);
+}
+
 // ---- Mask and alpha outputs ----------------------------------------------------------------
 
 TEST_F(ShapeRaster, MaskOutputsTakeTheMaskMode)
@@ -545,7 +590,9 @@ TEST_F(ShapeRaster, AThickAntiAliasedLineStaysInItsGrownBox)
   EXPECT_GT(count_not(p, 0), 40);
   for (int y = 0; y < 30; y++)
     for (int x = 0; x < 40; x++)
-      if (p[y * 40 + x]) EXPECT_TRUE(x >= 6 && x < 27 && y >= 6 && y < 17) << x << "," << y;
+      if (p[y * 40 + x]) {
+        EXPECT_TRUE(x >= 6 && x < 27 && y >= 6 && y < 17) << x << "," << y;
+      }
 }
 
 TEST_F(ShapeRaster, ATranslucentLineMixesOnce)
