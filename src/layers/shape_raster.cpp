@@ -65,10 +65,10 @@ ErrorCode fill_source(VmState* vm, const ShapeRecord* s, int width, int height, 
 
 uint32_t transparency_of(uint32_t colour) { return colour >> 24; }
 
-// The shape's own shadow and border transparencies (0 without them).
+// Whether the colour, the border or the shadow of the shape has a transparency.
 bool any_transparency(const ShapeRecord* s)
 {
-  return transparency_of(s->color) || (s->has_border && s->border_transp) || (s->has_shadow && s->shadow_transp);
+  return transparency_of(s->color) || s->border_transp || s->shadow_transp;  // 0 without border or shadow
 }
 
 void move_points(PixelPoint* p, int n, int d)
@@ -89,6 +89,26 @@ ErrorCode plot_piece(const OwnedPlanes& pic, int x, int y, int width, int height
   job.filled = filled, job.antialias = antialias, job.outline_thickness = thickness;
   job.fill = fill;
   return raster_polygon(job);
+}
+
+// Shadow, border and shape of the record through their coverages into the picture.
+void compose(const ShapeRecord* s, const OwnedPlanes& pic, const CoverageImage* shape, const CoverageImage* border,
+             int left, int top, int right, int bottom, const BitmapHandle* fill)
+{
+  ShapeComposition c{};
+  c.shape = shape->plane, c.border = border ? border->plane : nullptr;
+  c.bitmap = pic.bitmap, c.alpha = pic.alpha;
+  c.has_shadow = int(s->has_shadow), c.has_border = int(s->has_border);
+  c.left = left, c.top = top, c.shape_x = s->shape_off_x, c.shape_y = s->shape_off_y;
+  c.right = right, c.bottom = bottom;
+  c.border_w = border ? border->width : 0, c.border_h = border ? border->height : 0;
+  c.shape_w = shape->width, c.shape_h = shape->height;
+  c.total_w = pic.width, c.total_h = pic.height;
+  c.colour = s->color & 0xFFFFFF, c.shadow_colour = s->shadow_rgb, c.border_colour = s->border_rgb;
+  c.shadow_transp = int(s->shadow_transp), c.border_transp = int(s->border_transp);
+  c.shape_transp = int(transparency_of(s->color));
+  c.fill = fill;
+  blit_shape_with_shadow_border(c);
 }
 
 // The smooth shapes' coverage from the vector engine, border 0 for the
@@ -307,7 +327,7 @@ ErrorCode shape_render_points(VmState* vm, ShapeRecord* s, PixelPoint* outline, 
   const uint32_t colour = s->color & 0xFFFFFF;
   const bool antialias = s->antialias, filled = s->fill_type != FILLNONE;
   const int line_width = s->style->tail.draw.line_width;
-  const int shadow_t = s->has_shadow ? int(s->shadow_transp) : 0, border_t = s->has_border ? int(s->border_transp) : 0;
+  const int shadow_t = int(s->shadow_transp), border_t = int(s->border_transp);
   ErrorCode code = new_picture(s->total_w, s->total_h, antialias || any_transparency(s), out);
   if (code) return code;
 
@@ -337,18 +357,8 @@ ErrorCode shape_render_points(VmState* vm, ShapeRecord* s, PixelPoint* outline, 
           (code = coverage_stop(cv_draw_points(border_cov.get(), border, border_count, 1, 0))) != ERR_NONE)
         return code;
     }
-    ShapeComposition c{};
-    c.shape = shape_cov->plane, c.border = s->has_border ? border_cov->plane : nullptr;
-    c.bitmap = out->bitmap, c.alpha = out->alpha;
-    c.has_shadow = int(s->has_shadow), c.has_border = int(s->has_border);
-    c.left = left, c.top = top, c.shape_x = s->shape_off_x, c.shape_y = s->shape_off_y;
-    c.right = right, c.bottom = bottom;
-    c.border_w = border_w + 5, c.border_h = border_h + 5, c.shape_w = aa_w, c.shape_h = aa_h;
-    c.total_w = s->total_w, c.total_h = s->total_h;
-    c.colour = colour, c.shadow_colour = s->shadow_rgb, c.border_colour = s->border_rgb;
-    c.shadow_transp = shadow_t, c.border_transp = border_t, c.shape_transp = transparency;
-    c.fill = fill.bitmap;
-    blit_shape_with_shadow_border(c);
+    compose(s, *out, shape_cov.get(), s->has_border ? border_cov.get() : nullptr, left, top, right, bottom,
+            fill.bitmap);
     s->shape_off_x += 2, s->shape_off_y += 2;
     return ERR_NONE;
   }
@@ -374,7 +384,7 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
 {
   const int transparency = int(transparency_of(s->color));
   const uint32_t colour = s->color & 0xFFFFFF;
-  const int shadow_t = s->has_shadow ? int(s->shadow_transp) : 0, border_t = s->has_border ? int(s->border_transp) : 0;
+  const int shadow_t = int(s->shadow_transp), border_t = int(s->border_transp);
   const bool plain_box = s->kind == OBJ_BOX && !shape_has_corners(s);
   ErrorCode code;
   if (plain_box && box_may_go_direct(s)) {
@@ -407,19 +417,8 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
   ScopedCoverage shape_cov, border_cov;
   if ((code = vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
   if (s->has_border && (code = vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE) return code;
-  ShapeComposition c{};
-  c.shape = shape_cov->plane, c.border = s->has_border ? border_cov->plane : nullptr;
-  c.bitmap = out->bitmap, c.alpha = out->alpha;
-  c.has_shadow = int(s->has_shadow), c.has_border = int(s->has_border);
-  c.left = left, c.top = top, c.shape_x = s->shape_off_x, c.shape_y = s->shape_off_y;
-  c.right = right, c.bottom = bottom;
-  c.border_w = s->has_border ? border_cov->width : 0, c.border_h = s->has_border ? border_cov->height : 0;
-  c.shape_w = s->shape_w, c.shape_h = s->shape_h;
-  c.total_w = total_w, c.total_h = total_h;
-  c.colour = colour, c.shadow_colour = s->shadow_rgb, c.border_colour = s->border_rgb;
-  c.shadow_transp = shadow_t, c.border_transp = border_t, c.shape_transp = transparency;
-  c.fill = fill.bitmap;
-  blit_shape_with_shadow_border(c);
+  compose(s, *out, shape_cov.get(), s->has_border ? border_cov.get() : nullptr, left, top, right, bottom,
+          fill.bitmap);
   return ERR_NONE;
 }
 

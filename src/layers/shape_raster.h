@@ -51,6 +51,9 @@ enum : uint32_t {
 ErrorCode shape_build_box(VmState* vm, uint32_t layer_ref, LayerState* layer_state, const FillStyle* style, int x,
                           int y, int width, int height, uint32_t color, const int32_t corners[4],
                           TransformRecord* transform, ObjectAttributes* attributes, uint32_t flags);
+// Each corner percentage (of half the box's smaller side) into 0..100;
+// the box builder clamps its corners so.
+void clamp_corner_percents(int32_t corners[4]);
 // kind OBJ_CIRCLE or OBJ_ELLIPSE: a shape of (2·xradius + 1) x (2·yradius + 1).
 ErrorCode shape_build_ellipse(VmState* vm, uint32_t layer_ref, LayerState* layer_state, const FillStyle* style,
                               int kind, int x, int y, int xradius, int yradius, uint32_t color,

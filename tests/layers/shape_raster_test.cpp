@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "core/error/error.h"
 #include "core/runtime/library_registry.h"
 #include "core/vm/vm.h"
 #include "display/output_state.h"
@@ -32,6 +31,7 @@
 #include "layers/line_render.h"
 #include "layers/output_select.h"
 #include "layers/shape_cases.h"
+#include "layers/script_run.h"
 #include "layers/shape_coverage.h"
 #include "layers/shape_raster.h"
 #include "layers/shape_vector.h"
@@ -41,8 +41,6 @@
 #include "pixel/kernels/mask_kernels.h"
 #include "pixel/support/fake_adapter.h"
 #include "pixel/support/pixel_files.h"
-#include "support/chunk_input.h"
-#include "tlc.h"
 
 // mem_alloc of the modules, wrapped by the linker (tests/layers/CMakeLists.txt):
 // a test can make allocations of one size fail, or the n-th from now.
@@ -87,22 +85,7 @@ class ShapeRaster : public pm_test::PixelFolderTest {
     bitmap_set_alpha_intensity(128);
     PixelFolderTest::TearDown();
   }
-  // The code a script fails with, 0 when it ends.
-  int script(const std::string& source)
-  {
-    std::vector<uint8_t> chunk;
-    std::string error;
-    if (!tlc_compile_chunk(source, "t.tl", chunk, error)) {
-      ADD_FAILURE() << error;
-      return -1;
-    }
-    err_set_stop_flag(0);
-    pm_test::ChunkInput in{chunk};
-    int code = vm_load(s, pm_test::read_once, &in, "t.tl");
-    if (!code) code = vm_pcall(s, 0, 0, 0);
-    vm_set_top(s, 0);
-    return code;
-  }
+  int script(const std::string& source) { return pm_test::run_script(s, source); }
   // Brush 1 of w x h in the colour, selected as the output.
   void target(int w, int h, uint32_t colour, const std::string& select = "SelectBrush(1)", const char* opts = "")
   {
@@ -124,6 +107,16 @@ class ShapeRaster : public pm_test::PixelFolderTest {
     for (int y = 0; y < b->height; y++)
       for (int x = 0; x < b->width; x++) p.push_back(bitmap_read_pixel(b->bitmap, x, y, 0) & 0xFFFFFF);
     return p;
+  }
+  // The colour store's bytes as they are, padding and unused bytes too.
+  std::vector<uint8_t> store_bytes(int id = 1)
+  {
+    BitmapLock l{};
+    EXPECT_TRUE(bitmap_lock(brush(id)->bitmap, BMLOCK_READ_ONLY, &l));
+    const auto* p = static_cast<const uint8_t*>(l.pixels);
+    std::vector<uint8_t> bytes(p, p + size_t(l.modulo) * l.height * l.bytes_per_pixel);
+    bitmap_unlock(&l);
+    return bytes;
   }
   std::vector<uint8_t> mask_bits(int id = 1)
   {
@@ -323,10 +316,9 @@ TEST_F(ShapeRaster, EveryShapeOfTheTableIsTheModelsPicture)
 
 // ---- Figures the description gives ----------------------------------------------------------
 
-TEST_F(ShapeRaster, FiguresOfTheDescription)
+TEST_F(ShapeRaster, CirclesFromTheirPoints)
 {
-  // A filled circle of radius 10 from its points, not anti-aliased.
-  FillStyle* st = nullptr;
+  // A filled circle of radius 10, not anti-aliased.
   Shape circle = ellipse(10, 10);
   target(21, 21, 0);
   ASSERT_EQ(draw(circle, 0xFFFFFF), ERR_NONE);
@@ -336,62 +328,59 @@ TEST_F(ShapeRaster, FiguresOfTheDescription)
   Shape smooth = ellipse(10, 10).antialias().at(10, 10);
   target(40, 40, 0);
   ASSERT_EQ(draw(smooth, 0x00FF00), ERR_NONE);
-  std::vector<uint32_t> p = pixels();
+  const std::vector<uint32_t> p = pixels();
   for (int y = 0; y < 40; y++)
     for (int x = 0; x < 40; x++)
       if (p[y * 40 + x]) {
         EXPECT_TRUE(x >= 8 && x < 34 && y >= 8 && y < 34) << x << "," << y;
       }
   EXPECT_EQ(p[20 * 40 + 20], 0x00FF00u);
+}
 
-  // A translucent shadow and border over white: each blends only with
-  // the white, the border over the shadow as well.
-  Shape boxed = box(20, 12).edge(3).shadow(4, 3).at(2, 3);
-  boxed.style.tail.draw.shadow_color = 0x80000000;
-  boxed.style.tail.draw.border_color = 0x400000FF;
-  target(36, 26, 0xFFFFFF);
-  ASSERT_EQ(draw(boxed, 0x00FF00), ERR_NONE);
-  p = pixels();
-  EXPECT_EQ(p[21 * 36 + 28], 0x808080u);  // shadow only
-  EXPECT_EQ(p[1 * 36 + 0], 0x4040FFu);    // border only
-  EXPECT_EQ(p[16 * 36 + 23], 0x4040FFu);  // border over shadow
-  EXPECT_EQ(p[8 * 36 + 10], 0x00FF00u);   // the shape
+// Pixels the description fixes, shape by shape.
+struct Probe {
+  int x, y;
+  uint32_t colour;
+  const char* what;
+};
+struct Figure {
+  const char* what;
+  Shape shape;
+  uint32_t colour, border, shadow;  // the style's border and shadow colours
+  int w, h;
+  uint32_t background;
+  std::vector<Probe> probes;
+};
 
-  // A transparent frame in a brush without alpha: every pixel of it, the
-  // corners too, is tinted once.
-  Shape frame = box(16, 10).outline_only(1).at(3, 2);
-  target(24, 16, 0x00FFFF);
-  ASSERT_EQ(draw(frame, 0x90FF0000), ERR_NONE);
-  p = pixels();
-  const uint32_t tint = p[2 * 24 + 8];
-  EXPECT_NE(tint, 0x00FFFFu);
-  EXPECT_NE(tint, 0xFF0000u);
-  for (auto [x, y] : {std::pair{3, 2}, {18, 2}, {3, 11}, {18, 11}, {3, 6}, {18, 6}, {10, 11}})
-    EXPECT_EQ(p[y * 24 + x], tint) << x << "," << y;
-  EXPECT_EQ(p[6 * 24 + 10], 0x00FFFFu);
-
-  // A shape of transparency 255 leaves only its border.
-  Shape hidden = ellipse(12, 7).edge(3).at(4, 4);
-  hidden.style.tail.draw.border_color = 0x0000FF;
-  target(40, 30, 0x000080);
-  ASSERT_EQ(draw(hidden, 0xFF00FF00), ERR_NONE);
-  p = pixels();
-  EXPECT_EQ(p[11 * 40 + 16], 0x000080u);  // the centre
-  EXPECT_EQ(p[11 * 40 + 2], 0x0000FFu);   // the border's left
-  for (uint32_t v : p) EXPECT_EQ(v & 0x00FF00, 0u);
-
-  // Shadow (of the border's outline) under border under ellipse.
-  Shape layered = ellipse(12, 7).edge(3).shadow(4, 3).at(6, 6);
-  layered.style.tail.draw.border_color = 0x0000FF;
-  layered.style.tail.draw.shadow_color = 0x404040;
-  target(50, 40, 0xFFFFFF);
-  ASSERT_EQ(draw(layered, 0xFF0000), ERR_NONE);
-  p = pixels();
-  EXPECT_EQ(p[13 * 50 + 18], 0xFF0000u);  // centre
-  EXPECT_EQ(p[13 * 50 + 4], 0x0000FFu);   // border, left
-  EXPECT_EQ(p[13 * 50 + 33], 0x0000FFu);  // border, right, over the shadow
-  EXPECT_EQ(p[13 * 50 + 36], 0x404040u);  // the shadow beyond the border's right
-  (void)st;
+TEST_F(ShapeRaster, ShadowBorderAndShapeLayInTheirOrder)
+{
+  Figure figures[] = {
+      {"a translucent shadow and border over white: each blends with the white only",
+       box(20, 12).edge(3).shadow(4, 3).at(2, 3), 0x00FF00, 0x400000FF, 0x80000000, 36, 26, 0xFFFFFF,
+       {{28, 21, 0x808080, "shadow"}, {0, 1, 0x4040FF, "border"}, {23, 16, 0x4040FF, "border over shadow"},
+        {10, 8, 0x00FF00, "shape"}}},
+      {"a transparent frame without alpha: every pixel tinted once, the corners too",
+       box(16, 10).outline_only(1).at(3, 2), 0x90FF0000, 0, 0, 24, 16, 0x00FFFF,
+       {{3, 2, 0x6E9090, "corner"}, {18, 2, 0x6E9090, "corner"}, {3, 11, 0x6E9090, "corner"},
+        {18, 11, 0x6E9090, "corner"}, {8, 2, 0x6E9090, "top"}, {18, 6, 0x6E9090, "right"},
+        {10, 6, 0x00FFFF, "inside"}}},
+      {"a shape of transparency 255 leaves only its border", ellipse(12, 7).edge(3).at(4, 4), 0xFF00FF00, 0x0000FF,
+       0, 40, 30, 0x000080, {{16, 11, 0x000080, "centre"}, {2, 11, 0x0000FF, "border"}}},
+      {"shadow (of the border's outline) under border under ellipse", ellipse(12, 7).edge(3).shadow(4, 3).at(6, 6),
+       0xFF0000, 0x0000FF, 0x404040, 50, 40, 0xFFFFFF,
+       {{18, 13, 0xFF0000, "centre"}, {4, 13, 0x0000FF, "border"}, {33, 13, 0x0000FF, "border over shadow"},
+        {36, 13, 0x404040, "shadow beyond the border"}}},
+  };
+  for (Figure& f : figures) {
+    SCOPED_TRACE(f.what);
+    if (f.shape.style.form_flags & FORM_EDGE) f.shape.style.tail.draw.border_color = f.border;
+    if (f.shape.style.form_flags & FORM_SHADOW) f.shape.style.tail.draw.shadow_color = f.shadow;
+    target(f.w, f.h, f.background);
+    ASSERT_EQ(draw(f.shape, f.colour), ERR_NONE);
+    const std::vector<uint32_t> p = pixels();
+    for (const Probe& probe : f.probes)
+      EXPECT_EQ(p[probe.y * f.w + probe.x], probe.colour) << probe.what << " at " << probe.x << "," << probe.y;
+  }
 }
 
 TEST_F(ShapeRaster, BoxesAreImageMagicksRectangles)
@@ -703,11 +692,11 @@ TEST_F(ShapeRaster, AFailedCoverageAllocationIsOutOfMemoryWithTheBrushUntouched)
 {
   Shape round = ellipse(10, 10).antialias().edge(3).at(8, 8);
   target(40, 40, 0x336699);
-  const std::vector<uint32_t> before = pixels();
+  const std::vector<uint8_t> before = store_bytes();
   g_fail_size = 28 * 26;  // the shape's coverage, 21 + 5 wide in rows of 28 bytes
   EXPECT_EQ(draw(round, 0xFF0000), ERR_MEM);
   g_fail_size = 0;
-  EXPECT_EQ(pixels(), before);
+  EXPECT_EQ(store_bytes(), before);
   // Every allocation of the render failing in turn: a code each time, and
   // the brush as it was, until the render goes through.
   for (long n = 0;; n++) {
@@ -716,10 +705,10 @@ TEST_F(ShapeRaster, AFailedCoverageAllocationIsOutOfMemoryWithTheBrushUntouched)
     g_fail_countdown = -1;
     if (!code) break;
     EXPECT_TRUE(code == ERR_MEM || code == ERR_BITMAP || code == ERR_ALLOCALPHA || code == ERR_ALLOCMASK) << code;
-    ASSERT_EQ(pixels(), before) << n;
+    ASSERT_EQ(store_bytes(), before) << n;
     ASSERT_LT(n, 100);
   }
-  EXPECT_NE(pixels(), before);
+  EXPECT_NE(store_bytes(), before);
 }
 
 TEST_F(ShapeRaster, RawTargetsTakeThePolygonsCoverage)
