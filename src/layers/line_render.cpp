@@ -122,7 +122,7 @@ ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, i
   } else if (!(pic.mask = mask_new(bitmap, bw, bh, 1, nullptr, 0))) {
     return ERR_ALLOCMASK;
   }
-  // The end points relative to the picture (64-bit: the box fits in 32).
+  // The end points relative to the picture (they fit in 32 bits as its box does).
   const RasterLine line{int(s.x1 - sx + shift), int(s.y1 - sy + shift), int(s.x2 - sx + shift),
                         int(s.y2 - sy + shift)};
   const RasterClip box{0, 0, bw, bh, nullptr};
