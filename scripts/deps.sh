@@ -9,6 +9,7 @@ packages=(
   libxfixes-dev  # the pointer tests' cursor reader
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the menu strip's labels
   libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libopencv-imgproc-dev  # the shape rasteriser's coverage (with libopencv-core-dev)
   # independent tools the tests compare against, and their peers
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
   sox ffmpeg lua5.1 curl python3-pyftpdlib
@@ -22,7 +23,7 @@ packages=(
 )
 # Benchmarks only (run by hand): bash scripts/deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libssl-dev libpixman-1-dev libopencv-dev valgrind)
+  packages+=(libssl-dev libpixman-1-dev valgrind)
 fi
 missing=()
 for p in "${packages[@]}"; do

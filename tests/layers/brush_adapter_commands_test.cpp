@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/error/error.h"
 #include "core/runtime/library_registry.h"
 #include "core/vm/vm.h"
 #include "layers/brush_library.h"
 #include "layers/brush_store.h"
+#include "layers/script_run.h"
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/support/fake_adapter.h"
-#include "support/chunk_input.h"
-#include "tlc.h"
 
 namespace {
 
@@ -34,22 +32,7 @@ class AdapterBrushCommands : public ::testing::Test {
     vm_close(s);
     library_registry_free();
   }
-  // The code a script fails with, 0 when it ends.
-  int run(const std::string& source)
-  {
-    std::vector<uint8_t> chunk;
-    std::string error;
-    if (!tlc_compile_chunk(source, "t.tl", chunk, error)) {
-      ADD_FAILURE() << error;
-      return -1;
-    }
-    err_set_stop_flag(0);  // the failure of an earlier script set it
-    pm_test::ChunkInput in{chunk};
-    int code = vm_load(s, pm_test::read_once, &in, "t.tl");
-    if (!code) code = vm_pcall(s, 0, 0, 0);
-    vm_set_top(s, 0);
-    return code;
-  }
+  int run(const std::string& source) { return pm_test::run_script(s, source); }
   VmState* s = nullptr;
 };
 

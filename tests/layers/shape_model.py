@@ -1,16 +1,27 @@
 #!/usr/bin/python3
-"""A model of the shape geometry pass, written from its description: the
-sine and cosine tables, the curve, rounded-box and polygon outlines, the
-turn about an anchor, the polygon border offset and the sizes and offsets
-of shape, border and shadow, with the renderer's growth for its pen.
+"""A model of the shape geometry pass and of the renderer's compositing,
+written from their description: the sine and cosine tables, the curve,
+rounded-box and polygon outlines, the turn about an anchor, the polygon
+border offset and the sizes and offsets of shape, border and shadow, with
+the renderer's growth for its pen; then which coverages a shape is drawn
+through, how the pen, the coverage paint and the alpha copies lay shadow,
+border and shape into the shape's picture, the plain boxes' fills, and the
+blit of the picture into a brush.
 
-Reads one shape per line from the file named as its argument (or standard
-input):
-  name kind w h rx ry start end clockwise ca cb cc cd m0 m1 m2 m3 ax ay
-  fill form border_size border_color shadow_size shadow_dir shadow_color
-  line_width x y line_based nverts x0 y0 x1 y1 ...
-and prints for each the record's geometry fields and both outlines, or
-the error code. Numbers are decimal; reals are given with 17 digits.
+  shape_model.py FILE              the geometry of one shape per line:
+      name kind w h rx ry start end clockwise ca cb cc cd m0 m1 m2 m3 ax ay
+      fill form border_size border_color shadow_size shadow_dir shadow_color
+      line_width x y line_based nverts x0 y0 x1 y1 ...
+    prints for each the record's geometry fields and both outlines, or the
+    error code. Numbers are decimal; reals are given with 17 digits.
+  shape_model.py --draws FILE      render cases, each a block
+      render NAME / a shape line / colour C / target W H BACKGROUND / end
+    prints for each case the coverage images it is drawn through:
+      draw KEY W H fill|outline ANTIALIAS THICKNESS N x,y ...
+  shape_model.py --render FILE     the same blocks, each with its coverages
+    drawn by the caller (cover KEY W H, then H rows of W bytes in hex)
+    before its end; prints the brush after the shape was drawn into it:
+      pixels W H, then H rows of W colours 0xRRGGBB in hex.
 """
 import math
 import sys
@@ -439,8 +450,7 @@ def points_text(pts):
     return ' '.join('%d,%d' % p for p in pts)
 
 
-def main():
-    source = open(sys.argv[1]) if len(sys.argv) > 1 else sys.stdin
+def geometry_main(source):
     for line in source:
         if not line.strip():
             continue
@@ -457,6 +467,319 @@ def main():
         print(' '.join('%s=%d' % (k, g[k]) for k in FIELDS))
         print('outline', len(shape_pts), points_text(shape_pts))
         print('border', len(border_pts), points_text(border_pts))
+
+
+# ---- The renderer ------------------------------------------------------------------------------
+
+def mix(a, b, w):
+    """channel_mix: (a (256 - w) + b w) >> 8, channel by channel."""
+    out = 0
+    for shift in (16, 8, 0):
+        x, y = (a >> shift) & 255, (b >> shift) & 255
+        out |= ((x * (256 - w) + y * w) >> 8) << shift
+    return out
+
+
+class Picture:
+    """A colour bitmap with an alpha plane or a mask, all clear."""
+
+    def __init__(self, w, h, with_alpha):
+        self.w, self.h = w, h
+        self.col = [[0] * w for _ in range(h)]
+        self.alpha = [[0] * w for _ in range(h)] if with_alpha else None
+        self.mask = None if with_alpha else [[0] * w for _ in range(h)]
+
+    def inside(self, x, y):
+        return 0 <= x < self.w and 0 <= y < self.h
+
+
+def cells(cov, x0, y0, pic):
+    """The non-zero coverage bytes with their places on the picture."""
+    for j, row in enumerate(cov):
+        for i, c in enumerate(row):
+            if c and pic.inside(x0 + i, y0 + j):
+                yield x0 + i, y0 + j, c
+
+
+def pen_plot(pic, cov, x0, y0, colour, base, solid):
+    """The pen over a coverage: solid at its level, else at the coverage
+    scaled by it; with an alpha plane the colour is copied and the alpha
+    is the level, else mixed in by it and the mask bit set."""
+    for x, y, c in cells(cov, x0, y0, pic):
+        level = base if solid else (c if base == 255 else c * base // 255)
+        if level == 255 or pic.alpha is not None:
+            pic.col[y][x] = colour
+        else:
+            pic.col[y][x] = mix(pic.col[y][x], colour, level)
+        if pic.alpha is not None:
+            pic.alpha[y][x] = level
+        else:
+            pic.mask[y][x] = 1
+
+
+def lay(pic, cov, x0, y0, colour, t):
+    """The first piece: the colour where the coverage is set, its alpha copied (scaled)."""
+    for x, y, c in cells(cov, x0, y0, pic):
+        pic.col[y][x] = colour
+        pic.alpha[y][x] = (255 - t) * c // 255 if t else c
+
+
+def over(pic, cov, x0, y0, colour, t):
+    """Blended over what is there, the alpha combined at the level."""
+    level = 255 - t
+    for x, y, c in cells(cov, x0, y0, pic):
+        ch = pic.alpha[y][x]
+        if ch == 0:
+            pic.col[y][x] = colour
+            pic.alpha[y][x] = level * c // 255
+        else:
+            pic.col[y][x] = mix(pic.col[y][x], colour, c)
+            pic.alpha[y][x] = level * ((ch * (256 - c) + c * c) >> 8) // 255
+
+
+def clear_out(pic, cov, x0, y0):
+    for x, y, c in cells(cov, x0, y0, pic):
+        pic.alpha[y][x] = 255 - c
+
+
+def compose(pic, g, shape_cov, border_cov, sx, sy, colour, t, st, bt):
+    left, top, right, bottom = shadow_margins(g['shadow_size'], g['shadow_dir'])
+    if g['has_shadow']:
+        lay(pic, border_cov if g['has_border'] else shape_cov, right, bottom, g['shadow_rgb'], st)
+    if g['has_border']:
+        if g['has_shadow']:
+            over(pic, border_cov, left, top, g['border_rgb'], bt)
+        else:
+            lay(pic, border_cov, left, top, g['border_rgb'], bt)
+        if t or bt:
+            clear_out(pic, shape_cov, sx, sy)
+        if t == 255:
+            return
+    if not g['has_border']:
+        sx, sy = left, top
+    if g['has_shadow'] or g['has_border']:
+        over(pic, shape_cov, sx, sy, colour, t)
+    else:
+        lay(pic, shape_cov, sx, sy, colour, t)
+
+
+def line_based(s):
+    """Without a vector engine every curve is drawn from its points; boxes
+    are when rounded, turned, thick outlines or anti-aliased."""
+    if s['kind'] != BOX:
+        return 1
+    if any(s['corners']) or not identity(s['m']):
+        return 1
+    if s['fill'] == FILLNONE and s['line_width'] > 1:
+        return 1
+    return int(bool(s['form'] & ANTIALIAS))
+
+
+def scaled_style(s):
+    """The renderer's copy of the style: shadow and outline width scaled by
+    |m0| and rounded, then the style's limits."""
+    k = abs(s['m'][0])
+    s['shadow_size'] = min(max(rnd(k * s['shadow_size']), 1), 64)
+    s['line_width'] = max(rnd(k * s['line_width']), 1)
+    s['border_size'] = min(max(s['border_size'], 1), 64)
+    if not 0 <= s['shadow_dir'] <= 7:
+        s['shadow_dir'] = 3
+
+
+class Case:
+    def __init__(self, name):
+        self.name = name
+        self.shape = None
+        self.colour = 0
+        self.target = (0, 0, 0)
+        self.covers = {}
+        self.draws = []
+
+    def draw(self, key, w, h, kind, aa, thickness, pts):
+        self.draws.append('draw %s %d %d %s %d %d %d %s' % (key, w, h, kind, aa, thickness, len(pts), points_text(pts)))
+        return self.covers.get(key, [[0] * w for _ in range(h)])
+
+
+def point_path(case, s, g, pts, bpts):
+    t, colour = case.colour >> 24, case.colour & 0xFFFFFF
+    st = g['shadow_transp'] if g['has_shadow'] else 0
+    bt = g['border_transp'] if g['has_border'] else 0
+    aa, filled, lw = g['antialias'], s['fill'] != FILLNONE, s['line_width']
+    pic = Picture(g['total_w'], g['total_h'], aa or t or st or bt)
+    left, top, right, bottom = shadow_margins(g['shadow_size'], g['shadow_dir'])
+    sx, sy = g['shape_off_x'], g['shape_off_y']
+    if aa:
+        grown = [(x + 2, y + 2) for x, y in pts]
+        if not filled:
+            cov = case.draw('shape', g['shape_w'] + 5, g['shape_h'] + 5, 'outline', 1, lw, grown)
+            pen_plot(pic, cov, sx, sy, colour, 255 - t, False)
+            return pic
+        shape_cov = case.draw('shape', g['shape_w'] + 5, g['shape_h'] + 5, 'fill', 1, 0, grown)
+        border_cov = None
+        if g['has_border']:
+            border_cov = case.draw('border', g['border_w'] + 5, g['border_h'] + 5, 'fill', 1, 0,
+                                   [(x + 2, y + 2) for x, y in bpts])
+        compose(pic, g, shape_cov, border_cov, sx, sy, colour, t, st, bt)
+        return pic
+    kind, thick = ('fill', 0) if filled else ('outline', lw)
+    if g['has_shadow']:
+        b = g['has_border']
+        cov = case.draw('shadow', g['border_w'] if b else g['shape_w'], g['border_h'] if b else g['shape_h'], kind,
+                        0, thick, bpts if b else pts)
+        pen_plot(pic, cov, right, bottom, g['shadow_rgb'], 255 - st, True)
+    if g['has_border']:
+        cov = case.draw('border', g['border_w'], g['border_h'], kind, 0, thick, bpts)
+        pen_plot(pic, cov, left, top, g['border_rgb'], 255 - bt, True)
+    cov = case.draw('shape', g['shape_w'], g['shape_h'], kind, 0, thick, pts)
+    pen_plot(pic, cov, sx, sy, colour, 255 - t, True)
+    return pic
+
+
+def edges(x, y, w, h, skip):
+    """The frame's edges, each corner in one of them; skip: left, right, top, bottom."""
+    if w == 1 or h == 1:
+        return [(x, y, w, h)]
+    sl, sr, stp, sb = skip
+    out = []
+    if not stp:
+        out.append((x, y, w - (0 if sr else 1), 1))
+    if not sr:
+        out.append((x + w - 1, y, 1, h - (0 if sb else 1)))
+    if not sb:
+        out.append((x + (0 if sl else 1), y + h - 1, w - (0 if sl else 1), 1))
+    if not sl:
+        out.append((x, y + (0 if stp else 1), 1, h - (0 if stp else 1)))
+    return out
+
+
+def fill_rect(grid, w, h, rect, f):
+    x0, y0, rw, rh = rect
+    for y in range(max(y0, 0), min(y0 + rh, h)):
+        for x in range(max(x0, 0), min(x0 + rw, w)):
+            grid[y][x] = f(grid[y][x])
+
+
+def box_path(case, s, g, brush):
+    """A plain box: straight into the brush when nothing of it is
+    transparent beside a shadow or border, else through a picture."""
+    t, colour = case.colour >> 24, case.colour & 0xFFFFFF
+    st = g['shadow_transp'] if g['has_shadow'] else 0
+    bt = g['border_transp'] if g['has_border'] else 0
+    b = g['border_size']
+    left, top, right, bottom = shadow_margins(g['shadow_size'], g['shadow_dir'])
+    bw, bh = s['w'] + 2 * b, s['h'] + 2 * b
+    filled = s['fill'] != FILLNONE
+    if (t or st or bt) and (g['has_shadow'] or g['has_border']):
+        pic = Picture(g['total_w'], g['total_h'], bool(g['antialias'] or t or st or bt))
+
+        def put(rect, c, tr):
+            fill_rect(pic.col, pic.w, pic.h, rect, lambda _: c)
+            if pic.alpha is not None:
+                fill_rect(pic.alpha, pic.w, pic.h, rect, lambda _: 255 - tr)
+            else:
+                fill_rect(pic.mask, pic.w, pic.h, rect, lambda _: 1)
+        if g['has_shadow']:
+            put((right, bottom, bw, bh), g['shadow_rgb'], st)
+        if g['has_border']:
+            put((left, top, bw, bh), g['border_rgb'], bt)
+        shape = (left + b, top + b, s['w'], s['h'])
+        for r in ([shape] if filled else edges(*shape, (0, 0, 0, 0))):
+            put(r, colour, t)
+        return pic
+    W, H = case.target[0], case.target[1]
+    x = g['draw_x'] - trunc(s['w'] * s['ax'])
+    y = g['draw_y'] - trunc(s['h'] * s['ay'])
+
+    def clipped(r):
+        x0, y0 = max(r[0], 0), max(r[1], 0)
+        x1, y1 = min(r[0] + r[2], W), min(r[1] + r[3], H)
+        cut = (x0 > r[0], x1 < r[0] + r[2], y0 > r[1], y1 < r[1] + r[3])
+        return (x0, y0, x1 - x0, y1 - y0), cut
+
+    def paint(rect, c, tr):
+        if rect[2] <= 0 or rect[3] <= 0:
+            return
+        fill_rect(brush, W, H, rect, (lambda p: mix(p, c, 255 - tr)) if tr else (lambda _: c))
+    if g['has_shadow']:
+        paint(clipped((x + right, y + bottom, bw, bh))[0], g['shadow_rgb'], 0)
+    if g['has_border']:
+        paint(clipped((x + left, y + top, bw, bh))[0], g['border_rgb'], 0)
+    rect, cut = clipped((x + left + b, y + top + b, s['w'], s['h']))
+    if rect[2] > 0 and rect[3] > 0:
+        for r in ([rect] if filled else edges(*rect, cut)):
+            paint(r, colour, t)
+    return None
+
+
+def render(case):
+    s = case.shape
+    scaled_style(s)
+    s['line_based'] = line_based(s)
+    g, pts, bpts = geometry(s)
+    if s['kind'] == ARC:
+        pts, bpts = pts[2:], bpts[2:]
+    W, H, background = case.target
+    brush = [[background] * W for _ in range(H)]
+    pic = point_path(case, s, g, pts, bpts) if s['line_based'] else box_path(case, s, g, brush)
+    if pic is not None:
+        x0 = g['draw_x'] - trunc(s['w'] * s['ax'])
+        y0 = g['draw_y'] - trunc(s['h'] * s['ay'])
+        for j in range(pic.h):
+            for i in range(pic.w):
+                x, y = x0 + i, y0 + j
+                if not (0 <= x < W and 0 <= y < H):
+                    continue
+                if pic.alpha is not None:
+                    a = pic.alpha[j][i]
+                    if a == 255:
+                        brush[y][x] = pic.col[j][i]
+                    elif a:
+                        brush[y][x] = mix(brush[y][x], pic.col[j][i], a)
+                elif pic.mask[j][i]:
+                    brush[y][x] = pic.col[j][i]
+    return brush
+
+
+def read_cases(source):
+    cases, case = [], None
+    lines = iter(source.read().splitlines())
+    for line in lines:
+        t = line.split()
+        if not t:
+            continue
+        if t[0] == 'render':
+            case = Case(t[1])
+        elif t[0] == 'colour':
+            case.colour = int(t[1])
+        elif t[0] == 'target':
+            case.target = (int(t[1]), int(t[2]), int(t[3]))
+        elif t[0] == 'cover':
+            w, h = int(t[2]), int(t[3])
+            case.covers[t[1]] = [list(bytes.fromhex(next(lines))) for _ in range(h)]
+        elif t[0] == 'end':
+            cases.append(case)
+        else:
+            case.shape = parse(line)
+    return cases
+
+
+def main():
+    args = sys.argv[1:]
+    mode = args.pop(0) if args and args[0].startswith('--') else None
+    source = open(args[0]) if args else sys.stdin
+    if mode is None:
+        geometry_main(source)
+        return
+    for case in read_cases(source):
+        print('case', case.name)
+        brush = render(case)
+        if mode == '--draws':
+            for d in case.draws:
+                print(d)
+        else:
+            print('pixels', case.target[0], case.target[1])
+            for row in brush:
+                print(' '.join('%06X' % p for p in row))
 
 
 if __name__ == '__main__':
