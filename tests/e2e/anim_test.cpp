@@ -242,7 +242,6 @@ TEST_F(AnimTest, FrameCommands)
       {"DisplayAnimFrame(1, 0, 0, 4)", message(ERR_ANIMFRAME)},
       {"A(1, 'ATTRFRAMEDELAY', 4)", message(ERR_ANIMFRAME)},
       {"A(1, 'ATTRXPOS')", message(ERR_UNKNOWNATTR)},
-      {"PlayAnim(1)", message(ERR_UNIMPLCMD)},
   };
   for (const auto& e : errors) EXPECT_EQ(fails(std::string("LoadAnim(1, 'a.gif')\n") + e.commands), e.want) << e.commands;
 }
