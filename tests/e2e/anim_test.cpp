@@ -12,6 +12,7 @@
 namespace {
 
 using brush_test::Argb;
+using brush_test::crop;
 using brush_test::message;
 using brush_test::message_with;
 
@@ -35,14 +36,6 @@ Argb visible(Argb a)
   for (uint32_t& w : a.words)
     if (!(w >> 24)) w = 0;
   return a;
-}
-
-Argb crop(const Argb& a, int x, int y, int w, int h)
-{
-  Argb out{w, h, {}};
-  for (int yy = 0; yy < h; yy++)
-    for (int xx = 0; xx < w; xx++) out.words.push_back(a.at(x + xx, y + yy));
-  return out;
 }
 
 Argb filled(int w, int h, uint32_t word) { return Argb{w, h, std::vector<uint32_t>(size_t(w) * h, word)}; }

@@ -15,6 +15,7 @@
 namespace {
 
 using brush_test::Argb;
+using brush_test::crop;
 using brush_test::message;
 using brush_test::message_with;
 
@@ -42,14 +43,6 @@ std::string fixture_commands()
               std::to_string(2 + 6 * k) + ",2 " + std::to_string(5 + 6 * k) + ",5' \\) ";
   return "/usr/bin/convert -delay 10 " + frames + "-loop 0 f4.gif && /usr/bin/convert f4.gif'[0-2]' f3.gif && " +
          "/usr/bin/convert -delay 7 -size 4x2 xc:red xc:lime xc:blue -loop 0 a.gif";
-}
-
-Argb crop(const Argb& a, int x, int y, int w, int h)
-{
-  Argb out{w, h, {}};
-  for (int yy = 0; yy < h; yy++)
-    for (int xx = 0; xx < w; xx++) out.words.push_back(a.at(x + xx, y + yy));
-  return out;
 }
 
 // The frame as it shows over the background: its hole shows the background.

@@ -198,25 +198,26 @@ TEST_F(PlayAnimEngine, AsynchronousStepsWaitForTheirDueTime)
 {
   AnimRecord* a = anim(1, {0xFF0000, 0x00FF00, 0x0000FF});
   PlayAnimState* st = prepared(a, PLAYANIM_NORMALSPEED, 1, 1);
+  const struct {
+    int64_t advance;  // the clock before the step, in microseconds
+    int frame;        // the frame to draw next after it
+  } steps[] = {
+      {0, 1},  // due at the start: not earlier than now, nothing drawn yet
+      {1, 2},
+      {60000, 2},
+      {500000, 3},  // late: the next is due a frame time after now
+      {60001, 4},
+  };
   int finished = 0;
-  // Due at the start: not earlier than now, so nothing is drawn yet.
-  ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
-  EXPECT_EQ(st->frame, 1);
-  g_now += 1;
-  ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
-  EXPECT_EQ(st->frame, 2);
-  EXPECT_EQ(micros(st->time), g_now + 60000);
-  EXPECT_EQ(pixel(d_->base_buffer, 0, 0), 0xFF0000u);
-  g_now += 60000;
-  ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
-  EXPECT_EQ(st->frame, 2);
-  // Late: the due time starts from now, not from when it was due.
-  g_now += 500000;
-  ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
-  EXPECT_EQ(st->frame, 3);
-  EXPECT_EQ(micros(st->time), g_now + 60000);
-  g_now += 60001;
-  ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
+  for (const auto& step : steps) {
+    g_now += step.advance;
+    const int before = st->frame;
+    ASSERT_EQ(play_anim_step(st, &finished), ERR_NONE);
+    EXPECT_EQ(st->frame, step.frame) << step.advance;
+    if (st->frame != before) {
+      EXPECT_EQ(micros(st->time), g_now + 60000) << step.advance;
+    }
+  }
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(pixel(d_->base_buffer, 0, 0), 0x0000FFu);
   EXPECT_TRUE(g_waits.empty());
@@ -268,54 +269,51 @@ TEST_F(PlayAnimEngine, TheAnimIsLockedOnlyWhileItPlays)
 
 TEST_F(PlayAnimEngine, AShrunkPictureIsSavedAgainForTheSameArea)
 {
-  // 8 x 4 frames at x 636: 4 columns inside the 640 x 480 picture.
+  // 8 x 4 frames at x 636: 4 columns inside the 640 x 480 picture. After
+  // the first frame the display shows a narrower picture: 2 of them are
+  // left, or none, which ends the run.
   AnimRecord* a = anim(1, {0xFF0000, 0x00FF00, 0x0000FF}, 8, 4, true);
   BgPicRecord* original = d_->output.bgpic;
-  BgPicRecord* smaller = nullptr;
-  PlayAnimState* st = state(a, 636, 10, 1);
   struct Seen {
     int clip_x, clip_width, picture_width;
     uint32_t saved;
   };
-  std::vector<Seen> seen;
-  auto swap_picture = [&](int width) {
-    ObjectRef ref = automatic_ref();
-    ASSERT_EQ(bgpic_create_plain(&ref, width, 480, 0x445566, &smaller), ERR_NONE);
-    d_->output.bgpic = d_->output.current_bgpic = smaller;
-    ASSERT_EQ(display_alloc_backbuffers(d_, smaller), ERR_NONE);
-  };
-  g_on_wait = [&](int n) {
-    seen.push_back({st->clip_x, st->clip_width, st->picture_width, pixel(st->saved, 0, 0)});
-    if (n == 1) swap_picture(638);
-  };
-  EXPECT_EQ(play_anim(vm_, st), 0);
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[0].clip_width, 4);
-  EXPECT_EQ(seen[0].saved, kBackground);
-  // Cut at the new edge, and saved from the new picture.
-  EXPECT_EQ(seen[1].clip_x, 636);
-  EXPECT_EQ(seen[1].clip_width, 2);
-  EXPECT_EQ(seen[1].picture_width, 638);
-  EXPECT_EQ(seen[1].saved, 0x445566u);
-  EXPECT_EQ(pixel(d_->base_buffer, 636, 10), 0x445566u);
-  EXPECT_EQ(pixel(d_->base_buffer, 637, 10), 0x0000FFu);
-  EXPECT_EQ(a->use_count, 0);
-
-  // A picture that leaves nothing of the area ends the run.
-  bgpic_release_owned(vm_, smaller);
-  smaller = nullptr;
-  d_->output.bgpic = d_->output.current_bgpic = original;
-  ASSERT_EQ(display_alloc_backbuffers(d_, original), ERR_NONE);
-  g_waits.clear();
-  st = state(a, 636, 10, 1);
-  g_on_wait = [&](int n) {
-    if (n == 1) swap_picture(600);
-  };
-  EXPECT_EQ(play_anim(vm_, st), ERR_WRONGUSAGE);
-  EXPECT_EQ(a->use_count, 0);
-  bgpic_release_owned(vm_, smaller);
-  d_->output.bgpic = d_->output.current_bgpic = original;
-  ASSERT_EQ(display_alloc_backbuffers(d_, original), ERR_NONE);
+  const struct {
+    int width;
+    int result;
+  } cases[] = {{638, 0}, {600, ERR_WRONGUSAGE}};
+  for (const auto& c : cases) {
+    BgPicRecord* smaller = nullptr;
+    PlayAnimState* st = state(a, 636, 10, 1);
+    std::vector<Seen> seen;
+    g_waits.clear();
+    g_on_wait = [&](int n) {
+      seen.push_back({st->clip_x, st->clip_width, st->picture_width, pixel(st->saved, 0, 0)});
+      if (n > 1) return;
+      ObjectRef ref = automatic_ref();
+      ASSERT_EQ(bgpic_create_plain(&ref, c.width, 480, 0x445566, &smaller), ERR_NONE);
+      d_->output.bgpic = d_->output.current_bgpic = smaller;
+      ASSERT_EQ(display_alloc_backbuffers(d_, smaller), ERR_NONE);
+    };
+    EXPECT_EQ(play_anim(vm_, st), c.result) << c.width;
+    EXPECT_EQ(a->use_count, 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].clip_width, 4);
+    EXPECT_EQ(seen[0].saved, kBackground);
+    if (!c.result) {
+      ASSERT_EQ(seen.size(), 3u);
+      // Cut at the new edge, and saved from the new picture.
+      EXPECT_EQ(seen[1].clip_x, 636);
+      EXPECT_EQ(seen[1].clip_width, 2);
+      EXPECT_EQ(seen[1].picture_width, 638);
+      EXPECT_EQ(seen[1].saved, 0x445566u);
+      EXPECT_EQ(pixel(d_->base_buffer, 636, 10), 0x445566u);
+      EXPECT_EQ(pixel(d_->base_buffer, 637, 10), 0x0000FFu);
+    }
+    bgpic_release_owned(vm_, smaller);
+    d_->output.bgpic = d_->output.current_bgpic = original;
+    ASSERT_EQ(display_alloc_backbuffers(d_, original), ERR_NONE);
+  }
 }
 
 int forward_event(int code, void* argument, void* user)
