@@ -3,7 +3,6 @@
 #include "media/anim/play_anim.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "base/mem.h"
 #include "core/args/command_args.h"
@@ -33,11 +32,6 @@ namespace {
 const PlayAnimClock kRealClock = {current_time_sec_usec, wait_with_events};
 PlayAnimClock g_clock = kRealClock;
 PlayAnimLayerFrame g_layer_frame = nullptr;
-
-struct StateFree {
-  void operator()(PlayAnimState* st) const { play_anim_free(st); }
-};
-using StatePtr = std::unique_ptr<PlayAnimState, StateFree>;
 
 bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1; }
 
@@ -310,8 +304,7 @@ int play_anim_event(int code, void* argument, PlayAnimState* st)
 
 int play_anim(VmState* s, PlayAnimState* state)
 {
-  StatePtr st(state);
-  st->vm = s;
+  PlayAnimStatePtr st(state);
   st->speed = play_anim_frame_time(st->speed);
   const TransformRecord& t = st->transform;
   st->resolved_x = resolve_x_coordinate(st->x, st->anim->source_width, 0, t.anchorx);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "base/error_codes.h"
 #include "base/time_value.h"
@@ -56,6 +57,11 @@ struct PlayAnimState {
 PlayAnimState* play_anim_state_new(VmState* s, AnimRecord* anim);
 // Lowers the use count, frees the two bitmaps and the state (NULL allowed).
 void play_anim_free(PlayAnimState* state);
+// A state held until it is handed on, freed on every other way out.
+struct PlayAnimStateFree {
+  void operator()(PlayAnimState* state) const { play_anim_free(state); }
+};
+using PlayAnimStatePtr = std::unique_ptr<PlayAnimState, PlayAnimStateFree>;
 
 // The run of a state the command filled (anim, ref, x, y, speed, times,
 // async, transform, option_arg); the state is play_anim's from here on,

@@ -1,6 +1,5 @@
 // PlayAnim and PlayAnimDisk: their arguments, the output they need, and the
 // state of the run they hand to the engine.
-#include <memory>
 #include <string>
 
 #include "core/args/command_args.h"
@@ -37,15 +36,11 @@ ErrorCode output_refusal()
   return d && d->refresh_held ? ERR_BEGINREFRESH : ERR_NONE;
 }
 
-struct StateFree {
-  void operator()(PlayAnimState* st) const { play_anim_free(st); }
-};
-
 // The state of a run of the anim. The anim is locked from here on, so an
 // option that fails to read unlocks it on the way out.
 int start_run(VmState* s, AnimRecord* a, const RunArgs& r)
 {
-  std::unique_ptr<PlayAnimState, StateFree> st(play_anim_state_new(s, a));
+  PlayAnimStatePtr st(play_anim_state_new(s, a));
   if (!st) return ERR_MEM;
   // Frames are drawn at their decoded size: a disk anim that ScaleAnim
   // sized differently is scaled by the transform.
