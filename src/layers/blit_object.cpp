@@ -319,6 +319,8 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   }
   if (r.bitmap_out)
     return hand_out(r, src.bitmap, composed_temporary, sx, sy, width, height, src.src_w, src.src_h, &composed);
+  // The layer list has no kind for anim frames yet.
+  if (o->layers_on && r.kind == OBJ_ANIM) return ERR_UNIMPLCMD;
   if (o->layers_on) return add_object_layer(s, r, src, picture, sx, sy, x, y, width, height, t, a);
 
   // Without layers the effects go into temporaries, made by the first one

@@ -12,6 +12,7 @@
 namespace {
 
 using brush_test::Argb;
+using brush_test::crop;
 using brush_test::message;
 using brush_test::message_with;
 
@@ -35,14 +36,6 @@ Argb visible(Argb a)
   for (uint32_t& w : a.words)
     if (!(w >> 24)) w = 0;
   return a;
-}
-
-Argb crop(const Argb& a, int x, int y, int w, int h)
-{
-  Argb out{w, h, {}};
-  for (int yy = 0; yy < h; yy++)
-    for (int xx = 0; xx < w; xx++) out.words.push_back(a.at(x + xx, y + yy));
-  return out;
 }
 
 Argb filled(int w, int h, uint32_t word) { return Argb{w, h, std::vector<uint32_t>(size_t(w) * h, word)}; }
@@ -242,7 +235,6 @@ TEST_F(AnimTest, FrameCommands)
       {"DisplayAnimFrame(1, 0, 0, 4)", message(ERR_ANIMFRAME)},
       {"A(1, 'ATTRFRAMEDELAY', 4)", message(ERR_ANIMFRAME)},
       {"A(1, 'ATTRXPOS')", message(ERR_UNKNOWNATTR)},
-      {"PlayAnim(1)", message(ERR_UNIMPLCMD)},
   };
   for (const auto& e : errors) EXPECT_EQ(fails(std::string("LoadAnim(1, 'a.gif')\n") + e.commands), e.want) << e.commands;
 }

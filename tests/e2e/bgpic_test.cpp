@@ -11,6 +11,7 @@
 namespace {
 
 using brush_test::Argb;
+using brush_test::crop;
 using brush_test::message;
 
 // Constants by name, and a picture dumped as a brush.
@@ -37,14 +38,6 @@ Argb nearest(const Argb& src, int dw, int dh)
     uint32_t col = 0;
     for (int x = 0; x < dw; x++, col += step) out.words.push_back(src.at(static_cast<int>(col >> 16), static_cast<int>(row)));
   }
-  return out;
-}
-
-Argb crop(const Argb& a, int x, int y, int w, int h)
-{
-  Argb out{w, h, {}};
-  for (int j = 0; j < h; j++)
-    for (int i = 0; i < w; i++) out.words.push_back(a.at(x + i, y + j));
   return out;
 }
 

@@ -37,6 +37,15 @@ struct Argb {
   bool operator==(const Argb& o) const { return width == o.width && height == o.height && words == o.words; }
 };
 
+// The w x h rectangle of a picture at (x, y).
+inline Argb crop(const Argb& a, int x, int y, int w, int h)
+{
+  Argb out{w, h, {}};
+  for (int yy = 0; yy < h; yy++)
+    for (int xx = 0; xx < w; xx++) out.words.push_back(a.at(x + xx, y + yy));
+  return out;
+}
+
 inline std::ostream& operator<<(std::ostream& os, const Argb& a)
 {
   os << a.width << "x" << a.height << ":";

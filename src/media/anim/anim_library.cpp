@@ -14,10 +14,11 @@
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_reader.h"
 #include "media/anim/anim_record.h"
+#include "media/anim/play_anim.h"
 
 namespace {
 
-// Playing anims, saving them and the anim streams are built later.
+// Saving anims and the anim streams are built later.
 int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
 // GetAttribute(#ANIM, id, attr [, frame]). A disk anim holds no frames: its
@@ -61,8 +62,8 @@ const CommandTable kAnimCommands[] = {
     {"DisplayAnimFrame", cmd_display_anim_frame},
     {"SelectAnim", cmd_select_anim},
     {"IsAnim", cmd_is_anim},
-    {"PlayAnim", cmd_unimplemented},
-    {"PlayAnimDisk", cmd_unimplemented},
+    {"PlayAnim", cmd_play_anim},
+    {"PlayAnimDisk", cmd_play_anim_disk},
     {"SaveAnim", cmd_unimplemented},
     {"BeginAnimStream", cmd_unimplemented},
     {"WriteAnimFrame", cmd_unimplemented},
