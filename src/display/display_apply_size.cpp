@@ -46,23 +46,13 @@ void text_cursor_home(DisplayRecord* d)
   }
 }
 
-// A new picture size places the window anew: x and y are special positions
-// against the outer size within the monitor; KEEPPOSITION keeps either.
+// A new picture size places the window anew at x, y on the monitor;
+// KEEPPOSITION keeps either.
 ErrorCode place_resized(DisplayRecord* d, int x, int y)
 {
-  if (x == KEEPPOSITION && y == KEEPPOSITION) return ERR_NONE;
-  MonitorRect m{};
-  if (ErrorCode code = display_monitor_rect(d, &m)) return code;
-  if (!d->borders_known) display_border_sizes(d);
-  if (x != KEEPPOSITION) {
-    d->ev.window_x = resolve_special_position(x, d->ev.width + d->border_width, m.width, 0, 0) + m.x;
-    d->x_relative = 0;
-  }
-  if (y != KEEPPOSITION) {
-    d->ev.window_y = resolve_special_position(y, d->ev.height + d->border_height, m.height, 0, 0) + m.y;
-    d->y_relative = 0;
-  }
-  return ERR_NONE;
+  if (x != KEEPPOSITION) d->ev.window_x = x;
+  if (y != KEEPPOSITION) d->ev.window_y = y;
+  return display_place_on_monitor(d, x != KEEPPOSITION, y != KEEPPOSITION);
 }
 
 // The picture's mask and alpha plane at the scale size, for the window's

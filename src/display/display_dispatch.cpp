@@ -7,6 +7,7 @@
 #include "core/events/event_display.h"
 #include "base/mem.h"
 #include "display/app_icons.h"
+#include "display/display_backfill.h"
 #include "display/display_adapter_ops.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -66,6 +67,7 @@ constexpr uint32_t kWindowRefreshFlags = REFRESH_NO_VIDEO_CLIP | REFRESH_NO_SCAL
 void display_spec_update(DisplayRecord* d)
 {
   const AppIcon* icon = app_icon_for_window();
+  const DisplayRecord* backfill = display_backfill_of(d);
   std::lock_guard<std::mutex> hold(display_state_lock());
   WindowSpec& s = d->spec;
   s.x = d->ev.window_x;
@@ -86,8 +88,7 @@ void display_spec_update(DisplayRecord* d)
   s.desktop = d->mode.desktop;
   s.is_backfill = d->is_backfill;
   s.carries_mode = d->carries_mode;
-  s.backfill = nullptr;
-  if (DisplayRecord* b = static_cast<DisplayRecord*>(d->backfill_display.handle)) s.backfill = b->ev.window;
+  s.backfill = backfill ? backfill->ev.window : nullptr;
   s.backfill_owner = d->backfill_owner ? d->backfill_owner->ev.window : nullptr;
   s.autoscale = d->autoscale;
   s.smooth_scale = d->smooth_scale;

@@ -181,10 +181,9 @@ int cmd_move_display(VmState* s)
   d->saved_valid = 0;
   MonitorRect m{};
   if ((code = display_monitor_rect(d, &m))) return code;
-  if (!d->borders_known) display_border_sizes(d);
-  d->ev.window_x = resolve_special_position(x, d->ev.width + d->border_width, m.width, 0, 0) + m.x;
-  d->ev.window_y = resolve_special_position(y, d->ev.height + d->border_height, m.height, 0, 0) + m.y;
-  d->x_relative = d->y_relative = 0;
+  d->ev.window_x = x;
+  d->ev.window_y = y;
+  if ((code = display_place_on_monitor(d, true, true))) return code;
   if (d->ev.window_state != DISPSTATE_CLOSED) display_move_window(d);
   return 0;
 }

@@ -72,22 +72,27 @@ ErrorCode pick_mode(DisplayRecord* d)
 // The other full-screen displays off the first monitor are kept in
 // coordinates relative to their monitor while a video mode changes (it may
 // move the monitors); on the way out, whichever it is, they take their
-// monitor's origin again and are moved there.
+// monitor's origin again and are moved there. They are named by reference:
+// the switch frees backfills.
 class MonitorRelative {
  public:
   explicit MonitorRelative(DisplayRecord* switching)
   {
     for (DisplayRecord* o = display_first(); o; o = display_next(o)) {
       MonitorRect m{};
-      if (o == switching || !o->full_screen || o->monitor <= 0 || display_monitor_rect(o, &m)) continue;
+      if (o == switching || o->backfill_owner == switching || !o->full_screen || o->monitor <= 0 ||
+          display_monitor_rect(o, &m))
+        continue;
       o->ev.window_x -= m.x;
       o->ev.window_y -= m.y;
-      moved_.push_back(o);
+      moved_.push_back(o->header.ref);
     }
   }
   ~MonitorRelative()
   {
-    for (DisplayRecord* o : moved_) {
+    for (ObjectRef ref : moved_) {
+      DisplayRecord* o = nullptr;
+      if (display_find(ref, &o) != ERR_NONE) continue;
       MonitorRect m{};
       display_monitor_rect(o, &m);
       o->ev.window_x += m.x;
@@ -99,7 +104,7 @@ class MonitorRelative {
   MonitorRelative& operator=(const MonitorRelative&) = delete;
 
  private:
-  std::vector<DisplayRecord*> moved_;
+  std::vector<ObjectRef> moved_;
 };
 
 // Another display (no backfill) holds d's monitor full screen.
@@ -260,7 +265,6 @@ ErrorCode display_open_window(VmState* vm, DisplayRecord* d, int flags)
     ErrorCode code = display_close_window(vm, d, nullptr, close);
     if (!code) code = display_free_backfill_objects(vm, d);
     if (code) return full ? undo_mode(vm, d, code) : code;
-    if (full && !(flags & DOPEN_MONITOR_CHANGED)) display_set_full_screen(d, was_full);
     if (flags & DOPEN_MONITOR_CHANGED) d->restore_monitor = 0;
   }
   d->carries_mode = 0;
@@ -374,53 +378,51 @@ int cmd_change_display_mode(VmState* s)
   if (d->ev.window_state == DISPSTATE_CLOSED) return ERR_CLOSEDDISPLAY;
   if (mode != DISPMODE_WINDOWED && mode != DISPMODE_FULLSCREEN) return ERR_WRONGUSAGE;
   if (mode == DISPMODE_WINDOWED && !d->full_screen) return 0;
-  int flags = DOPEN_SWITCH;
-  const DisplayModeOptions kept = d->mode;
-  const int kept_monitor = d->monitor, kept_restore = d->restore_monitor;
-  const int kept_x = d->ev.window_x, kept_y = d->ev.window_y, kept_rx = d->x_relative, kept_ry = d->y_relative;
+  // Everything is read and checked before the display changes.
+  DisplayModeOptions asked = d->mode;
+  int monitor = d->monitor, monitor_given = 0;
   if (table) {
-    int monitor = d->monitor, given = 0;
-    if (ErrorCode code = display_read_monitor(s, table, &monitor, &given)) return code;
-    if (given && monitor >= monitor_count(d)) return ERR_MONITORRANGE;
-    if (ErrorCode code = display_backfill_options_read(s, table, &d->mode.backfill)) {
-      d->mode = kept;
-      return code;
-    }
-    if (given && monitor != d->monitor) {
-      d->ev.window_x = d->ev.window_y = special_position::CENTER;
-      d->x_relative = d->y_relative = 1;
-      if (d->full_screen) {
-        d->restore_monitor = d->monitor + 1;
-        flags |= DOPEN_MONITOR_CHANGED;
-      }
-      d->monitor = monitor;
-    }
+    if (ErrorCode code = display_read_monitor(s, table, &monitor, &monitor_given)) return code;
+    if (monitor_given && monitor >= monitor_count(d)) return ERR_MONITORRANGE;
+    if (ErrorCode code = display_backfill_options_read(s, table, &asked.backfill)) return code;
   }
   if (mode == DISPMODE_FULLSCREEN) {
     if (w == special_position::NATIVE || h == special_position::NATIVE) {
       MonitorRect m{};
-      if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+      if (ErrorCode code = display_monitor_rect_at(monitor, &m)) return code;
       if (w == special_position::NATIVE) w = m.width;
       if (h == special_position::NATIVE) h = m.height;
     }
-    if (w <= 0 || h <= 0 || w < d->ev.width || h < d->ev.height) {
-      d->mode = kept;
-      return ERR_WRONGUSAGE;
-    }
-    d->mode.scr_width = w;
-    d->mode.scr_height = h;
+    if (w <= 0 || h <= 0 || w < d->ev.width || h < d->ev.height) return ERR_WRONGUSAGE;
+    asked.scr_width = w;
+    asked.scr_height = h;
   }
-  d->mode.mode = mode;
+  asked.mode = mode;
+  struct Kept {
+    DisplayModeOptions mode;
+    int monitor, restore_monitor, x, y, x_relative, y_relative;
+  } const kept{d->mode, d->monitor, d->restore_monitor, d->ev.window_x, d->ev.window_y, d->x_relative, d->y_relative};
+  d->mode = asked;
+  int flags = DOPEN_SWITCH;
+  if (monitor != d->monitor) {
+    d->ev.window_x = d->ev.window_y = special_position::CENTER;
+    d->x_relative = d->y_relative = 1;
+    if (d->full_screen) {
+      d->restore_monitor = d->monitor + 1;
+      flags |= DOPEN_MONITOR_CHANGED;
+    }
+    d->monitor = monitor;
+  }
   ErrorCode code = display_open_window(s, d, flags);
   if (code && d->ev.window_state != DISPSTATE_CLOSED) {
     // Refused before the window closed: the display stays as it was.
-    d->mode = kept;
-    d->monitor = kept_monitor;
-    d->restore_monitor = kept_restore;
-    d->ev.window_x = kept_x;
-    d->ev.window_y = kept_y;
-    d->x_relative = kept_rx;
-    d->y_relative = kept_ry;
+    d->mode = kept.mode;
+    d->monitor = kept.monitor;
+    d->restore_monitor = kept.restore_monitor;
+    d->ev.window_x = kept.x;
+    d->ev.window_y = kept.y;
+    d->x_relative = kept.x_relative;
+    d->y_relative = kept.y_relative;
   }
   return code;
 }

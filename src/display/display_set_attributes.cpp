@@ -14,6 +14,7 @@
 #include "display/display_show_bgpic.h"
 #include "display/display_window_life.h"
 #include "display/special_position.h"
+#include "pixel/formats/image_memory.h"
 
 namespace {
 
@@ -134,16 +135,7 @@ ErrorCode follow_changes(VmState* vm, DisplayRecord* d, const DisplayOptions& ol
     return display_create_window(vm, d, d->ev.active, 1);
   }
   if (!d->drag_given || !d->size_given) display_default_regions(d);
-  if (x_changed || y_changed) {
-    MonitorRect m{};
-    if (ErrorCode code = display_monitor_rect(d, &m)) return code;
-    if (!d->borders_known) display_border_sizes(d);
-    if (x_changed)
-      d->ev.window_x = resolve_special_position(d->ev.window_x, d->ev.width + d->border_width, m.width, 0, 0) + m.x;
-    if (y_changed)
-      d->ev.window_y =
-          resolve_special_position(d->ev.window_y, d->ev.height + d->border_height, m.height, 0, 0) + m.y;
-  }
+  if (ErrorCode code = display_place_on_monitor(d, x_changed, y_changed)) return code;
   if (size_changed) {
     display_resize_window(d, 0);
   } else {
@@ -172,6 +164,10 @@ ErrorCode display_set_attributes(VmState* vm, DisplayRecord* d, int index)
   if (ErrorCode code = read_options(vm, d, index, old, &o, &scale_change)) return code;
   const bool new_picture = o.bgpic && o.bgpic != picture;
   const bool size_change = !o.bgpic && (o.width != picture->width || o.height != picture->height);
+  // A size past the bitmap ceiling changes nothing.
+  if ((size_change && !image_argb_fits(o.width, o.height)) ||
+      (scale_change && !image_argb_fits(o.scale_width, o.scale_height)))
+    return ERR_BITMAP;
   const int x = o.x, y = o.y;
   // The values reach the record; the position waits for the new size.
   o.x = d->ev.window_x;

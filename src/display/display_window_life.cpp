@@ -135,6 +135,23 @@ ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old
   return code;
 }
 
+ErrorCode display_place_on_monitor(DisplayRecord* d, bool x, bool y)
+{
+  if (!x && !y) return ERR_NONE;
+  MonitorRect m{};
+  if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+  if (!d->borders_known) display_border_sizes(d);
+  if (x) {
+    d->ev.window_x = place_on_monitor(d->ev.window_x, d->ev.width + d->border_width, m.width, m.x, true);
+    d->x_relative = 0;
+  }
+  if (y) {
+    d->ev.window_y = place_on_monitor(d->ev.window_y, d->ev.height + d->border_height, m.height, m.y, true);
+    d->y_relative = 0;
+  }
+  return ERR_NONE;
+}
+
 void display_resize_window(DisplayRecord* d, int keep_geometry)
 {
   display_default_regions(d);

@@ -25,6 +25,11 @@ ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old
 // over the top, a 10 x 10 size handle in the bottom right corner; both
 // lists are kept inside the display.
 void display_default_regions(DisplayRecord* d);
+// Resolves the chosen coordinates of d on its monitor: special positions
+// against the outer size (inner size and frame) within the monitor, then
+// the monitor's origin; those become desktop coordinates (their relative
+// flags 0). ERR_GETMONITORINFO.
+ErrorCode display_place_on_monitor(DisplayRecord* d, bool x, bool y);
 // After a size change: the default regions made again (scaled for a scaled
 // display), the window moved and sized unless keep_geometry, the regions
 // handed to it.

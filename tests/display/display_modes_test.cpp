@@ -416,6 +416,19 @@ TEST_F(DisplayModes, AFrameQueuedDuringSetDisplayAttributesIsDrawn)
   EXPECT_EQ(d->frame_queue, nullptr);
 }
 
+TEST_F(DisplayModes, SizesPastTheBitmapCeilingChangeNothing)
+{
+  DisplayRecord* d = display(1);
+  for (const char* change : {"SetDisplayAttributes({width = 70000, height = 70000, title = 'no'})",
+                             "ChangeDisplaySize(70000, 70000)"}) {
+    EXPECT_EQ(run(change), ERR_BITMAP) << change;
+    EXPECT_STREQ(d->title, "Pantomime") << change;
+    EXPECT_EQ((std::vector<int>{d->ev.width, d->ev.height, d->output.bgpic->width}),
+              (std::vector<int>{640, 480, 640}))
+        << change;
+  }
+}
+
 TEST_F(DisplayModes, ADesktopDisplayWhoseScreenCannotBeReadIsBlack)
 {
   const std::string debug = private_temp_path("pm_modes_debug");

@@ -83,6 +83,13 @@ class DisplayModes : public pm_test::ModeWindowTest {
     EXPECT_EQ(g.width, r.w) << title;
     EXPECT_EQ(g.height, r.h) << title;
   }
+  // A picture file of the test's folder as ImageMagick reads it.
+  Picture picture_file(const std::string& name)
+  {
+    std::filesystem::path ppm = dir_ / (name + ".ppm");
+    x("convert " + quote((dir_ / name).string()) + " -depth 8 ppm:" + quote(ppm.string()));
+    return pm_test::read_ppm(ppm);
+  }
   // Waits until the debug text has count lines matching the pattern.
   bool wait_lines(const std::string& pattern, size_t count)
   {
@@ -336,10 +343,7 @@ TEST_F(DisplayModes, SetDisplayAttributesChangesTheOpenWindow)
   expect_geometry("renamed", Rect{480, 412, 320, 200});
   next("unscaled");
   EXPECT_EQ(line("colour"), "colour 0 320 200 0 1");
-  ASSERT_EQ(x("convert " + quote((dir_ / "red.bmp").string()) + " -depth 8 ppm:" + quote((dir_ / "red.ppm").string()))
-                .status,
-            0);
-  Picture red = pm_test::read_ppm(dir_ / "red.ppm");
+  Picture red = picture_file("red.bmp");
   ASSERT_EQ(red.width, 320);
   ASSERT_EQ(red.height, 200);
   EXPECT_EQ(red.at(0, 0), 0xFF0000u);
@@ -415,11 +419,7 @@ TEST_F(DisplayModes, ADesktopDisplayShowsTheDesktop)
        "DebugPrint('scaled', GetLastError())\n");
   EXPECT_EQ(line("desk"), "desk 0 1280 1024");
   EXPECT_EQ(line("scaled"), "scaled 1312");
-  ASSERT_EQ(x("convert " + quote((dir_ / "desk.bmp").string()) + " -depth 8 ppm:" +
-              quote((dir_ / "desk.ppm").string()))
-                .status,
-            0);
-  Picture desk = pm_test::read_ppm(dir_ / "desk.ppm");
+  Picture desk = picture_file("desk.bmp");
   ASSERT_EQ(desk.width, 1280);
   ASSERT_EQ(desk.height, 1024);
   int wrong = 0;
