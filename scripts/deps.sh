@@ -14,6 +14,7 @@ packages=(
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
   sox ffmpeg lua5.1 curl python3-pyftpdlib
   xvfb xauth x11-utils xdotool yad
+  x11-xserver-utils  # xrandr gives the test X server its video modes, xsetroot its desktop colour
   strace  # the font tests count the files a run opens
   xfonts-base  # the fonts SDL's X11 message box draws with
   locales  # the locale sources localedef builds the collation tests' locale from

@@ -44,10 +44,10 @@ struct DisplayClient {
   ErrorCode (*bgpic_find)(VmState* vm, ObjectRef ref, BgPicRecord** out);
   // 1 when a picture of that id exists (CreateDisplay's check of picture 1).
   int (*bgpic_exists)(ObjectRef ref);
-  // The display's picture takes w x h: made again from its fill while the
-  // fill generated it, else rendered from its master. ERR_BITMAP leaves it
-  // as it was.
-  ErrorCode (*bgpic_resize)(VmState* vm, DisplayRecord* d, int width, int height);
+  // The display's picture takes w x h (smoothly when asked): made again
+  // from its fill while the fill generated it, else rendered from its
+  // master. ERR_BITMAP leaves it as it was.
+  ErrorCode (*bgpic_resize)(VmState* vm, DisplayRecord* d, int width, int height, int smooth);
   // A picture the display is about to show, at the display's scale: the
   // scale factors set (a layer-scaled display renders the picture at its
   // scale size), and for an autoscaled display the picture's mask and alpha
@@ -158,6 +158,25 @@ struct DisplayClient {
   // The mask and size of a brush for a MASK clip region (*mask NULL when it
   // has none): ERR_FINDBRUSH with the id, ERR_FINDARRAY. Empty: no brushes.
   ErrorCode (*brush_mask)(VmState* vm, ObjectRef ref, const BitmapHandle** mask, int* width, int* height);
+
+  // ---- Display modes ----------------------------------------------------------------
+  // The brushes of a picture or texture backfill, each under an automatic
+  // id (*out): a copy of a brush (its lookup errors), a picture file loaded
+  // without status lines (transparency: LoadBrush's colour, -1 none), and
+  // one scaled in place. Empty: no backfill brushes (ERR_FINDBRUSH).
+  ErrorCode (*brush_copy)(VmState* vm, ObjectRef source, ObjectRef* out);
+  ErrorCode (*brush_load)(VmState* vm, const char* file, int transparency, ObjectRef* out);
+  ErrorCode (*brush_scale)(VmState* vm, ObjectRef ref, int width, int height, int smooth);
+  void (*brush_free)(VmState* vm, ObjectRef ref);
+  // A layer-scaled display's picture rendered again at w x h with its
+  // layers (DAPPLY_* flags; DAPPLY_IN_PLACE keeps the layers as they are).
+  // Empty: the picture is stretched as an autoscaled one is.
+  ErrorCode (*layerscale_render)(VmState* vm, DisplayRecord* d, int width, int height, int flags);
+  // Every layer of the display's picture made again after its scale changed.
+  ErrorCode (*layers_rebuild)(VmState* vm, DisplayRecord* d);
+  // A double-buffering display's buffers at its new size (presented at the
+  // scale size). Empty: no double buffers.
+  ErrorCode (*double_buffer_realloc)(VmState* vm, DisplayRecord* d);
 };
 
 DisplayClient& display_client();

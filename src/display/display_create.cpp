@@ -13,10 +13,12 @@
 #include "base/mem.h"
 #include "display/app_icons.h"
 #include "display/async_draw.h"
+#include "display/display_apply_size.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
 #include "display/display_frame_queue.h"
 #include "display/display_list.h"
+#include "display/display_mode_switch.h"
 #include "display/display_options.h"
 #include "display/display_record.h"
 #include "display/display_window_life.h"
@@ -65,28 +67,49 @@ ErrorCode read_private_options(VmState* vm, int index, DisplayRecord* d)
   return ERR_NONE;
 }
 
-// Steps 2 to 8 of CreateDisplay on a record that is not linked yet.
-ErrorCode fill_record(VmState* vm, DisplayRecord* d, int options)
+// The options of CreateDisplay's table at index into the record.
+ErrorCode read_table(VmState* vm, DisplayRecord* d, int index)
+{
+  DisplayOptions o;
+  display_options_of(d, &o);
+  ErrorCode code;
+  if ((code = display_read_attributes(vm, index, d, 1, &o))) return code;
+  display_options_apply(o, d);
+  d->ev.width = o.width;
+  d->ev.height = o.height;
+  if (o.bgpic) d->output.bgpic = o.bgpic;
+  int v = 0, present = 0;
+  opt_get_int(vm, index, "hidden", &v, &present);
+  if (present) d->style = v ? d->style | DSTYLE_HIDDEN : d->style & ~DSTYLE_HIDDEN;
+  present = 0;
+  opt_get_int(vm, index, "layers", &v, &present);
+  if (present) d->style = v ? d->style | DSTYLE_LAYERS : d->style & ~DSTYLE_LAYERS;
+  if ((code = read_private_options(vm, index, d))) return code;
+  if ((code = display_mode_options_read(vm, index, d))) return code;
+  if (d->mode.desktop) {
+    MonitorRect m{};
+    if ((code = display_monitor_rect(d, &m))) return code;
+    d->ev.width = m.width;
+    d->ev.height = m.height;
+  }
+  return ERR_NONE;
+}
+
+// Steps 2 to 8 of CreateDisplay on a record that is not linked yet: the
+// options from the table at index, or the given ones.
+ErrorCode fill_record(VmState* vm, DisplayRecord* d, int index, const DisplayOptions* given)
 {
   ErrorCode code;
-  if (options) {
-    if ((code = display_read_attributes(vm, options, d, 1))) return code;
-    int v = 0, present = 0;
-    opt_get_int(vm, options, "hidden", &v, &present);
-    if (present) d->style = v ? d->style | DSTYLE_HIDDEN : d->style & ~DSTYLE_HIDDEN;
-    present = 0;
-    opt_get_int(vm, options, "layers", &v, &present);
-    if (present) d->style = v ? d->style | DSTYLE_LAYERS : d->style & ~DSTYLE_LAYERS;
-    if ((code = read_private_options(vm, options, d))) return code;
-    if ((code = display_mode_options_read(vm, options, d))) return code;
-    if (d->mode.desktop) {
-      MonitorRect m{};
-      if ((code = display_monitor_rect(d, &m))) return code;
-      d->ev.width = m.width;
-      d->ev.height = m.height;
-    }
-    if (d->is_backfill || d->is_resource_monitor) d->style |= DSTYLE_HIDEFROMTASKBAR;
+  if (given) {
+    display_options_apply(*given, d);
+    d->ev.width = given->width;
+    d->ev.height = given->height;
+    d->output.bgpic = given->bgpic;
+  } else if (index && (code = read_table(vm, d, index))) {
+    return code;
   }
+  if (d->is_backfill || d->is_resource_monitor) d->style |= DSTYLE_HIDEFROMTASKBAR;
+  if ((code = display_fullscreenscale_apply(d))) return code;
   if (d->layerscale || (d->style & DSTYLE_LAYERS)) d->output.layers_on = 1;
   if (!d->autoscale && !d->layerscale) {
     d->scale_width = d->scale_height = 0;
@@ -148,7 +171,10 @@ DisplayRecord* display_record_new()
   return d;
 }
 
-ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord** out)
+namespace {
+
+ErrorCode create(VmState* vm, ObjectRef ref, int index, const DisplayOptions* given, int is_backfill,
+                 DisplayRecord** out)
 {
   *out = nullptr;
   if (!ref.handle) {
@@ -157,9 +183,10 @@ ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord*
   DisplayRecord* d = display_record_new();
   if (!d) return ERR_MEM;
   d->header.ref = ref.handle ? ObjectRef{0, d} : ref;  // read by the preloading rule of picture 1
+  d->is_backfill = is_backfill;
   ErrorCode code = ERR_NONE;
   try {
-    code = fill_record(vm, d, options);
+    code = fill_record(vm, d, index, given);
   } catch (...) {
     // A bad option raised: the record is not linked yet and goes with it.
     free_record(vm, d);
@@ -172,6 +199,28 @@ ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord*
   display_link(d, ref);
   *out = d;
   return ERR_NONE;
+}
+
+}  // namespace
+
+ErrorCode display_default_options(DisplayOptions* o)
+{
+  DisplayRecord* d = display_record_new();
+  if (!d) return ERR_MEM;
+  display_options_of(d, o);
+  mem_free(d);
+  return ERR_NONE;
+}
+
+ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord** out)
+{
+  return create(vm, ref, options, nullptr, 0, out);
+}
+
+ErrorCode display_create_with(VmState* vm, ObjectRef ref, const DisplayOptions& options, int is_backfill,
+                              DisplayRecord** out)
+{
+  return create(vm, ref, 0, &options, is_backfill, out);
 }
 
 ErrorCode display_free_when_idle(VmState* vm, ObjectRef ref, int report)
@@ -263,7 +312,8 @@ ErrorCode display_prepare_buffers(VmState* vm, DisplayRecord* d)
   // The window is the scale size with the bars around it (none yet at creation).
   const int w = d->scale_width + d->letterbox_left + d->letterbox_right;
   const int h = d->scale_height + d->letterbox_top + d->letterbox_bottom;
-  return display_apply_size(vm, d, 0, 0, w, h, DAPPLY_KEEP_WINDOW | DAPPLY_RESCALE);
+  return display_apply_size(vm, d, KEEPPOSITION, KEEPPOSITION, w, h, d->smooth_scale,
+                            DAPPLY_KEEP_WINDOW | DAPPLY_RESCALE);
 }
 
 void display_free_all(VmState* vm)

@@ -8,6 +8,7 @@
 
 struct VmState;
 struct DisplayRecord;
+struct DisplayOptions;
 
 // A zeroed record with the defaults of a new display: centred (both
 // relative), 640 x 480, title "Pantomime", closed, output DISPLAY, scale 1,
@@ -15,11 +16,18 @@ struct DisplayRecord;
 // NULL without memory.
 DisplayRecord* display_record_new();
 
+// The options of a new record (display_record_new's defaults): ERR_MEM.
+ErrorCode display_default_options(DisplayOptions* o);
+
 // CreateDisplay (ref: {id, NULL}, or an automatic request with a non-NULL
 // handle), options the argument index of its option table (0: none). An
 // existing display of a numbered id is freed first (its checks hold). The
 // record is linked and *out set; a failure frees everything it made.
 ErrorCode display_create(VmState* vm, ObjectRef ref, int options, DisplayRecord** out);
+// The same from a value (the backfill of a full-screen display): the
+// record's defaults are overwritten by options (picture and size too).
+ErrorCode display_create_with(VmState* vm, ObjectRef ref, const DisplayOptions& options, int is_backfill,
+                              DisplayRecord** out);
 
 // The checks of FreeDisplay in their order, then the freeing: the current
 // display (ERR_FREEADISPLAY), asynchronous drawing on it (ERR_ADFFREEDISP),

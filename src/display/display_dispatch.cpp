@@ -7,6 +7,7 @@
 #include "core/events/event_display.h"
 #include "base/mem.h"
 #include "display/app_icons.h"
+#include "display/display_backfill.h"
 #include "display/display_adapter_ops.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -66,6 +67,7 @@ constexpr uint32_t kWindowRefreshFlags = REFRESH_NO_VIDEO_CLIP | REFRESH_NO_SCAL
 void display_spec_update(DisplayRecord* d)
 {
   const AppIcon* icon = app_icon_for_window();
+  const DisplayRecord* backfill = display_backfill_of(d);
   std::lock_guard<std::mutex> hold(display_state_lock());
   WindowSpec& s = d->spec;
   s.x = d->ev.window_x;
@@ -85,6 +87,9 @@ void display_spec_update(DisplayRecord* d)
   s.fullscreen_scaled = d->fullscreen_scaled;
   s.desktop = d->mode.desktop;
   s.is_backfill = d->is_backfill;
+  s.carries_mode = d->carries_mode;
+  s.backfill = backfill ? backfill->ev.window : nullptr;
+  s.backfill_owner = d->backfill_owner ? d->backfill_owner->ev.window : nullptr;
   s.autoscale = d->autoscale;
   s.smooth_scale = d->smooth_scale;
   s.scale_width = scaled ? d->scale_width : 0;
@@ -184,6 +189,13 @@ void display_copy_regions(DisplayRecord* d)
 {
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) copy_drag_size_regions(w);
+}
+
+ErrorCode display_set_menu_strip(DisplayRecord* d)
+{
+  display_spec_update(d);
+  DisplayWindow* w = window_of(d);
+  return w ? set_menu_strip(w) : ERR_NONE;
 }
 
 void display_accept_drops(DisplayRecord* d, int on)
@@ -311,13 +323,18 @@ std::vector<MonitorRect> display_monitor_list(DisplayRecord*)
 
 int monitor_count(DisplayRecord* d) { return static_cast<int>(display_monitor_list(d).size()); }
 
-ErrorCode display_monitor_rect(DisplayRecord* d, MonitorRect* out)
+ErrorCode display_monitor_rect_at(int monitor, MonitorRect* out)
 {
   *out = MonitorRect{0, 0, 0, 0};
-  std::vector<MonitorRect> monitors = display_monitor_list(d);
-  if (d->monitor < 0 || static_cast<size_t>(d->monitor) >= monitors.size()) return ERR_GETMONITORINFO;
-  *out = monitors[static_cast<size_t>(d->monitor)];
+  std::vector<MonitorRect> monitors = display_monitor_list(nullptr);
+  if (monitor < 0 || static_cast<size_t>(monitor) >= monitors.size()) return ERR_GETMONITORINFO;
+  *out = monitors[static_cast<size_t>(monitor)];
   return ERR_NONE;
+}
+
+ErrorCode display_monitor_rect(const DisplayRecord* d, MonitorRect* out)
+{
+  return display_monitor_rect_at(d->monitor, out);
 }
 
 int display_best_monitor(DisplayRecord* d)
@@ -342,6 +359,18 @@ ErrorCode display_mode_list(DisplayRecord* d, std::vector<DisplayModeEntry>* out
   });
   return ERR_NONE;
 }
+
+ErrorCode display_screen_mode_set(int monitor, int w, int h, int depth)
+{
+  return display_adapter_active() ? ERR_NONE : set_fullscreen_mode(monitor, w, h, depth);
+}
+
+ErrorCode display_screen_mode_restore(int monitor)
+{
+  return display_adapter_active() ? ERR_NONE : restore_display_mode(monitor);
+}
+
+int display_title_bar_height() { return display_adapter_active() ? 0 : screen_title_bar_height(); }
 
 ErrorCode display_grab_screen(DisplayRecord*, int x, int y, int w, int h, BitmapHandle** out)
 {

@@ -48,6 +48,9 @@ void display_move_window(DisplayRecord* d);
 void display_move_size_window(DisplayRecord* d);
 // The drag and size regions into the window.
 void display_copy_regions(DisplayRecord* d);
+// The menu strip of an open window follows the display's menu (the window
+// grows or shrinks by it): ERR_MEM.
+ErrorCode display_set_menu_strip(DisplayRecord* d);
 void display_accept_drops(DisplayRecord* d, int on);
 void display_set_clipboard_watch(DisplayRecord* d, int on);
 void display_set_pointer_visible(DisplayRecord* d, int show);
@@ -89,14 +92,24 @@ void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_
 // list, the one screen).
 std::vector<MonitorRect> display_monitor_list(DisplayRecord* d);
 int monitor_count(DisplayRecord* d);
-// The rectangle of d's monitor; ERR_GETMONITORINFO (and zeros) when the
-// display's monitor does not exist.
-ErrorCode display_monitor_rect(DisplayRecord* d, MonitorRect* out);
+// The rectangle of d's monitor (of a 0-based monitor); ERR_GETMONITORINFO
+// (and zeros) when that monitor does not exist. A monitor whose full-screen
+// mode was chosen has the mode's size.
+ErrorCode display_monitor_rect(const DisplayRecord* d, MonitorRect* out);
+ErrorCode display_monitor_rect_at(int monitor, MonitorRect* out);
 // The monitor the window rectangle overlaps most (0-based).
 int display_best_monitor(DisplayRecord* d);
 // The full-screen modes of d's monitor, sorted by width, then height, each
 // size once: ERR_NODISPMODES when there are none, ERR_MEM.
 ErrorCode display_mode_list(DisplayRecord* d, std::vector<DisplayModeEntry>* out);
+// The monitor (0-based) takes the smallest mode of at least w x h and depth
+// bits once a window carries it (ERR_FINDMONITOR, ERR_SCREEN); the restore
+// gives the monitor its desktop mode back. Nothing with a display adapter.
+ErrorCode display_screen_mode_set(int monitor, int w, int h, int depth);
+ErrorCode display_screen_mode_restore(int monitor);
+// The height of the title bar over a framed window (0 when unknown or with
+// a display adapter).
+int display_title_bar_height();
 // The screen's pixels in a rectangle as a new bitmap: ERR_GRABSCREEN without
 // a screen to read, ERR_BITMAP.
 ErrorCode display_grab_screen(DisplayRecord* d, int x, int y, int w, int h, BitmapHandle** out);

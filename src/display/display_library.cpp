@@ -1,9 +1,9 @@
 // The "display" script library: creating, freeing, opening, closing,
 // selecting, activating, titling, moving, hiding and showing displays, and
-// the monitors and their modes; the menu commands are menus.cpp's. The size,
-// mode and attribute commands join with the scaling code (until then they
-// report ERR_UNIMPLCMD). Then the command and constant tables, and the
-// library's open and free functions.
+// the monitors and their modes; the menu commands are menus.cpp's, the size,
+// mode and attribute commands display_apply_size.cpp's,
+// display_mode_switch.cpp's and display_set_attributes.cpp's. Then the
+// command and constant tables, and the library's open and free functions.
 #include "display/display_library.h"
 
 #include <mutex>
@@ -17,16 +17,19 @@
 #include "core/runtime/library_registry.h"
 #include "display/app_icons.h"
 #include "display/coordinates.h"
+#include "display/display_apply_size.h"
 #include "display/display_attributes.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
 #include "display/display_dispatch.h"
 #include "display/display_frame_queue.h"
 #include "display/display_list.h"
+#include "display/display_mode_switch.h"
 #include "display/display_options.h"
 #include "display/display_placement.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
+#include "display/display_set_attributes.h"
 #include "display/display_startup.h"
 #include "display/display_title.h"
 #include "display/display_window_life.h"
@@ -60,8 +63,6 @@ DisplayRecord* current_or(ErrorCode* code)
   return d;
 }
 
-int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
-
 int cmd_create_display(VmState* s)
 {
   arg_check_count(s, 1, 2, 0, 0);
@@ -94,16 +95,13 @@ int cmd_open_display(VmState* s)
   int noselect = 0;
   if (!arg_is_absent(s, 2) && vm_type(s, 2) == VMAPI_TTABLE) {
     opt_get_int(s, 2, "noselect", &noselect, nullptr);
-    const int old_monitor = d->monitor;
-    int given = 0;
-    if ((code = display_read_monitor(s, 2, d, &given))) return code;
+    int monitor = d->monitor, given = 0;
+    if ((code = display_read_monitor(s, 2, &monitor, &given))) return code;
     // Checked as the display options check it: a missing monitor kept in
     // the record failed every later opening too.
-    if (given && d->monitor >= monitor_count(d)) {
-      d->monitor = old_monitor;
-      return ERR_MONITORRANGE;
-    }
-    if (given && d->monitor != old_monitor) {
+    if (given && monitor >= monitor_count(d)) return ERR_MONITORRANGE;
+    if (given && monitor != d->monitor) {
+      d->monitor = monitor;
       d->ev.window_x = d->ev.window_y = special_position::CENTER;
       d->x_relative = d->y_relative = 1;
     }
@@ -118,6 +116,10 @@ int cmd_open_display(VmState* s)
     noselect = arg_opt_int(s, 2, 0);
   }
   d->ev.active = (d->style & DSTYLE_ACTIVE) != 0;
+  if (d->mode.mode == DISPMODE_FULLSCREENSCALE) {
+    // The display becomes scaled: its window takes the monitor's size.
+    if ((code = display_fullscreenscale_apply(d)) || (code = display_prepare_buffers(s, d))) return code;
+  }
   if ((code = display_open_window(s, d, 0))) return code;
   return noselect ? 0 : display_select(s, d, 1);
 }
@@ -179,10 +181,9 @@ int cmd_move_display(VmState* s)
   d->saved_valid = 0;
   MonitorRect m{};
   if ((code = display_monitor_rect(d, &m))) return code;
-  if (!d->borders_known) display_border_sizes(d);
-  d->ev.window_x = resolve_special_position(x, d->ev.width + d->border_width, m.width, 0, 0) + m.x;
-  d->ev.window_y = resolve_special_position(y, d->ev.height + d->border_height, m.height, 0, 0) + m.y;
-  d->x_relative = d->y_relative = 0;
+  d->ev.window_x = x;
+  d->ev.window_y = y;
+  if ((code = display_place_on_monitor(d, true, true))) return code;
   if (d->ev.window_state != DISPSTATE_CLOSED) display_move_window(d);
   return 0;
 }
@@ -264,20 +265,15 @@ void hook_reset_input(EventDisplay* ev)
 ErrorCode hook_apply_size(VmState* s, EventDisplay* ev, int width, int height)
 {
   DisplayRecord* d = display_of(ev);
-  return d ? display_apply_size(s, d, KEEPPOSITION, KEEPPOSITION, width, height, 0) : ERR_NONE;
+  return d ? display_apply_size(s, d, KEEPPOSITION, KEEPPOSITION, width, height, d->smooth_scale, 0) : ERR_NONE;
 }
 
-// Alt+Enter: not while a requester runs over the display, not for a
-// backfill or resource monitor, nor for a windowed display whose monitor
-// another display holds full screen.
+// Alt+Enter: not while a requester runs over the display, nor where the
+// display may not take its monitor.
 int mode_switch_allowed(void* display)
 {
   DisplayRecord* d = display_of(static_cast<EventDisplay*>(display));
-  if (!d || d->requester_open || d->is_backfill || d->is_resource_monitor) return 0;
-  if (d->full_screen) return 1;
-  for (DisplayRecord* o = display_first(); o; o = display_next(o))
-    if (o != d && o->full_screen && !o->is_backfill && o->monitor == d->monitor) return 0;
-  return 1;
+  return d && !d->requester_open && display_monitor_available(d);
 }
 
 // Where the window procedure saw the window is where the display is: the
@@ -301,6 +297,7 @@ void install_hooks()
   h.display_apply_size = hook_apply_size;
   coordinates_install_event_hooks();
   window_event_sink().mode_switch_allowed = mode_switch_allowed;
+  display_mode_switch_install();
   static bool stepped = false;
   if (!stepped) stepped = poll_step_add(follow_windows) != 0 && poll_step_add(displays_flush_frame_queues) != 0;
   display_placement_install();
@@ -309,19 +306,19 @@ void install_hooks()
 }  // namespace
 
 const CommandTable kDisplayCommands[] = {
-    {"ChangeDisplaySize", cmd_unimplemented},
+    {"ChangeDisplaySize", cmd_change_display_size},
     {"SetTitle", cmd_set_title},
     {"MoveDisplay", cmd_move_display},
     {"HideDisplay", cmd_hide_display},
     {"ShowDisplay", cmd_show_display},
-    {"SetDisplayAttributes", cmd_unimplemented},
+    {"SetDisplayAttributes", cmd_set_display_attributes},
     {"CreateDisplay", cmd_create_display},
     {"FreeDisplay", cmd_free_display},
     {"OpenDisplay", cmd_open_display},
     {"CloseDisplay", cmd_close_display},
     {"SelectDisplay", cmd_select_display},
     {"ActivateDisplay", cmd_activate_display},
-    {"ChangeDisplayMode", cmd_unimplemented},
+    {"ChangeDisplayMode", cmd_change_display_mode},
     {"GetDisplayModes", cmd_get_display_modes},
     {"GetMonitors", cmd_get_monitors},
     {"CreateMenu", cmd_create_menu},

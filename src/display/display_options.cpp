@@ -96,7 +96,7 @@ bool push_field(VmState* vm, int index, const char* field)
 
 // A drag or size region list: tables {type, x, y, width, height} from 0.
 ErrorCode read_regions(VmState* vm, int index, const char* field, DisplayRegion* out, DisplayRegion* scaled,
-                       int* count, int* given)
+                       int32_t* count, int32_t* given)
 {
   if (!push_field(vm, index, field)) return ERR_NONE;
   if (vm_type(vm, -1) != VMAPI_TTABLE) arg_raise_text(vm, ERR_TABEXPECTED, field);
@@ -170,43 +170,42 @@ ErrorCode read_scale(VmState* vm, int index, const char* field, ScaleValue* out)
 
 // Resolves a scale size against the display's size or the monitor's; a
 // result below one pixel is refused.
-ErrorCode resolve_scale(DisplayRecord* d, const ScaleValue& v, int size, int monitor_size, int32_t* out)
+ErrorCode resolve_scale(const ScaleValue& v, int size, int monitor_size, int32_t* out)
 {
   if (!v.present) return ERR_NONE;
   double r = v.native ? monitor_size : v.fraction ? std::trunc(size * v.value) : std::trunc(v.value);
-  (void)d;
   if (!(r >= 1) || r > 2147483647.0) return ERR_WRONGUSAGE;
   *out = static_cast<int32_t>(r);
   return ERR_NONE;
 }
 
-void read_style_switches(VmState* vm, int index, DisplayRecord* d)
+void read_style_switches(VmState* vm, int index, uint32_t* style)
 {
   for (const StyleOption& o : kStyleOptions) {
     int v = 0, present = 0;
     opt_get_int(vm, index, o.name, &v, &present);
-    if (present) d->style = v ? d->style | o.bit : d->style & ~o.bit;
+    if (present) *style = v ? *style | o.bit : *style & ~o.bit;
   }
 }
 
-ErrorCode read_scale_mode(VmState* vm, int index, DisplayRecord* d)
+ErrorCode read_scale_mode(VmState* vm, int index, DisplayOptions* o)
 {
   int mode = 0, present = 0;
   opt_get_int(vm, index, "scalemode", &mode, &present);
   if (!present) return ERR_NONE;
   switch (mode) {
     case 0:
-      d->style &= ~(DSTYLE_AUTOSCALE | DSTYLE_LAYERSCALE);
-      d->scale_width = d->scale_height = 0;
-      d->letterbox_left = d->letterbox_top = d->letterbox_right = d->letterbox_bottom = 0;
+      o->style &= ~(DSTYLE_AUTOSCALE | DSTYLE_LAYERSCALE);
+      o->scale_width = o->scale_height = 0;
+      o->letterbox_left = o->letterbox_top = o->letterbox_right = o->letterbox_bottom = 0;
       return ERR_NONE;
-    case 1: d->style = (d->style & ~DSTYLE_LAYERSCALE) | DSTYLE_AUTOSCALE; return ERR_NONE;
-    case 2: d->style = (d->style & ~DSTYLE_AUTOSCALE) | DSTYLE_LAYERSCALE; return ERR_NONE;
+    case 1: o->style = (o->style & ~DSTYLE_LAYERSCALE) | DSTYLE_AUTOSCALE; return ERR_NONE;
+    case 2: o->style = (o->style & ~DSTYLE_AUTOSCALE) | DSTYLE_LAYERSCALE; return ERR_NONE;
     default: return ERR_WRONGUSAGE;
   }
 }
 
-ErrorCode read_menu(VmState* vm, int index, DisplayRecord* d)
+ErrorCode read_menu(VmState* vm, int index, DisplayOptions* o)
 {
   ObjectRef ref{0, nullptr};
   int present = 0;
@@ -214,13 +213,10 @@ ErrorCode read_menu(VmState* vm, int index, DisplayRecord* d)
   if (!present) return ERR_NONE;
   if (display_adapter_active()) return ERR_DISPLAYADAPTERSUPPORT;
   if (!ref.handle && ref.id == -1) {
-    d->menu = nullptr;
+    o->menu = nullptr;
     return ERR_NONE;
   }
-  MenuRecord* m = nullptr;
-  if (ErrorCode code = menu_find(ref, &m)) return code;
-  d->menu = m;
-  return ERR_NONE;
+  return menu_find(ref, &o->menu);
 }
 
 bool shown_by_other(const BgPicRecord* p, const DisplayRecord* d, int creating)
@@ -231,7 +227,7 @@ bool shown_by_other(const BgPicRecord* p, const DisplayRecord* d, int creating)
   return false;
 }
 
-ErrorCode read_bgpic(VmState* vm, int index, DisplayRecord* d, int creating, bool* given)
+ErrorCode read_bgpic(VmState* vm, int index, const DisplayRecord* d, int creating, DisplayOptions* o)
 {
   ObjectRef ref{0, nullptr};
   int present = 0;
@@ -245,23 +241,21 @@ ErrorCode read_bgpic(VmState* vm, int index, DisplayRecord* d, int creating, boo
   }
   if (ErrorCode code = c.bgpic_find(vm, ref, &p)) return code;
   if (shown_by_other(p, d, creating)) return ERR_MULTIBGPIC;
-  d->output.bgpic = p;
-  d->owns_bgpic = 0;
-  d->ev.width = p->width;
-  d->ev.height = p->height;
-  d->fill = p->fill;
-  *given = true;
+  o->bgpic = p;
+  o->width = p->width;
+  o->height = p->height;
+  o->fill = p->fill;
   return ERR_NONE;
 }
 
-ErrorCode read_size(VmState* vm, int index, DisplayRecord* d, const char* field, int32_t* out, bool width)
+ErrorCode read_size(VmState* vm, int index, int monitor, const char* field, int32_t* out, bool width)
 {
   int v = 0, present = 0;
   opt_get_int(vm, index, field, &v, &present);
   if (!present) return ERR_NONE;
   if (v == special_position::NATIVE) {
     MonitorRect m{};
-    if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+    if (ErrorCode code = display_monitor_rect_at(monitor, &m)) return code;
     v = width ? m.width : m.height;
   }
   if (v <= 0) return ERR_WRONGUSAGE;
@@ -269,20 +263,19 @@ ErrorCode read_size(VmState* vm, int index, DisplayRecord* d, const char* field,
   return ERR_NONE;
 }
 
-ErrorCode read_fill(VmState* vm, int index, DisplayRecord* d)
+ErrorCode read_fill(VmState* vm, int index, FillStyle* f)
 {
-  FillStyle& f = d->fill;
-  int type = f.fill_type, present = 0;
+  int type = f->fill_type, present = 0;
   opt_get_int(vm, index, "fillstyle", &type, &present);
   if (present && (type < FILLCOLOR || type > FILLTEXTURE)) return ERR_WRONGUSAGE;
-  f.fill_type = type;
-  opt_get_color(vm, index, "color", &f.form_flags, nullptr);
+  f->fill_type = type;
+  opt_get_color(vm, index, "color", &f->form_flags, nullptr);
   if (type == FILLGRADIENT && display_client().read_gradient_options) {
-    if (ErrorCode code = display_client().read_gradient_options(vm, index, &f.gradient)) return code;
+    if (ErrorCode code = display_client().read_gradient_options(vm, index, &f->gradient)) return code;
   } else if (type == FILLTEXTURE) {
-    opt_get_object_ref(vm, index, "texturebrush", &f.texture, nullptr);
-    opt_get_int(vm, index, "texturex", &f.tail.backfill.texture_x, nullptr);
-    opt_get_int(vm, index, "texturey", &f.tail.backfill.texture_y, nullptr);
+    opt_get_object_ref(vm, index, "texturebrush", &f->texture, nullptr);
+    opt_get_int(vm, index, "texturex", &f->tail.backfill.texture_x, nullptr);
+    opt_get_int(vm, index, "texturey", &f->tail.backfill.texture_y, nullptr);
   }
   return ERR_NONE;
 }
@@ -307,49 +300,114 @@ void display_mode_defaults(DisplayModeOptions* m)
 const char* display_mode_name(int mode) { return name_of(kModes, std::size(kModes), mode); }
 const char* backfill_type_name(int type) { return name_of(kBackfills, std::size(kBackfills), type); }
 
-ErrorCode display_read_monitor(VmState* vm, int index, DisplayRecord* d, int* present)
+void display_options_of(const DisplayRecord* d, DisplayOptions* o)
 {
-  int monitor = 0;
+  o->style = d->style;
+  std::memcpy(o->title, d->title, sizeof o->title);
+  o->x = d->ev.window_x;
+  o->y = d->ev.window_y;
+  o->x_relative = d->x_relative;
+  o->y_relative = d->y_relative;
+  o->width = d->ev.width;
+  o->height = d->ev.height;
+  o->autoscale = d->autoscale;
+  o->layerscale = d->layerscale;
+  o->smooth_scale = d->smooth_scale;
+  o->scale_width = d->scale_width;
+  o->scale_height = d->scale_height;
+  o->letterbox_left = d->letterbox_left;
+  o->letterbox_top = d->letterbox_top;
+  o->letterbox_right = d->letterbox_right;
+  o->letterbox_bottom = d->letterbox_bottom;
+  o->fullscreen_scaled = d->fullscreen_scaled;
+  std::memcpy(o->drag_regions, d->drag_regions, sizeof o->drag_regions);
+  std::memcpy(o->drag_regions_scaled, d->drag_regions_scaled, sizeof o->drag_regions_scaled);
+  std::memcpy(o->size_regions, d->size_regions, sizeof o->size_regions);
+  std::memcpy(o->size_regions_scaled, d->size_regions_scaled, sizeof o->size_regions_scaled);
+  o->drag_count = d->drag_count;
+  o->size_count = d->size_count;
+  o->drag_given = d->drag_given;
+  o->size_given = d->size_given;
+  o->fill = d->fill;
+  o->bgpic = nullptr;
+  o->menu = d->menu;
+  o->monitor = d->monitor;
+  o->orientation = d->ev.orientation;
+  o->x_given = o->y_given = o->scale_width_given = o->scale_height_given = o->monitor_given = 0;
+}
+
+void display_options_apply(const DisplayOptions& o, DisplayRecord* d)
+{
+  d->style = o.style;
+  std::memcpy(d->title, o.title, sizeof d->title);
+  d->ev.window_x = o.x;
+  d->ev.window_y = o.y;
+  d->x_relative = o.x_relative;
+  d->y_relative = o.y_relative;
+  d->autoscale = o.autoscale;
+  d->layerscale = o.layerscale;
+  d->smooth_scale = o.smooth_scale;
+  d->scale_width = o.scale_width;
+  d->scale_height = o.scale_height;
+  d->letterbox_left = o.letterbox_left;
+  d->letterbox_top = o.letterbox_top;
+  d->letterbox_right = o.letterbox_right;
+  d->letterbox_bottom = o.letterbox_bottom;
+  d->fullscreen_scaled = o.fullscreen_scaled;
+  std::memcpy(d->drag_regions, o.drag_regions, sizeof d->drag_regions);
+  std::memcpy(d->drag_regions_scaled, o.drag_regions_scaled, sizeof d->drag_regions_scaled);
+  std::memcpy(d->size_regions, o.size_regions, sizeof d->size_regions);
+  std::memcpy(d->size_regions_scaled, o.size_regions_scaled, sizeof d->size_regions_scaled);
+  d->drag_count = o.drag_count;
+  d->size_count = o.size_count;
+  d->drag_given = o.drag_given;
+  d->size_given = o.size_given;
+  d->fill = o.fill;
+  d->menu = o.menu;
+  d->monitor = o.monitor;
+  d->ev.orientation = o.orientation;
+}
+
+ErrorCode display_read_monitor(VmState* vm, int index, int* monitor, int* present)
+{
+  int value = 0;
   *present = 0;
-  opt_get_int(vm, index, "monitor", &monitor, present);
+  opt_get_int(vm, index, "monitor", &value, present);
   if (!*present) return ERR_NONE;
-  if (monitor > 1 && !runtime_require_version(vm, 6, 0)) return ERR_OLDAPPLET;
-  if (monitor <= 0) return ERR_MONITORRANGE;
-  d->monitor = monitor - 1;
+  if (value > 1 && !runtime_require_version(vm, 6, 0)) return ERR_OLDAPPLET;
+  if (value <= 0) return ERR_MONITORRANGE;
+  *monitor = value - 1;
   return ERR_NONE;
 }
 
-ErrorCode display_read_attributes(VmState* vm, int index, DisplayRecord* d, int creating)
+ErrorCode display_read_attributes(VmState* vm, int index, const DisplayRecord* d, int creating, DisplayOptions* o)
 {
   ErrorCode code;
-  if ((code = read_regions(vm, index, "dragregion", d->drag_regions, d->drag_regions_scaled, &d->drag_count,
-                           &d->drag_given)))
+  if ((code = read_regions(vm, index, "dragregion", o->drag_regions, o->drag_regions_scaled, &o->drag_count,
+                           &o->drag_given)))
     return code;
-  if ((code = read_regions(vm, index, "sizeregion", d->size_regions, d->size_regions_scaled, &d->size_count,
-                           &d->size_given)))
+  if ((code = read_regions(vm, index, "sizeregion", o->size_regions, o->size_regions_scaled, &o->size_count,
+                           &o->size_given)))
     return code;
-  read_style_switches(vm, index, d);
-  int x_given = 0, y_given = 0;
-  opt_get_int(vm, index, "x", &d->ev.window_x, &x_given);
-  opt_get_int(vm, index, "y", &d->ev.window_y, &y_given);
+  read_style_switches(vm, index, &o->style);
+  opt_get_int(vm, index, "x", &o->x, &o->x_given);
+  opt_get_int(vm, index, "y", &o->y, &o->y_given);
   ScaleValue scale_w, scale_h;
   if ((code = read_scale(vm, index, "scalewidth", &scale_w))) return code;
   if ((code = read_scale(vm, index, "scaleheight", &scale_h))) return code;
-  if ((code = read_scale_mode(vm, index, d))) return code;
-  opt_get_int(vm, index, "orientation", &d->ev.orientation, nullptr);
-  if ((code = read_menu(vm, index, d))) return code;
-  int monitor_given = 0;
-  if ((code = display_read_monitor(vm, index, d, &monitor_given))) return code;
-  if (monitor_given && !creating) {
-    if (!x_given) d->ev.window_x = special_position::CENTER, d->x_relative = 1;
-    if (!y_given) d->ev.window_y = special_position::CENTER, d->y_relative = 1;
+  if ((code = read_scale_mode(vm, index, o))) return code;
+  opt_get_int(vm, index, "orientation", &o->orientation, nullptr);
+  if ((code = read_menu(vm, index, o))) return code;
+  if ((code = display_read_monitor(vm, index, &o->monitor, &o->monitor_given))) return code;
+  if (o->monitor_given && !creating) {
+    if (!o->x_given) o->x = special_position::CENTER, o->x_relative = 1;
+    if (!o->y_given) o->y = special_position::CENTER, o->y_relative = 1;
   }
-  bool bgpic_given = false;
-  if ((code = read_bgpic(vm, index, d, creating, &bgpic_given))) return code;
-  if ((code = read_size(vm, index, d, "width", &d->ev.width, true))) return code;
-  if ((code = read_size(vm, index, d, "height", &d->ev.height, false))) return code;
-  if (!bgpic_given && (creating || d->owns_bgpic)) {
-    if ((code = read_fill(vm, index, d))) return code;
+  if ((code = read_bgpic(vm, index, d, creating, o))) return code;
+  if ((code = read_size(vm, index, o->monitor, "width", &o->width, true))) return code;
+  if ((code = read_size(vm, index, o->monitor, "height", &o->height, false))) return code;
+  if (!o->bgpic && (creating || d->owns_bgpic)) {
+    if ((code = read_fill(vm, index, &o->fill))) return code;
   }
 
   // The second group: what follows from the first.
@@ -358,20 +416,22 @@ ErrorCode display_read_attributes(VmState* vm, int index, DisplayRecord* d, int 
     const char* text = arg_check_string_field(vm, -1, &length, "title");
     // Invalid UTF-8 would make every opening of the window fail.
     if (text_mode() == TEXTMODE_UTF8 && !utf8_validate(text, length, nullptr)) return ERR_TEXTCONVERT;
-    display_title_copy(d->title, text, length);
+    display_title_copy(o->title, text, length);
     vm_set_top(vm, -2);
   }
   if (scale_w.present || scale_h.present) {
     MonitorRect m{};
-    if ((scale_w.native || scale_h.native) && (code = display_monitor_rect(d, &m))) return code;
-    if ((code = resolve_scale(d, scale_w, d->ev.width, m.width, &d->scale_width))) return code;
-    if ((code = resolve_scale(d, scale_h, d->ev.height, m.height, &d->scale_height))) return code;
+    if ((scale_w.native || scale_h.native) && (code = display_monitor_rect_at(o->monitor, &m))) return code;
+    if ((code = resolve_scale(scale_w, o->width, m.width, &o->scale_width))) return code;
+    if ((code = resolve_scale(scale_h, o->height, m.height, &o->scale_height))) return code;
+    o->scale_width_given = scale_w.present;
+    o->scale_height_given = scale_h.present;
   }
-  d->fullscreen_scaled = 0;
-  d->autoscale = (d->style & DSTYLE_AUTOSCALE) != 0;
-  d->smooth_scale = (d->style & DSTYLE_SMOOTHSCALE) != 0;
-  d->layerscale = (d->style & DSTYLE_LAYERSCALE) != 0;
-  if (d->monitor >= monitor_count(d)) return ERR_MONITORRANGE;
+  o->fullscreen_scaled = 0;
+  o->autoscale = (o->style & DSTYLE_AUTOSCALE) != 0;
+  o->smooth_scale = (o->style & DSTYLE_SMOOTHSCALE) != 0;
+  o->layerscale = (o->style & DSTYLE_LAYERSCALE) != 0;
+  if (o->monitor >= monitor_count(nullptr)) return ERR_MONITORRANGE;
   return ERR_NONE;
 }
 
@@ -404,10 +464,15 @@ ErrorCode display_mode_options_read(VmState* vm, int index, DisplayRecord* d)
   }
   opt_get_int(vm, index, "scrdepth", &m.scr_depth, nullptr);
   opt_get_int(vm, index, "desktop", &m.desktop, nullptr);
-  backfill_defaults(&m.backfill);
+  return display_backfill_options_read(vm, index, &m.backfill);
+}
+
+ErrorCode display_backfill_options_read(VmState* vm, int index, BackfillOptions* backfill)
+{
+  backfill_defaults(backfill);
   if (!push_field(vm, index, "backfill")) return ERR_NONE;
   if (vm_type(vm, -1) != VMAPI_TTABLE) arg_raise_text(vm, ERR_TABEXPECTED, "backfill");
-  BackfillOptions& b = m.backfill;
+  BackfillOptions& b = *backfill;
   ErrorCode code = ERR_NONE;
   char name[64];
   int present = 0;

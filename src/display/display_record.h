@@ -122,6 +122,7 @@ struct DisplayRecord {
   // Fields the rest of the display floor keeps per display:
   TimeValue last_frame_time;  // frame pacing: when the last frame wait ended (display_fps_limit_wait)
   int32_t requester_open;     // a requester command's dialog runs over it (no Alt+Enter switch)
+  int32_t carries_mode;       // its window holds the monitor's full-screen mode (WindowSpec)
   // What the window layer reads (and the few fields it writes back).
   WindowSpec spec;
 };

@@ -53,14 +53,7 @@ ErrorCode follow_with_window(VmState* vm, DisplayRecord* d, bool reopen, bool re
     return display_create_window(vm, d, d->ev.active, 1);
   }
   if (x_changed || y_changed) {
-    MonitorRect m{};
-    if (ErrorCode code = display_monitor_rect(d, &m)) return code;
-    if (!d->borders_known) display_border_sizes(d);
-    if (x_changed)
-      d->ev.window_x = resolve_special_position(d->ev.window_x, d->ev.width + d->border_width, m.width, 0, 0) + m.x;
-    if (y_changed)
-      d->ev.window_y =
-          resolve_special_position(d->ev.window_y, d->ev.height + d->border_height, m.height, 0, 0) + m.y;
+    if (ErrorCode code = display_place_on_monitor(d, x_changed, y_changed)) return code;
     d->x_relative = d->y_relative = 0;
   }
   if (resized) {

@@ -6,14 +6,11 @@
 #pragma once
 
 #include "base/error_codes.h"
+#include "display/flags.h"
 
 struct VmState;
 struct DisplayRecord;
 struct BgPicRecord;
-
-// The coordinate that leaves a display's position unset: kept while the size
-// stays, centred when the size changes.
-constexpr int DISPLAY_POSITION_UNSET = 99999;
 
 // Shows picture on d. ERR_MULTIBGPIC when another display shows it. Videos
 // on d stop, double buffering and a Select* output end, the picture's

@@ -7,8 +7,9 @@
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
-#include "display/display_window_life.h"
+#include "display/display_mode_switch.h"
 #include "pixel/bitmap/bitmap_blit.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -45,6 +46,18 @@ ErrorCode desktop_grab(DisplayRecord* d)
   return ERR_NONE;
 }
 
+void desktop_show(DisplayRecord* d)
+{
+  BgPicRecord* p = d->output.bgpic;
+  if (!p || !p->cur_bitmap) return;
+  if (ErrorCode code = desktop_grab(d)) {
+    debug_print("ERROR! CANNOT READ THE DESKTOP OF MONITOR %d (ERROR %d)\n", d->monitor + 1, code);
+    bitmap_fill_rect(p->cur_bitmap, 0, 0, p->cur_width, p->cur_height, 0);
+    return;
+  }
+  bitmap_blit(g_desktop, 0, 0, p->cur_bitmap, 0, 0, p->cur_width, p->cur_height);
+}
+
 void desktop_bitmap_free()
 {
   bitmap_free(g_desktop);
@@ -63,12 +76,8 @@ ErrorCode startup_realize_objects(VmState* vm, DisplayRecord*)
     console_printf("%s\n", text ? text : "And Action!");
   }
   runtime_set_attr(vm, RTTAG_QUIET, 1);
-  for (DisplayRecord* d = display_first(); d; d = display_next(d)) {
-    BgPicRecord* p = d->output.bgpic;
-    if (!d->mode.desktop || !p || !p->cur_bitmap) continue;
-    if (desktop_grab(d) == ERR_NONE)
-      bitmap_blit(g_desktop, 0, 0, p->cur_bitmap, 0, 0, p->cur_width, p->cur_height);
-  }
+  for (DisplayRecord* d = display_first(); d; d = display_next(d))
+    if (d->mode.desktop) desktop_show(d);
   for (DisplayRecord* d = display_first(); d; d = display_next(d)) {
     if (ErrorCode code = display_prepare_buffers(vm, d)) return code;
   }

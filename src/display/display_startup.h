@@ -21,5 +21,8 @@ ErrorCode startup_realize_objects(VmState* vm, DisplayRecord* d);
 // The pixels of d's monitor, kept for the run (ERR_GETMONITORINFO without
 // the monitor, ERR_GRABSCREEN without a screen to read).
 ErrorCode desktop_grab(DisplayRecord* d);
+// A "desktop" display's picture takes its monitor's pixels; when they
+// cannot be read it is black and the debug output says why.
+void desktop_show(DisplayRecord* d);
 // Library close: the kept desktop pixels go.
 void desktop_bitmap_free();

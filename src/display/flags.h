@@ -121,6 +121,9 @@ enum : uint32_t {
 
 // The coordinate that keeps a window where it is (ChangeDisplaySize and friends).
 constexpr int KEEPPOSITION = 100000;
+// The coordinate that leaves a display's position unset: kept while the size
+// stays, centred when the size changes.
+constexpr int DISPLAY_POSITION_UNSET = 99999;
 // Drag bars and size handles a display may have of each.
 constexpr int DISPLAY_REGION_MAX = 64;
 // #BOX, the only region type.

@@ -36,6 +36,10 @@ int cmd_load_brush(VmState* s);
 int cmd_copy_brush(VmState* s);
 int cmd_free_brush(VmState* s);
 int cmd_save_brush(VmState* s);
+// LoadBrush's work without its status lines, for the player's own brushes
+// (a backfill picture): the file under *ref, transparency the colour that
+// becomes transparent (-1 none).
+ErrorCode brush_load_file(VmState* s, ObjectRef* ref, const char* file, int transparency);
 
 // ---- Drawing and output ----
 int cmd_display_brush(VmState* s);

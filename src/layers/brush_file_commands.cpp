@@ -168,6 +168,13 @@ ErrorCode load_brush(VmState* s, ObjectRef* ref, const char* file, const LoadOpt
 
 }  // namespace
 
+ErrorCode brush_load_file(VmState* s, ObjectRef* ref, const char* file, int transparency)
+{
+  LoadOptions o;
+  o.transparency = transparency;
+  return load_brush(s, ref, file, o);
+}
+
 int cmd_load_brush(VmState* s)
 {
   arg_check_count(s, 2, 5, 0, 0);

@@ -31,3 +31,15 @@ int mode_sizes_unique(const ScreenMode* modes, int count, ModeSize* out, int cap
   }
   return written;
 }
+
+int monitor_list(MonitorArea* out, int capacity) { return screen_ops().monitor_list(out, capacity); }
+int display_mode_enum(int monitor, ModeSize* out, int capacity)
+{
+  return screen_ops().display_mode_enum(monitor, out, capacity);
+}
+ErrorCode set_fullscreen_mode(int monitor, int width, int height, int depth)
+{
+  return screen_ops().set_fullscreen_mode(monitor, width, height, depth);
+}
+ErrorCode restore_display_mode(int monitor) { return screen_ops().restore_display_mode(monitor); }
+uint32_t* screen_grab(int x, int y, int w, int h) { return screen_ops().screen_grab(x, y, w, h); }

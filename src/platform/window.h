@@ -48,6 +48,10 @@ struct WindowSpec {
   int32_t drag_count, size_count;
   int32_t monitor;  // 0-based
   int32_t full_screen, fake_fullscreen, fullscreen_scaled, desktop;
+  // The window carries its monitor's full-screen mode (set_fullscreen_mode
+  // chose it): it opens over the whole monitor in that mode, which holds
+  // while it is open. A full-screen display over a backfill carries none.
+  int32_t carries_mode;
   int32_t is_backfill;
   DisplayWindow* backfill;        // the backfill display on this display's monitor, NULL none
   DisplayWindow* backfill_owner;  // in a backfill display: the display it serves
@@ -98,8 +102,10 @@ void window_layer_install();
 // ---- Windows -----------------------------------------------------------------------
 // Opens the display's window (GUI request 1): style, position and size from
 // the WindowSpec (the frame sizes are taken first), shaped by the mask or, with an
-// alpha plane, by alpha > 0 (a layered window, opaque inside); full screen in
-// the mode set_fullscreen_mode chose. ERR_WINDOW when the window system or
+// alpha plane, by alpha > 0 (a layered window, opaque inside). A window that
+// carries the mode opens full screen over its monitor in the mode
+// set_fullscreen_mode chose (Wayland: at the desktop's); any other full-screen
+// window is a borderless one above the others. ERR_WINDOW when the window system or
 // the window cannot be had (SDL's reason goes to the debug output),
 // ERR_TEXTCONVERT for a title that is no valid UTF-8, ERR_MEM, and the
 // errors of the sink's apply_size for a window that opens maximised.

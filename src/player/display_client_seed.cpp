@@ -9,7 +9,9 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "layers/bgpic_store.h"
+#include "layers/brush_commands.h"
 #include "layers/brush_store.h"
+#include "layers/brush_transform.h"
 #include "layers/clip_region_client.h"
 #include "layers/gradient_args.h"
 #include "layers/layer_system.h"
@@ -53,9 +55,9 @@ ErrorCode find_bgpic(VmState* vm, ObjectRef ref, BgPicRecord** out) { return bgp
 
 int bgpic_exists(ObjectRef ref) { return object_list_find(bgpic_list, ref) != nullptr; }
 
-ErrorCode resize_bgpic(VmState* vm, DisplayRecord* d, int width, int height)
+ErrorCode resize_bgpic(VmState* vm, DisplayRecord* d, int width, int height, int smooth)
 {
-  return bgpic_resize_for_display(vm, d->output.bgpic, width, height, d->smooth_scale);
+  return bgpic_resize_for_display(vm, d->output.bgpic, width, height, smooth);
 }
 
 ErrorCode composed_bitmap(VmState* vm, DisplayRecord* d, BitmapHandle** out)
@@ -113,6 +115,35 @@ ErrorCode brush_planes(VmState* vm, ObjectRef ref, ObjectPlanes* out)
   return ERR_NONE;
 }
 
+// The brushes of a picture or texture backfill, each under an automatic id.
+ErrorCode backfill_brush_copy(VmState* vm, ObjectRef source, ObjectRef* out)
+{
+  BrushRecord* b = nullptr;
+  if (ErrorCode code = brush_find(vm, source, &b, 0)) return code;
+  ObjectRef ref = automatic_ref();
+  if (ErrorCode code = brush_copy_record(vm, b, &ref, 0, nullptr, nullptr)) return code;
+  *out = ref;
+  return ERR_NONE;
+}
+
+ErrorCode backfill_brush_load(VmState* vm, const char* file, int transparency, ObjectRef* out)
+{
+  ObjectRef ref = automatic_ref();
+  if (ErrorCode code = brush_load_file(vm, &ref, file, transparency)) return code;
+  *out = ref;
+  return ERR_NONE;
+}
+
+ErrorCode backfill_brush_scale(VmState* vm, ObjectRef ref, int width, int height, int smooth)
+{
+  BrushRecord* b = nullptr;
+  if (ErrorCode code = brush_find(vm, ref, &b, LOOKUP_MODIFY)) return code;
+  if (b->width == width && b->height == height) return ERR_NONE;
+  return brush_scale_to(b, width, height, smooth);
+}
+
+void backfill_brush_free(VmState* vm, ObjectRef ref) { brush_free(vm, ref, 0); }
+
 }  // namespace
 
 void display_client_seed_install()
@@ -140,6 +171,10 @@ void display_client_seed_install()
   c.hardware_brushes_restore = hardware_restore;
   c.hardware_brushes_free = hardware_free;
   c.brush_planes = brush_planes;
+  c.brush_copy = backfill_brush_copy;
+  c.brush_load = backfill_brush_load;
+  c.brush_scale = backfill_brush_scale;
+  c.brush_free = backfill_brush_free;
   brush_set_display_resolver(resolve_display);
   clip_region_client_install(&c);
   layer_system_install(&c);

@@ -254,7 +254,6 @@ const ErrorCase kErrors[] = {
     // A title the window system cannot take: kept, it failed every later opening.
     {"title_invalid_utf8", "SetTitle('ok\\xff\\xfe')\n", 0, "Invalid UTF-8 string in argument 1!"},
     {"title_option_invalid_utf8", "CreateDisplay(2, {title = 'ok\\xff'})\n", ERR_TEXTCONVERT, nullptr},
-    {"unbuilt_size", "ChangeDisplaySize(100, 100)\n", ERR_UNIMPLCMD, nullptr},
 };
 
 // Plays every error applet: exit 1 and the message on standard error.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/message_box.h"
 #include "support/window_session.h"
 
 namespace fs = std::filesystem;
@@ -150,30 +151,13 @@ class RequesterDesktop : public pm_test::WindowTest {
     click(w, w.width - 47, w.height - 22);
   }
 
-  // The buttons of SDL's box, left to right: the long runs of the border
-  // colour along the row that has most of it (the buttons' top edges).
+  // The buttons of SDL's box, left to right.
   std::vector<int> box_buttons(const Window& w)
   {
     fs::path shot = dir_ / "box.ppm";
     fs::remove(shot);
     x("import -window " + w.id + " -depth 8 ppm:" + pm_test::quote(shot.string()));
-    pm_test::Picture p = pm_test::read_ppm(shot);
-    const uint32_t border = 0x8C8781;
-    int best_row = 0, best = 0;
-    for (int row = 0; row < p.height; row++) {
-      int n = 0;
-      for (int col = 0; col < p.width; col++) n += p.at(col, row) == border;
-      if (n > best) best = n, best_row = row;
-    }
-    std::vector<int> centres;
-    for (int col = 0; col < p.width;) {
-      int start = col;
-      while (col < p.width && p.at(col, best_row) == border) col++;
-      if (col - start >= 10) centres.push_back((start + col) / 2);
-      if (col == start) col++;
-    }
-    box_row_ = best_row + 8;
-    return centres;
+    return pm_test::message_box_buttons(pm_test::read_ppm(shot), &box_row_);
   }
 
   int box_row_ = 0;

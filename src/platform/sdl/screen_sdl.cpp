@@ -2,6 +2,8 @@
 // displays, read on the main thread (video starts when first asked).
 #include <SDL.h>
 
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "base/error_text.h"
@@ -38,15 +40,24 @@ int depth_of_format(Uint32 format)
   return bits == 24 ? 32 : bits;
 }
 
-}  // namespace
-
-ErrorCode set_fullscreen_mode(DisplayWindow* w, int width, int height, int depth)
+// The mode chosen for each monitor until the window that carries it opens
+// (main thread).
+std::vector<std::optional<SDL_DisplayMode>>& chosen_modes()
 {
-  int monitor = w->spec ? w->spec->monitor : 0;
+  static std::vector<std::optional<SDL_DisplayMode>> modes;
+  return modes;
+}
+
+bool on_wayland()
+{
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "wayland") == 0;
+}
+
+ErrorCode sdl_set_fullscreen_mode(int monitor, int width, int height, int depth)
+{
   int32_t code = on_main([&]() -> int32_t {
     if (!video() || !monitor_exists(monitor)) return ERR_FINDMONITOR;
-    DisplayWindowNative* n = native_of(w);
-    if (!n) return ERR_MEM;
     SDL_DisplayMode current{};
     if (SDL_GetCurrentDisplayMode(monitor, &current) != 0) return ERR_SCREEN;
     std::vector<SDL_DisplayMode> sdl_modes;
@@ -54,27 +65,30 @@ ErrorCode set_fullscreen_mode(DisplayWindow* w, int width, int height, int depth
     int best = mode_choose_best(modes.data(), static_cast<int>(modes.size()), width, height,
                                 depth ? depth : depth_of_format(current.format));
     if (best < 0) return ERR_SCREEN;
-    n->mode = sdl_modes[static_cast<size_t>(best)];
-    n->has_mode = true;
+    // Wayland gives windows no modes: full screen keeps the desktop's.
+    if (on_wayland()) return ERR_NONE;
+    auto& chosen = chosen_modes();
+    if (chosen.size() <= static_cast<size_t>(monitor)) chosen.resize(static_cast<size_t>(monitor) + 1);
+    chosen[static_cast<size_t>(monitor)] = sdl_modes[static_cast<size_t>(best)];
     return ERR_NONE;
   });
   if (code == ERR_FINDMONITOR) set_error_arg_index(monitor + 1);
   return code;
 }
 
-ErrorCode restore_display_mode(DisplayWindow* w)
+ErrorCode sdl_restore_display_mode(int monitor)
 {
-  int monitor = w->spec ? w->spec->monitor : 0;
   int32_t code = on_main([&]() -> int32_t {
     if (!video() || !monitor_exists(monitor)) return ERR_FINDMONITOR;
-    if (w->native) w->native->has_mode = false;
+    auto& chosen = chosen_modes();
+    if (static_cast<size_t>(monitor) < chosen.size()) chosen[static_cast<size_t>(monitor)].reset();
     return ERR_NONE;
   });
   if (code == ERR_FINDMONITOR) set_error_arg_index(monitor + 1);
   return code;
 }
 
-int display_mode_enum(int monitor, ModeSize* out, int capacity)
+int sdl_display_mode_enum(int monitor, ModeSize* out, int capacity)
 {
   return on_main([&]() -> int32_t {
     if (!video() || !monitor_exists(monitor)) return 0;
@@ -84,24 +98,46 @@ int display_mode_enum(int monitor, ModeSize* out, int capacity)
   });
 }
 
-int monitor_list(MonitorArea* out, int capacity)
+int sdl_monitor_list(MonitorArea* out, int capacity)
 {
   return on_main([&]() -> int32_t {
     if (capacity <= 0) return 0;
     int n = video() ? SDL_GetNumVideoDisplays() : 0;
     int written = 0;
+    SDL_DisplayMode mode{};
     for (int i = 0; i < n && written < capacity; i++) {
       SDL_Rect r{};
-      if (SDL_GetDisplayBounds(i, &r) == 0) out[written++] = {r.x, r.y, r.w, r.h};
+      if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+      if (screen_chosen_mode(i, &mode)) r.w = mode.w, r.h = mode.h;
+      out[written++] = {r.x, r.y, r.w, r.h};
     }
     if (written == 0) {
-      SDL_DisplayMode m{};
-      if (n > 0 && SDL_GetDesktopDisplayMode(0, &m) == 0) out[written++] = {0, 0, m.w, m.h};
+      if (n > 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0) out[written++] = {0, 0, mode.w, mode.h};
       else out[written++] = {0, 0, 0, 0};
     }
     return written;
   });
 }
+
+const ScreenOps kSdlScreen = {sdl_monitor_list, sdl_display_mode_enum, sdl_set_fullscreen_mode,
+                              sdl_restore_display_mode, x11_grab};
+ScreenOps g_screen = kSdlScreen;
+
+}  // namespace
+
+ScreenOps& screen_ops() { return g_screen; }
+void screen_ops_reset() { g_screen = kSdlScreen; }
+
+bool screen_chosen_mode(int monitor, SDL_DisplayMode* out)
+{
+  auto& chosen = chosen_modes();
+  if (monitor < 0 || static_cast<size_t>(monitor) >= chosen.size() || !chosen[static_cast<size_t>(monitor)])
+    return false;
+  *out = *chosen[static_cast<size_t>(monitor)];
+  return true;
+}
+
+bool screen_fullscreen_keeps_desktop() { return on_wayland(); }
 
 int screen_depth()
 {
@@ -112,7 +148,6 @@ int screen_depth()
   });
 }
 
-uint32_t* screen_grab(int x, int y, int w, int h) { return x11_grab(x, y, w, h); }
 void screen_grab_free(uint32_t* pixels) { mem_free(pixels); }
 
 void screen_dpi(int* x, int* y)

@@ -105,6 +105,9 @@ ErrorCode platform_init()
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A full-screen backfill loses the focus to the display over it: minimised
+  // then, it would give the mode it carries back.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     keep_error(SDL_GetError());
     return ERR_CREATEEVENT;

@@ -96,8 +96,6 @@ struct DisplayWindowNative {
   std::vector<int> menu_keys;  // keys pressed while a menu was open: their releases are its too
   uint32_t menu_ate_buttons = 0;  // buttons whose press closed a menu: their releases go too
 
-  bool has_mode = false;  // the full-screen mode set_fullscreen_mode chose
-  SDL_DisplayMode mode{};
   bool blanker_off = false;  // counted in the screen-saver switch
 };
 
@@ -169,6 +167,11 @@ void x11_close();
 // Once: Xlib's errors of a wake-up sent to a window just destroyed are no
 // reason to end the program.
 void x11_errors_install();
+
+// screen_sdl.cpp, main thread: the full-screen mode chosen for the monitor
+// (false: none); whether full screen keeps the desktop's mode (Wayland).
+bool screen_chosen_mode(int monitor, SDL_DisplayMode* out);
+bool screen_fullscreen_keeps_desktop();
 
 // Runs fn on the main thread (GUI request 100) with a lambda's state.
 template <class F>

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/joystick.h"
 #include "platform/loop.h"
+#include "platform/screen.h"
 #include "platform/sdl/sdl_loop.h"
 #include "platform/sdl/window_native.h"
 #include "platform/window_sink.h"
@@ -81,9 +82,8 @@ Uint32 window_flags(DisplayWindow* w)
   if (borderless(s)) flags |= SDL_WINDOW_BORDERLESS;
   else if (s->style & WINDOW_STYLE_SIZEABLE) flags |= SDL_WINDOW_RESIZABLE;
   if (s->style & WINDOW_STYLE_HIDEFROMTASKBAR) flags |= SDL_WINDOW_SKIP_TASKBAR;
-  bool no_backfill = !s->backfill;
-  if ((s->style & WINDOW_STYLE_ALWAYSONTOP) || s->is_backfill ||
-      ((s->desktop || s->full_screen) && no_backfill))
+  // A (fake) full-screen display stays above its backfill.
+  if ((s->style & WINDOW_STYLE_ALWAYSONTOP) || s->is_backfill || s->desktop || s->full_screen || s->fake_fullscreen)
     flags |= SDL_WINDOW_ALWAYS_ON_TOP;
   return flags;
 }
@@ -139,12 +139,18 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   char* title = title_utf8(s->title);
   if (!title) return ERR_TEXTCONVERT;
   int x = client_x(w), y = client_y(w);
-  if (s->full_screen) {
+  int width = s->width > 0 ? s->width : 1, height = (s->height > 0 ? s->height : 1) + strip;
+  // The carrier opens at the monitor's origin at the mode's size: SDL takes
+  // the mode when the full-screen window maps, and without a window manager
+  // it never resizes the window to it.
+  SDL_DisplayMode mode{};
+  const bool has_mode = s->carries_mode && screen_chosen_mode(s->monitor, &mode);
+  if (s->carries_mode) {
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(s->monitor, &bounds) == 0) x = bounds.x, y = bounds.y;
+    if (has_mode) width = mode.w, height = mode.h;
   }
-  SDL_Window* window = SDL_CreateWindow(title, x, y, s->width > 0 ? s->width : 1,
-                                        (s->height > 0 ? s->height : 1) + strip, window_flags(w));
+  SDL_Window* window = SDL_CreateWindow(title, x, y, width, height, window_flags(w));
   mem_free(title);
   if (!window) {
     debug_print("ERROR! CANNOT OPEN A WINDOW: %s\n", SDL_GetError());
@@ -155,7 +161,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   set_icon(window, s);
   n->surface = nullptr;
   window_expect_move(n, x, y);
-  window_expect_size(n, s->width, s->height + strip);
+  window_expect_size(n, width, height);
   {
     std::lock_guard<std::mutex> hold(n->store_lock);
     SDL_GetWindowSize(window, &n->client_w, &n->client_h);
@@ -192,9 +198,13 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   w->restoring = 1;
   copy_drag_size_regions(w);
   bool placed = apply_placement(w);
-  if (s->full_screen) {
-    if (n->has_mode) SDL_SetWindowDisplayMode(window, &n->mode);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+  if (s->carries_mode) {
+    if (screen_fullscreen_keeps_desktop()) {
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      if (has_mode) SDL_SetWindowDisplayMode(window, &mode);
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    }
   }
   bool maximized = !placed && !s->full_screen && (s->style & WINDOW_STYLE_SIZEABLE) &&
                    (s->style & WINDOW_STYLE_MAXIMIZED);
@@ -419,6 +429,11 @@ void move_display_window(DisplayWindow* w)
 void move_size_display_window(DisplayWindow* w) { move_display_window(w); }
 
 int window_wide_enough(DisplayWindow*) { return 1; }
+
+int screen_title_bar_height()
+{
+  return on_main([&]() -> int32_t { return g_frames[0].top; });
+}
 
 void window_frame_sizes(DisplayWindow* w)
 {

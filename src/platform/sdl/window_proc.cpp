@@ -130,7 +130,10 @@ void on_focus(DisplayWindow* w, bool gained)
   if (s->is_backfill) {
     // Activation goes back to the display the backfill serves.
     DisplayWindow* owner = s->backfill_owner;
-    if (gained && owner && owner->native && owner->native->window) SDL_RaiseWindow(owner->native->window);
+    if (gained && owner && owner->native && owner->native->window) {
+      SDL_RaiseWindow(owner->native->window);
+      SDL_SetWindowInputFocus(owner->native->window);
+    }
     return;
   }
   w->pending |= WINDOW_PENDING_ACTIVATION;

@@ -210,7 +210,7 @@ int cmd_open_window(VmState* s)
   sp.work_width = opt_int(s, "workwidth", sp.width);
   sp.work_height = opt_int(s, "workheight", sp.height);
   sp.smooth_scale = opt_int(s, "smooth", 0);
-  sp.full_screen = opt_int(s, "fullscreen", 0);
+  sp.full_screen = sp.carries_mode = opt_int(s, "fullscreen", 0);
   sp.monitor = opt_int(s, "monitor", 0);
   std::sscanf(opt_string(s, "letterbox").c_str(), "%d %d %d %d", &sp.letterbox_left, &sp.letterbox_top,
               &sp.letterbox_right, &sp.letterbox_bottom);
@@ -236,7 +236,7 @@ int cmd_open_window(VmState* s)
   event_display_set_current(&raw->ev);
   int mw = 0, mh = 0, depth = 0;
   if (std::sscanf(opt_string(s, "mode").c_str(), "%d %d %d", &mw, &mh, &depth) >= 2) {
-    if (ErrorCode c = set_fullscreen_mode(raw->ev.window, mw, mh, depth)) return c;
+    if (ErrorCode c = set_fullscreen_mode(sp.monitor, mw, mh, depth)) return c;
   }
   return open_display_window(raw->ev.window, opt_int(s, "activate", 1), raw->mask.bits ? &raw->mask : nullptr,
                              raw->alpha.bits ? &raw->alpha : nullptr);
