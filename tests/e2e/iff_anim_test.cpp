@@ -9,39 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "e2e/brush_support.h"
+#include "e2e/anim_support.h"
 
 namespace {
 
+using anim_test::visible;
 using brush_test::Argb;
 using brush_test::message;
 using pm_test::quote;
 
-constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-function A(id, attr, p) return GetAttribute(C('ANIM'), id, C(attr), p) end
-function dumpframe(id, f)
-  GetAnimFrame(998, f, id)
-  dump(998, A(id, 'ATTRWIDTH'), A(id, 'ATTRHEIGHT'))
-  FreeBrush(998)
-end
-function dumpall(id)
-  for f = 1, A(id, 'ATTRNUMFRAMES') do dumpframe(id, f) end
-end
+// delays(id) prints the frame delays in one line.
+const std::string kPrelude = std::string(anim_test::kAnimPrelude) + R"(
 function delays(id)
   local t = 'delays'
   for f = 1, A(id, 'ATTRNUMFRAMES') do t = t .. ' ' .. A(id, 'ATTRFRAMEDELAY', f) end
   DebugPrint(t)
 end
 )";
-
-// A transparent pixel's colour is the bitmap's own business.
-Argb visible(Argb a)
-{
-  for (uint32_t& w : a.words)
-    if (!(w >> 24)) w = 0;
-  return a;
-}
 
 class IffAnimTest : public brush_test::BrushTest {
  protected:
@@ -74,9 +58,9 @@ class IffAnimTest : public brush_test::BrushTest {
     }
     return out;
   }
-  std::vector<Argb> frames(const std::string& source) { return dumps(std::string(kPrelude) + source); }
-  std::string printed(const std::string& source) { return ok(std::string(kPrelude) + source); }
-  std::string fails(const std::string& source) { return failure(std::string(kPrelude) + source); }
+  std::vector<Argb> frames(const std::string& source) { return dumps(kPrelude + source); }
+  std::string printed(const std::string& source) { return ok(kPrelude + source); }
+  std::string fails(const std::string& source) { return failure(kPrelude + source); }
   static std::string open_error(const std::string& file)
   {
     set_error_arg_string(file.c_str());

@@ -183,9 +183,28 @@ def byte_column_ops(old, new):
 # --- delta methods -------------------------------------------------------------
 
 
+def put_byte_ops(ops, out, data):
+    """A column of method 5 or 7 ops: the op count, then 0x80 + n literals,
+    1..127 skips, or 0 and a count with one value. Values go to data (out
+    itself for method 5); a value of one byte is a number."""
+    def raw(v):
+        return bytes([v]) if isinstance(v, int) else v
+
+    out.append(len(ops))
+    for op in ops:
+        if op[0] == "skip":
+            out.append(op[1])
+        elif op[0] == "lit":
+            out.append(0x80 | len(op[1]))
+            data += b"".join(raw(v) for v in op[1])
+        else:
+            out += bytes([0, op[1]])
+            data += raw(op[2])
+
+
 def encode5(old, new, rb, height, xor):
-    """Byte columns: the op count, then 0x80 + n literals, 1..127 skips, or 0,
-    count, value."""
+    """Byte columns, the values among the ops; the XOR form's values are
+    combined with what the plane holds."""
     out = bytearray()
     for c in range(rb):
         oc, nc = old[c::rb], new[c::rb]
@@ -195,36 +214,19 @@ def encode5(old, new, rb, height, xor):
         o, n = list(oc), list(nc)
         if xor:
             o, n = [0] * height, [a ^ b for a, b in zip(o, n)]
-        ops = byte_column_ops(o, n)
-        out.append(len(ops))
-        for op in ops:
-            if op[0] == "skip":
-                out.append(op[1])
-            elif op[0] == "lit":
-                out += bytes([0x80 | len(op[1])]) + bytes(op[1])
-            else:
-                out += bytes([0, op[1], op[2]])
+        put_byte_ops(byte_column_ops(o, n), out, out)
     return bytes(out), None
 
 
 def encode7(old, new, rb, height, width, unit):
+    """Columns of unit bytes: ops in one list, values in another."""
     ops_out, data = bytearray(), bytearray()
     for c in range(width // (8 * unit)):
         o, n = units(old, rb, height, c * unit, unit), units(new, rb, height, c * unit, unit)
         if o == n:
             ops_out.append(0)
             continue
-        ops = byte_column_ops(o, n)
-        ops_out.append(len(ops))
-        for op in ops:
-            if op[0] == "skip":
-                ops_out.append(op[1])
-            elif op[0] == "lit":
-                ops_out.append(0x80 | len(op[1]))
-                data += b"".join(op[1])
-            else:
-                ops_out += bytes([0, op[1]])
-                data += op[2]
+        put_byte_ops(byte_column_ops(o, n), ops_out, data)
     return bytes(ops_out), bytes(data)
 
 

@@ -24,27 +24,30 @@ inline void put_unit(uint8_t* dst, const uint8_t* value, uint32_t unit, bool com
 // A count or op of one unit, big-endian.
 inline uint32_t read_unit(ByteReader& in, uint32_t unit) { return unit == 2 ? in.u16() : in.u32(); }
 
-// Byte columns: the op count, then per op n literal bytes (0x80 + n), a skip
-// of n rows (1-127), or a count and one byte repeated (0).
-bool delta5(const IffDeltaData& d, ByteReader& ops, const IffPlane& plane, bool combine)
+// Columns of byte ops (methods 5 and 7): the op count, then per op 0x80 + n
+// literal values, a skip of n rows (1-127), or a count and one value
+// repeated (0). The values, of unit bytes, come from values: for method 5
+// that is the op cursor itself.
+bool byte_op_columns(const IffDeltaData& d, ByteReader& ops, ByteReader& values, const IffPlane& plane,
+                     uint32_t unit, uint64_t columns, bool combine)
 {
   IffColumn column(plane);
-  for (size_t c = 0; c < plane.row_bytes; c++) {
+  for (uint64_t c = 0; c < columns; c++) {
     const uint32_t count = ops.u8();
-    if (!ops.ok() || !column.start(c, 1, 0)) return false;
+    if (!ops.ok() || !column.start(c * unit, unit, 0)) return false;
     for (uint32_t i = 0; i < count; i++) {
       const uint32_t op = ops.u8();
       if (!ops.ok()) return false;
       bool done;
       if (op & 0x80) {
         const uint32_t n = op & 0x7F;
-        const uint8_t* values = d.take(ops, n);
-        done = values && column.put(values, n, combine);
+        const uint8_t* run = d.take(values, uint64_t{n} * unit);
+        done = run && column.put(run, n, combine);
       } else if (op) {
         done = column.skip(op);
       } else {
         const uint32_t n = ops.u8();
-        const uint8_t* value = d.take(ops, 1);
+        const uint8_t* value = ops.ok() ? d.take(values, unit) : nullptr;
         done = value && column.fill(value, n, combine);
       }
       if (!done) return false;
@@ -172,40 +175,20 @@ const uint8_t* IffDeltaData::take(ByteReader& in, uint64_t n) const
   return in.skip(n) ? bytes + at : nullptr;
 }
 
-bool iff_delta5(const IffDeltaData& d, ByteReader ops, const IffPlane& plane) { return delta5(d, ops, plane, false); }
+bool iff_delta5(const IffDeltaData& d, ByteReader ops, const IffPlane& plane)
+{
+  return byte_op_columns(d, ops, ops, plane, 1, plane.row_bytes, false);
+}
 
 bool iff_delta5_xor(const IffDeltaData& d, ByteReader ops, const IffPlane& plane)
 {
-  return delta5(d, ops, plane, true);
+  return byte_op_columns(d, ops, ops, plane, 1, plane.row_bytes, true);
 }
 
 bool iff_delta7(const IffDeltaData& d, ByteReader ops, ByteReader data, const IffPlane& plane, uint32_t unit,
                 uint64_t columns)
 {
-  // As method 5, but the values (of unit bytes) come from their own list.
-  IffColumn column(plane);
-  for (uint64_t c = 0; c < columns; c++) {
-    const uint32_t count = ops.u8();
-    if (!ops.ok() || !column.start(c * unit, unit, 0)) return false;
-    for (uint32_t i = 0; i < count; i++) {
-      const uint32_t op = ops.u8();
-      if (!ops.ok()) return false;
-      bool done;
-      if (op & 0x80) {
-        const uint32_t n = op & 0x7F;
-        const uint8_t* values = d.take(data, uint64_t{n} * unit);
-        done = values && column.put(values, n, false);
-      } else if (op) {
-        done = column.skip(op);
-      } else {
-        const uint32_t n = ops.u8();
-        const uint8_t* value = ops.ok() ? d.take(data, unit) : nullptr;
-        done = value && column.fill(value, n, false);
-      }
-      if (!done) return false;
-    }
-  }
-  return true;
+  return byte_op_columns(d, ops, data, plane, unit, columns, false);
 }
 
 bool iff_delta8_word(const IffDeltaData& d, ByteReader in, const IffPlane& plane, int width)

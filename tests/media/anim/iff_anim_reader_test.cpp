@@ -58,7 +58,8 @@ class IffAnimReaderTest : public pm_test::FolderTest {
     return e;
   }
 
-  ErrorCode open(const std::string& name, int deinterlace, int transparency, ReaderPtr* out, AnimReaderInfo* info)
+  ErrorCode open(const std::string& name, ReaderPtr* out, AnimReaderInfo* info,
+                 int deinterlace = DEINTERLACE_DEFAULT, int transparency = 0)
   {
     AnimReader* r = nullptr;
     ErrorCode code = anim_reader_open(path(name).c_str(), "inbuilt", nullptr, deinterlace, transparency, &r, info);
@@ -84,7 +85,7 @@ class IffAnimReaderTest : public pm_test::FolderTest {
     const Expected e = expected(name, mode);
     ReaderPtr r;
     AnimReaderInfo info{};
-    ASSERT_EQ(open(name, deinterlace, transparency, &r, &info), ERR_NONE);
+    ASSERT_EQ(open(name, &r, &info, deinterlace, transparency), ERR_NONE);
     ASSERT_EQ(info.width, e.width);
     ASSERT_EQ(info.height, e.height);
     ASSERT_EQ(info.frame_count, e.frames);
@@ -124,7 +125,7 @@ TEST_F(IffAnimReaderTest, DamagedDeltasKeepWhatTheirGoodOpsDid)
   // Plane 0's delta ends at the run of 127 rows: frame 2 is index 3 everywhere.
   ReaderPtr r;
   AnimReaderInfo info{};
-  ASSERT_EQ(open("bad_literals", DEINTERLACE_DEFAULT, 0, &r, &info), ERR_NONE);
+  ASSERT_EQ(open("bad_literals", &r, &info), ERR_NONE);
   EXPECT_EQ(frame(r.get(), 1, info), std::vector<uint32_t>(64, 0xFF0000FFu));
 }
 
@@ -134,7 +135,7 @@ TEST_F(IffAnimReaderTest, ADeltaOfFourGigabytesFailsItsFrameOnly)
   const Expected e = expected("basic");
   ReaderPtr r;
   AnimReaderInfo info{};
-  ASSERT_EQ(open("huge_delta", DEINTERLACE_DEFAULT, 0, &r, &info), ERR_NONE);
+  ASSERT_EQ(open("huge_delta", &r, &info), ERR_NONE);
   EXPECT_EQ(frame(r.get(), 1, info), e.frame(1));
   EXPECT_TRUE(frame(r.get(), 2, info).empty());
   EXPECT_EQ(frame(r.get(), 1, info), e.frame(1));
@@ -146,7 +147,7 @@ TEST_F(IffAnimReaderTest, EveryDelayOfFiveThousandFramesIsKept)
   const Expected e = expected("many");
   ReaderPtr r;
   AnimReaderInfo info{};
-  ASSERT_EQ(open("many", DEINTERLACE_DEFAULT, 0, &r, &info), ERR_NONE);
+  ASSERT_EQ(open("many", &r, &info), ERR_NONE);
   ASSERT_EQ(info.frame_count, 5000);
   // Delays are known once a frame has been decoded.
   EXPECT_EQ(anim_reader_frame_delay(r.get(), 4999), 0);
@@ -160,7 +161,7 @@ TEST_F(IffAnimReaderTest, FilesItCannotShowDoNotOpen)
   for (const char* name : {"planes9", "planes0", "height_neg", "width0", "op74", "nodelta", "dpan0"}) {
     ReaderPtr r;
     AnimReaderInfo info{};
-    EXPECT_EQ(open(name, DEINTERLACE_DEFAULT, 0, &r, &info), ERR_OPENANIM2) << name;
+    EXPECT_EQ(open(name, &r, &info), ERR_OPENANIM2) << name;
     EXPECT_EQ(r.get(), nullptr) << name;
   }
 }
