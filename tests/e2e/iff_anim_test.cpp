@@ -228,6 +228,8 @@ TEST_F(IffAnimTest, DamagedFiles)
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0], basic[1]);
   EXPECT_EQ(got[2], (Argb{16, 4, std::vector<uint32_t>(64, 0xFF0000FFu)}));
+  const std::string is = printed("DebugPrint('is', IsAnim('basic.anim'), IsAnim('op74.anim'))\n");
+  EXPECT_NE(is.find("is 1 0\n"), std::string::npos) << is;
   // Five thousand frames keep every delay.
   std::string delays;
   expected("many", "", &delays);

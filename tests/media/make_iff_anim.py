@@ -589,6 +589,13 @@ def basic(**kw):
     return Anim(16, 4, 2, BASIC_COLOURS, basic_frames(), deltas, first_reltime=0, **kw)
 
 
+def long_delay():
+    """Frame 3 waits 2^32 - 1 jiffies: past what milliseconds of 32 bits hold."""
+    a = basic()
+    a.deltas[1].reltime = 0xFFFFFFFF
+    return a
+
+
 def method(op, bits, width, interleave=0, count=8, planes=4, height=24, seed=7, **kw):
     frames = scene(width, height, 1 << planes, count, seed)
     deltas = [Delta(op, interleave, bits, reltime=1 + k % 4) for k in range(count - 1)]
@@ -697,6 +704,7 @@ def many_frames(n=5000):
 
 FIXTURES = {
     "basic": lambda: basic(),
+    "long_delay": lambda: long_delay(),
     "big5": lambda: big(),
     "big5xor": lambda: big(5, 1, seed=43),
     "m7w40": lambda: method(7, 0, 40),
