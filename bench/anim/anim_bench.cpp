@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
   std::printf("%d x %d, %d frames, %d runs: ours %.1f ms, ffmpeg %.1f ms, ratio (ours / ffmpeg) %.2f\n", info.width,
               info.height, info.frame_count, runs, m.ours, m.reference, m.ours / m.reference);
-  std::printf("frame 1 after frame %d: %.3f ms; frame %d right after frame 1 (its deltas on the way): %.3f ms\n", info.frame_count,
-              first_after_last, info.frame_count / 2, replayed);
+  std::printf("frame 1 after frame %d: %.3f ms; frame %d right after frame 1 (its deltas on the way): %.3f ms\n",
+              info.frame_count, first_after_last, info.frame_count / 2, replayed);
   return 0;
 }

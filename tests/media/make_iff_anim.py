@@ -688,7 +688,8 @@ def offset_past_plane():
     0xFFFFFFFF) ends its delta before the second; plane 1's entry at 8 (of
     0x7F000008) sets row 1's first 32 pixels."""
     a = method(100, 0, 64, count=3, planes=2, height=4)
-    plane0 = be32(2) + struct.pack(">i", 1) + be32(0xFFFFFFFF) + b"\xFF" * 4 + struct.pack(">i", 1) + be32(0) + b"\xFF" * 4
+    entry = struct.pack(">i", 1)
+    plane0 = be32(2) + entry + be32(0xFFFFFFFF) + b"\xFF" * 4 + entry + be32(0) + b"\xFF" * 4
     plane1 = be32(1) + struct.pack(">i", -1) + be32(0x7F000008) + b"\xFF" * 4
     new = bytes(v | 2 if 64 <= i < 96 else v for i, v in enumerate(a.frames[0]))
     a.deltas[0] = Delta(100, reltime=1, raw=(pack_dlta([plane0, plane1]), new))

@@ -75,8 +75,8 @@ bool read_body(IffAnimReader& r, uint64_t offset, uint32_t size, const FirstForm
   r.buffers[1] = zeroed(r.buffer_bytes);
   r.chunky = zeroed(static_cast<size_t>(r.width) * static_cast<size_t>(r.height));
   if (!r.first_frame || !r.buffers[0] || !r.buffers[1] || !r.chunky) return false;
-  if (offset > static_cast<uint64_t>(INT64_MAX) || vfs_seek(r.file, static_cast<int64_t>(offset), VFS_SEEK_BEGINNING) < 0)
-    return false;
+  if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
+  if (vfs_seek(r.file, static_cast<int64_t>(offset), VFS_SEEK_BEGINNING) < 0) return false;
   auto decode = r.compression ? ilbm_unpack_rows : ilbm_read_body_plain;
   return decode(r.file, r.first_frame.get(), size, r.width, r.height, r.planes, r.masking) != 0;
 }

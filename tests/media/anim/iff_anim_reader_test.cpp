@@ -106,8 +106,9 @@ class IffAnimReaderTest : public pm_test::FolderTest {
 TEST_F(IffAnimReaderTest, FramesAsTheWriterModelsThem)
 {
   write("");
-  for (const char* name : {"basic", "long_delay", "big5", "big5xor", "m7w40", "m7l40", "m7w64", "m7l64", "m8w40", "m8l40", "m8w64",
-                           "m8l64", "m100", "m101", "m5one", "ehb", "ham6", "ham8", "pen", "ham6pen", "cmap"})
+  for (const char* name : {"basic", "long_delay", "big5", "big5xor", "m7w40", "m7l40", "m7w64", "m7l64", "m8w40",
+                           "m8l40", "m8w64", "m8l64", "m100", "m101", "m5one", "ehb", "ham6", "ham8", "pen", "ham6pen",
+                           "cmap"})
     check(name);
   for (const char* name : {"pen", "ham6pen"}) check(name, DEINTERLACE_DEFAULT, 1, "keyed");
   for (const char* name : {"lace_odd", "lace_even", "lace_even_late"}) {
