@@ -7,36 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "e2e/brush_support.h"
+#include "e2e/anim_support.h"
 
 namespace {
 
+using anim_test::visible;
 using brush_test::Argb;
 using brush_test::crop;
 using brush_test::message;
 using brush_test::message_with;
 
-constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-function A(id, attr, p) return GetAttribute(C('ANIM'), id, C(attr), p) end
-function dumpframe(id, f)
-  GetAnimFrame(998, f, id)
-  dump(998, A(id, 'ATTRWIDTH'), A(id, 'ATTRHEIGHT'))
-  FreeBrush(998)
-end
-function dumpall(id)
-  for f = 1, A(id, 'ATTRNUMFRAMES') do dumpframe(id, f) end
-end
-)";
-
-// RGB only where a pixel is seen: a transparent pixel's colour is the
-// decoder's own choice.
-Argb visible(Argb a)
-{
-  for (uint32_t& w : a.words)
-    if (!(w >> 24)) w = 0;
-  return a;
-}
+constexpr const char* kPrelude = anim_test::kAnimPrelude;
 
 Argb filled(int w, int h, uint32_t word) { return Argb{w, h, std::vector<uint32_t>(size_t(w) * h, word)}; }
 

@@ -133,19 +133,46 @@ int ilbm_unpack_rows24(FileHandle* file, uint8_t* planes, uint32_t body_size, in
   return decode_rows(file, planes, body_size, width, height, 24, masking, unpack, true);
 }
 
+namespace {
+
+// A plane byte spread over the eight pixels it covers: pixel k (in memory
+// order) gets bit 0 set when bit 7 - k of the byte is.
+struct SpreadTable {
+  uint64_t word[256];
+  SpreadTable() {
+    for (unsigned v = 0; v < 256; ++v) {
+      uint8_t pixels[8];
+      for (int k = 0; k < 8; ++k) pixels[k] = (v >> (7 - k)) & 1;
+      std::memcpy(&word[v], pixels, 8);
+    }
+  }
+};
+
+}  // namespace
+
 void ilbm_planar_to_chunky(const uint8_t* planes, int width, int height, int nplanes, size_t row_bytes,
                            void* output, size_t row_stride) {
   const size_t w = static_cast<size_t>(width);
   if (nplanes <= 8) {
+    // Eight pixels at a time, every plane ORed in before the pixels are
+    // stored: anims convert each frame.
+    static const SpreadTable spread;
     auto* out = static_cast<uint8_t*>(output);
-    for (int p = 0; p < nplanes; ++p) {
-      const uint8_t bit = static_cast<uint8_t>(1u << p);
-      for (int y = 0; y < height; ++y) {
-        const uint8_t* src = planes + (static_cast<size_t>(p) * height + y) * row_bytes;
-        uint8_t* dst = out + static_cast<size_t>(y) * w;
-        for (size_t x = 0; x < w; ++x)
-          if (src[x >> 3] & (0x80 >> (x & 7))) dst[x] |= bit;
+    const size_t plane_bytes = row_bytes * static_cast<size_t>(height), whole = w / 8;
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = planes + static_cast<size_t>(y) * row_bytes;
+      uint8_t* dst = out + static_cast<size_t>(y) * w;
+      for (size_t b = 0; b < whole; ++b) {
+        uint64_t acc = 0;
+        for (int p = 0; p < nplanes; ++p) acc |= spread.word[row[p * plane_bytes + b]] << p;
+        uint64_t old;
+        std::memcpy(&old, dst + 8 * b, 8);
+        old |= acc;
+        std::memcpy(dst + 8 * b, &old, 8);
       }
+      for (size_t x = whole * 8; x < w; ++x)
+        for (int p = 0; p < nplanes; ++p)
+          if (row[p * plane_bytes + (x >> 3)] & (0x80 >> (x & 7))) dst[x] |= static_cast<uint8_t>(1u << p);
     }
     return;
   }
