@@ -30,6 +30,7 @@
 namespace {
 
 bool g_direct = true;
+int g_direct_draws = 0;
 
 bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1; }
 
@@ -264,6 +265,7 @@ class Draw {
     if (drawn && direct_allowed(font) && direct_target(o, &target)) {
       int64_t x = 0, y = 0;
       origin(print, static_cast<int>(geometry_.width), static_cast<int>(geometry_.height), &x, &y);
+      g_direct_draws++;
       return draw_direct(layout_, geometry_, font, work_.encoding, x, y, target);
     }
     ErrorCode code = layout_.runs.empty() ? text_render_empty(layout_.font_height, &planes_)
@@ -361,3 +363,4 @@ ErrorCode text_draw(VmState* vm, void* /*layer_handle*/, void* /*layer*/, TextJo
 }
 
 void text_set_direct_path(bool on) { g_direct = on; }
+int text_direct_draws() { return g_direct_draws; }

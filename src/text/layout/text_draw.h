@@ -36,5 +36,6 @@ ErrorCode text_draw(VmState* vm, void* layer_handle, void* layer, TextJob* job, 
                     const TransformRecord* transform, const ObjectAttributes* attrs, int flags,
                     TextObjectBitmaps* out);
 
-// Tests: the direct path on (the default) or off.
+// Tests: the direct path on (the default) or off, and how many draws took it.
 void text_set_direct_path(bool on);
+int text_direct_draws();
