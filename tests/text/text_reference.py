@@ -1027,6 +1027,10 @@ def set_effects():
     out.append(case(vera, 40, 0, style(EDGE | ANTIALIAS, edge=(0xFFFF00, 64)), 'O'))
     out.append(case(vera, 20, 0, style(ANTIALIAS), 'Scaled twice', scale=2))
     out.append(case(vera, 20, 0, style(EDGE, edge=(0xFF0000, 1)), 'Scaled edge', scale=2))
+    # Turned a quarter: the font scaled, the planes turned (compared where they are opaque).
+    out.append(case(vera, 20, 0, style(ANTIALIAS | SHADOW), 'Turned', rotate=90))
+    out.append(case('topaz', 8, 0, style(UNDERLINED), 'Turned', rotate=90))
+    out.append(case(vera, 13, 0, style(EDGE | ANTIALIAS), 'Turned larger', rotate=270, scale=2))
     return out
 
 
@@ -1071,6 +1075,11 @@ def set_layout():
         out.append(case(font, size, 0, style(flags), PARAGRAPH, wrap=120, wrap_table=[]))
     out.append(case('Bitstream Vera Sans', 13, 0, style(ANTIALIAS | EDGE, edge=(0xFF0000, 2)),
                     'Supercalifragilistic', align=RIGHT, wrap=60))
+    # Words far wider than the wrap width, moved left past the planes' edge.
+    for flags in (EDGE, EDGE | ANTIALIAS | SHADOW, UNDERLINED | ITALIC):
+        for a in (RIGHT, CENTER):
+            font = 'topaz' if not flags & ANTIALIAS else 'Bitstream Vera Sans'
+            out.append(case(font, 13, 0, style(flags), 'W' * 90 + 'xyz ab', align=a, wrap=50))
     return out
 
 
@@ -1151,6 +1160,8 @@ def draw_lines(c):
         opts += ', wordwraptable = {%s}' % ', '.join(map(str, c['wrap_table']))
     if c.get('scale'):
         opts += ', scalex = %d, scaley = %d' % (c['scale'], c['scale'])
+    if c.get('rotate'):
+        opts += ', rotate = %d' % c['rotate']
     return ['TextOut(%d, %d, %s, {%s})' % (c['x'], c['y'], tl_string(data), opts)]
 
 
@@ -1182,6 +1193,23 @@ def write(set_name, folder, dpi):
     expected = {}
     font_line = None
     for n, c in enumerate(cases):
+        if c.get('rotate'):
+            p, x, y, _ = model(dict(c, x=0, y=0), fonts, dpi)
+            side = 2 * max(p.w, p.h) + 16
+            c['x'] = c['y'] = side // 2
+            w = h = side
+            turned = onto_brush(p, 0, 0, p.w, p.h)
+            expected['turned%d' % n] = np.rot90(turned, c['rotate'] // 90)
+            lines.append('-- case %d' % n)
+            if set_font_line(c) != font_line:
+                font_line = set_font_line(c)
+                lines.append(font_line)
+            lines += style_lines(c['style'])
+            lines += ['CreateBrush(1, %d, %d, 0)' % (w, h), 'CreateBrush(4, %d, %d, 0)' % (w, h),
+                      'SetAlphaIntensity(0)', 'SelectAlphaChannel(1)', 'DisplayBrush(4, 0, 0)', 'EndSelect()',
+                      'SetAlphaIntensity(-1)', 'SelectBrush(1, 1, 0)'] + draw_lines(c)
+            lines += ['EndSelect()', "SaveBrush(1, 'turned%d.png', -1, 1)" % n]
+            continue
         if c['target'] != 'display' and c['cmd'] == 'textout':
             p0, x0, y0, _ = model(dict(c, x=0, y=0), fonts, dpi)
             c['x'], c['y'] = 4 - x0, 4 - y0
@@ -1221,13 +1249,19 @@ def check(folder):
     from PIL import Image
     expected = np.load(os.path.join(folder, 'model.npz'))
     bad = []
-    for name in sorted(expected.files, key=lambda s: int(s[4:])):
+    def opaque_part(a):
+        ys, xs = np.nonzero(a[..., 3])
+        return a[ys.min():ys.max() + 1, xs.min():xs.max() + 1] if len(ys) else a[:0, :0]
+
+    for name in sorted(expected.files, key=lambda s: int(s.lstrip('caseturned'))):
         want = expected[name]
         path = os.path.join(folder, name + '.png')
         if not os.path.exists(path):
             bad.append('%s: no picture' % name)
             continue
         got = np.asarray(Image.open(path).convert('RGBA' if want.shape[2] == 4 else 'RGB'))
+        if name.startswith('turned'):
+            got, want = opaque_part(got), opaque_part(want)
         if got.shape != want.shape:
             bad.append('%s: size %r, model %r' % (name, got.shape, want.shape))
             continue

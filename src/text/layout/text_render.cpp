@@ -55,26 +55,15 @@ Underline underline_of(const FontHandle* font)
 }
 
 // The run's area in the scratch: its box from the start of its ink left of
-// the pen, as wide as its underline reaches.
+// the pen, as wide as its underline reaches, cut to the columns that can
+// reach the planes (a word cut at the wrap width may be far wider).
 struct RunArea {
-  int pen;         // x of the pen in the scratch: the negative left bearing
-  int underline;   // width of the underline from the pen, 0 for none
-  int width;
+  int pen;        // x of the pen in the scratch
+  int underline;  // width of the underline from the pen, 0 for none
+  int width;      // of the area in the scratch
+  int x, y;       // where the scratch's left edge lies on the planes
+  int x_uncut;    // where the area's own left edge lies (the edge square counts from it)
 };
-
-RunArea area_of(const TextRun& r, const TextRun* next, int alignment)
-{
-  RunArea a{};
-  a.pen = -std::min(r.extent.left, 0);
-  if (r.style.flags & TEXTSTYLE_UNDERLINED) {
-    a.underline = r.extent.advance;
-    if (alignment == special_position::JUSTIFIED && next && next->y == r.y &&
-        (next->style.flags & TEXTSTYLE_UNDERLINED))
-      a.underline = static_cast<int>(std::max<int64_t>(0, next->x - r.x + 1));
-  }
-  a.width = std::max(r.extent.box_width + a.pen, a.pen + a.underline);
-  return a;
-}
 
 // A plane's bytes (or a mask's bits as 0 and 1), w x h from the top left.
 std::vector<uint8_t> plane_bytes(const BitmapHandle* plane, int w, int h)
@@ -178,7 +167,7 @@ class Renderer {
     bool plain = false, antialias = false, synthetic = false;
     for (size_t i = 0; i < runs.size(); i++) {
       const int f = runs[i].style.flags;
-      width_ = std::max(width_, area_of(runs[i], next_of(i), alignment_).width);
+      width_ = std::max(width_, area_of(i).width);
       antialias = antialias || (f & TEXTSTYLE_ANTIALIAS);
       plain = plain || !(f & TEXTSTYLE_ANTIALIAS);
       synthetic = synthetic || bold_synthetic(f) || italic_synthetic(f);
@@ -194,13 +183,45 @@ class Renderer {
       if (antialias) coverage_.reset(alpha_plane_new(width_, height_, 1, nullptr, 0));
       if ((plain && !mask_) || (plain && synthetic && !second_) || (antialias && !coverage_)) return ERR_MEM;
     }
-    for (size_t i = 0; i < runs.size(); i++)
-      if (ErrorCode code = draw_run(runs[i], area_of(runs[i], next_of(i), alignment_))) return code;
+    for (size_t i = 0; i < runs.size(); i++) {
+      const RunArea a = area_of(i);
+      if (a.width > 0)
+        if (ErrorCode code = draw_run(runs[i], a)) return code;
+    }
     return ERR_NONE;
   }
 
  private:
   const TextRun* next_of(size_t i) const { return i + 1 < layout_.runs.size() ? &layout_.runs[i + 1] : nullptr; }
+
+  RunArea area_of(size_t i) const
+  {
+    const TextRun& r = layout_.runs[i];
+    const TextRun* next = next_of(i);
+    const int pen = -std::min(r.extent.left, 0);
+    int64_t underline = 0;
+    if (r.style.flags & TEXTSTYLE_UNDERLINED) {
+      underline = r.extent.advance;
+      if (alignment_ == special_position::JUSTIFIED && next && next->y == r.y &&
+          (next->style.flags & TEXTSTYLE_UNDERLINED))
+        underline = std::max<int64_t>(0, next->x - r.x + 1);
+    }
+    const int64_t full = std::max<int64_t>(r.extent.box_width + pen, pen + underline);
+    const int64_t x = r.x - pen - g_.left_offset;
+    // Beyond this many columns off the planes nothing the run paints (edge,
+    // shadow, synthetic shifts) comes back onto them.
+    const int64_t reach = 2 * int64_t{r.style.edge_size} + r.style.shadow_size + font_->height + 4;
+    const int64_t skip = std::max<int64_t>(0, -x - reach);
+    const int64_t end = std::min(full, g_.width - x + reach);
+    RunArea a{};
+    a.pen = static_cast<int>(pen - skip);
+    a.underline = static_cast<int>(std::min<int64_t>(underline, INT32_MAX / 2));
+    a.width = static_cast<int>(std::max<int64_t>(0, end - skip));
+    a.x = static_cast<int>(x + skip);
+    a.x_uncut = static_cast<int>(std::max<int64_t>(x, INT32_MIN / 2));
+    a.y = static_cast<int>(r.y - g_.top_offset);
+    return a;
+  }
   bool bold_synthetic(int flags) const
   {
     return (flags & TEXTSTYLE_BOLD) && !(flags & TEXTSTYLE_ANTIALIAS) && !font_style_native(font_, TEXTSTYLE_BOLD);
@@ -224,10 +245,10 @@ class Renderer {
 
   ErrorCode draw_run(const TextRun& r, const RunArea& a)
   {
-    const int x = static_cast<int>(r.x - a.pen - g_.left_offset), y = static_cast<int>(r.y - g_.top_offset);
-    if (font_->kind == FONTKIND_COLOUR_BITMAP) return colour_run(r, a, x, y);
-    if (r.style.flags & TEXTSTYLE_ANTIALIAS) return antialiased_run(r, a, x, y);
-    return plain_run(r, a, x, y);
+    cut_ = a.x - a.x_uncut;
+    if (font_->kind == FONTKIND_COLOUR_BITMAP) return colour_run(r, a, a.x, a.y);
+    if (r.style.flags & TEXTSTYLE_ANTIALIAS) return antialiased_run(r, a, a.x, a.y);
+    return plain_run(r, a, a.x, a.y);
   }
 
   // ---- plain text: a 1-bit glyph mask painted at each position -----------------------------
@@ -251,11 +272,12 @@ class Renderer {
   }
 
   // The sums of the square around (x, y) over a w x h glyph plane (0/1 bits
-  // or coverage bytes), with the square's top left at (x - e, y - e).
+  // or coverage bytes), with the square's top left at (x - e, y - e); its
+  // columns count from the run's own left edge.
   bool square(const BitmapHandle* glyph, int w, int h, int x, int y, int e, std::vector<uint16_t>* sums,
               int* k_first) const
   {
-    *k_first = first_column(x - e, y - e, e);
+    *k_first = first_column(x - cut_ - e, y - e, e);
     if (*k_first > 2 * e) return false;
     const std::vector<uint8_t> bytes = plane_bytes(glyph, w, h);
     sums->assign(static_cast<size_t>(w + 2 * e) * (h + 2 * e), 0);
@@ -455,6 +477,7 @@ class Renderer {
   TextBitmaps& p_;
   FontHandle* font_ = nullptr;
   int width_ = 0, height_ = 0;  // of the scratch planes
+  int cut_ = 0;  // columns the current run's area lost on the left
   Owned mask_, second_, coverage_, colour_, colour_mask_;
 };
 
