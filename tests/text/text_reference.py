@@ -14,10 +14,11 @@ bitmap_fonts.py's colour font (kind 2).
     text_reference.py check DIR           compares the pictures the applet
                                           saved with the model's: "ok N", or
                                           the cases that differ
+    text_reference.py measure FONT SIZE TEXT...  TextExtent's fields, the
+                                          width and the kerning of each text
 SET is one of the case sets below; DPI is the display's vertical resolution
 (for point sizes).
 """
-import json
 import os
 import re
 import sys
@@ -674,6 +675,12 @@ class Planes:
         else:
             self.alpha[d][sel] = 255 - (colour >> 24)
 
+    def paint_colour_only(self, reach, x, y, colour):
+        w = self.window(reach, x, y)
+        if w:
+            s, d = w
+            self.colour[d][reach[s].astype(bool)] = colour & 0xFFFFFF
+
     def coverage(self, k, x, y, colour, mode):
         w = self.window(k, x, y)
         if not w:
@@ -710,19 +717,9 @@ class Planes:
 
 
 def square_sums(plane, e, k_first=0):
+    """The sums of the (2e+1)-square of positions (its first k_first columns
+    left out), saturated at 65,535."""
     h, w = plane.shape
-    span = 2 * e + 1
-    out = np.zeros((h + 2 * e, w + 2 * e), np.int64)
-    p = plane.astype(np.int64)
-    for k in range(k_first, span):
-        for l in range(span):
-            out[l:l + h, k:k + w] += p
-    return np.minimum(out, 65535)
-
-
-def square_sums_fast(plane, e, k_first=0):
-    h, w = plane.shape
-    span = 2 * e + 1
     p = plane.astype(np.int64)
     rows = np.zeros((h, w + 2 * e), np.int64)
     c = np.concatenate([np.zeros((h, 1), np.int64), np.cumsum(p, axis=1)], axis=1)
@@ -826,7 +823,7 @@ def render(layout, geo, alignment):
                 kf = first_column(cx - e, cy - e, e)
                 if kf > 2 * e:
                     return
-                sums = square_sums_fast(k, e, kf)
+                sums = square_sums(k, e, kf)
                 reach = (sums > 0).astype(np.uint8)
                 level = np.minimum(255, sums // (2 * e + 1)).astype(np.uint8)
                 p.paint_colour_only(reach, cx - e, cy - e, colour)
@@ -878,7 +875,7 @@ def render(layout, geo, alignment):
             kf = first_column(cx - e, cy - e, e)
             if kf > 2 * e:
                 return
-            reach = (square_sums_fast(g, e, kf) > 0).astype(np.uint8)
+            reach = (square_sums(g, e, kf) > 0).astype(np.uint8)
             p.paint_mask(reach, cx - e, cy - e, colour)
 
         if f & SHADOW:
@@ -894,17 +891,9 @@ def render(layout, geo, alignment):
 
 
 def first_column(x, y, e):
+    """The columns of the square at (x, y) that are skipped: those with a
+    position below zero."""
     return 2 * e + 1 if y < 0 else min(max(-x, 0), 2 * e + 1)
-
-
-def paint_colour_only(self, reach, x, y, colour):
-    w = self.window(reach, x, y)
-    if w:
-        s, d = w
-        self.colour[d][reach[s].astype(bool)] = colour & 0xFFFFFF
-
-
-Planes.paint_colour_only = paint_colour_only
 
 
 # ---- a draw -------------------------------------------------------------------------------------

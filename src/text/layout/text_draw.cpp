@@ -248,6 +248,18 @@ class Draw {
     *y = int64_t{shift_by_anchor(ay, height, transform_.anchory, -1)} + geometry_.top_offset;
   }
 
+  // On-screen sprites over the text's rectangle stay above it only through
+  // the central blit.
+  bool under_sprites(const OutputState* o, const DirectTarget& t, int64_t x, int64_t y) const
+  {
+    const DisplayClient& c = display_client();
+    if (!t.display || !c.sprite_overlaps) return false;
+    int64_t w = geometry_.width, h = geometry_.height;
+    if (!intersect(&x, &y, &w, &h, 0, 0, t.width, t.height)) return false;
+    return c.sprite_overlaps(o->current_bgpic, static_cast<int>(x), static_cast<int>(y), static_cast<int>(w),
+                             static_cast<int>(h)) != 0;
+  }
+
   bool direct_allowed(const FontHandle* font) const
   {
     return g_direct && !layout_.runs.empty() && (kind_ == OBJ_PRINT || kind_ == OBJ_TEXTOUT) && !flags_ &&
@@ -265,8 +277,10 @@ class Draw {
     if (drawn && direct_allowed(font) && direct_target(o, &target)) {
       int64_t x = 0, y = 0;
       origin(print, static_cast<int>(geometry_.width), static_cast<int>(geometry_.height), &x, &y);
-      g_direct_draws++;
-      return draw_direct(layout_, geometry_, font, work_.encoding, x, y, target);
+      if (!under_sprites(o, target, x, y)) {
+        g_direct_draws++;
+        return draw_direct(layout_, geometry_, font, work_.encoding, x, y, target);
+      }
     }
     ErrorCode code = layout_.runs.empty() ? text_render_empty(layout_.font_height, &planes_)
                                           : text_render(layout_, geometry_, work_.alignment, work_.encoding, &planes_);
