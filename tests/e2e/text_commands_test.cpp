@@ -233,8 +233,9 @@ TEST_F(TextCommands, DefaultEncodings)
 
 TEST_F(TextCommands, ArgumentAndTagErrors)
 {
-  const std::string topaz = std::string(kPrelude);
+  const std::string topaz = std::string(kPrelude);  // in the built-in font
   auto text_out = [&](const std::string& text) { return topaz + "TextOut(0, 0, '" + text + "')\n"; };
+  EXPECT_EQ(error_of(text_out("a]b")), "Syntax error in text format specification!");
   std::string huge = topaz + "local t = {}\nfor i = 0, 32767 do t[i] = i end\nTextOut(0, 0, 'x', {wordwraptable = t})\n";
   expect_errors({
       {text_out("a]b"), ERR_TEXTSYNTAX},

@@ -922,9 +922,22 @@ def draw(font, case):
         x, y = pr['left'] + flo + lo, pr['cy'] + to
         cursor = (pr['left'] + layout.pen_x, pr['cy'] + layout.pen_y)
     else:
-        x, y = case['x'] + lo, case['y'] + to
+        ax, ay = case.get('anchor', (0, 0))
+        x = resolve(case['x'], p.w, 640, ax) - int(p.w * ax) + lo
+        y = resolve(case['y'], p.h, 480, ay) - int(p.h * ay) + to
         cursor = None
     return p, x, y, cursor
+
+
+def resolve(value, size, extent, anchor):
+    """A special position (with its offset) on a display of that extent, the
+    anchor's share of the size added; plain values as they are."""
+    places = {CENTER: lambda: (extent - size) / 2, LEFT: lambda: 0, -70000: lambda: 0,
+              RIGHT: lambda: extent - size, -60000: lambda: extent - size}
+    for code, place in places.items():
+        if code - 4999 <= value <= code + 4999:
+            return (value - code) + int(size * anchor) + int(place())
+    return value
 
 
 def onto_brush(p, x, y, w, h):
@@ -1088,6 +1101,12 @@ def set_display():
                         print={'left': 400, 'right': 639, 'cx': 600, 'cy': 460, 'tabs': []}))
         out.append(case(font, size, 0, style(ANTIALIAS if font != 'topaz' else NORMAL, colour=0x60FFFFFF),
                         'see through', target='display', x=620, y=-3))
+        out.append(case(font, size, 0, style(NORMAL), 'centred at the bottom', target='display', x=CENTER,
+                        y=-60000))
+        out.append(case(font, size, 0, style(EDGE), 'right, then down', target='display', x=RIGHT - 10,
+                        y=CENTER + 5, anchor=(0.25, 1)))
+        out.append(case(font, size, 0, style(NORMAL), 'anchored\nin the middle', target='display', x=320, y=240,
+                        anchor=(0.5, 0.5)))
     return out
 
 
@@ -1151,6 +1170,8 @@ def draw_lines(c):
         opts += ', scalex = %d, scaley = %d' % (c['scale'], c['scale'])
     if c.get('rotate'):
         opts += ', rotate = %d' % c['rotate']
+    if c.get('anchor'):
+        opts += ', anchorx = %r, anchory = %r' % c['anchor']
     return ['TextOut(%d, %d, %s, {%s})' % (c['x'], c['y'], tl_string(data), opts)]
 
 

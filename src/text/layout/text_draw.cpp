@@ -226,6 +226,7 @@ class Draw {
 
     if (ErrorCode code = place(font, print, bitmap_only)) return code;
     if (print && !(flags_ & (TEXTDRAW_REDRAW | TEXTDRAW_BITMAP_ONLY))) {
+      o = output_current();
       o->cursor_x = static_cast<int32_t>(std::clamp<int64_t>(work_.left_margin + layout_.pen_x, INT32_MIN, INT32_MAX));
       o->cursor_y = static_cast<int32_t>(std::clamp<int64_t>(work_.cursor_y + layout_.pen_y, INT32_MIN, INT32_MAX));
     }
