@@ -214,6 +214,7 @@ class Renderer {
     const int64_t skip = std::max<int64_t>(0, -x - reach);
     const int64_t end = std::min(full, g_.width - x + reach);
     RunArea a{};
+    if (pen - skip < INT32_MIN / 2) return a;  // a run of a billion pixels: its glyphs stay far off
     a.pen = static_cast<int>(pen - skip);
     a.underline = static_cast<int>(std::min<int64_t>(underline, INT32_MAX / 2));
     a.width = static_cast<int>(std::max<int64_t>(0, end - skip));
