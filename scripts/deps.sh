@@ -21,6 +21,7 @@ packages=(
   libfreetype-dev libfontconfig-dev  # the TrueType engine and the system's font folders
   # outline fonts and independent readers the TrueType tests compare with
   fonts-dejavu-core fonts-freefont-otf ttf-bitstream-vera python3-freetype python3-fonttools
+  python3-numpy  # the text renderer's reference model
 )
 # Benchmarks only (run by hand): bash scripts/deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then

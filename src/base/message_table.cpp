@@ -270,7 +270,7 @@ const MessageEntry kMessages[] = {
     {261, "%s is not a directory!"},  // ERR_NOTADIR
     {262, "Loading sprite %s"},
     {263, "Text format tag after square bracket not recognized!"},  // ERR_UNKTEXTFMT
-    {264, "Syntax error in text format string!"},  // ERR_TEXTSYNTAX
+    {264, "Syntax error in text format specification!"},  // ERR_TEXTSYNTAX
     {265, "Not enough arguments to this text format tag!"},  // ERR_TEXTARG
     {266, "Cannot open default font!"},  // ERR_DEFFONT
     {267, "This font type does not support anti-aliased output!"},  // ERR_ANTIALIAS

@@ -10,6 +10,7 @@
 #include "text/fonts/font_front_end.h"
 #include "text/fonts/font_objects.h"
 #include "text/fonts/font_paths.h"
+#include "text/text_commands.h"
 #include "text/text_objects.h"
 #include "text/text_style.h"
 
@@ -24,22 +25,22 @@ int cmd_not_built(VmState*) { return ERR_UNIMPLCMD; }
 
 const CommandTable kTextCommands[] = {
     {"SetFont", cmd_set_font},
-    {"SetFontColor", cmd_not_built},
-    {"TextHeight", cmd_not_built},
-    {"TextWidth", cmd_not_built},
-    {"ResetTabs", cmd_not_built},
-    {"AddTab", cmd_not_built},
-    {"Locate", cmd_not_built},
-    {"SetMargins", cmd_not_built},
-    {"SetFontStyle", cmd_not_built},
-    {"Print", cmd_not_built},
-    {"NPrint", cmd_not_built},
-    {"TextOut", cmd_not_built},
+    {"SetFontColor", cmd_set_font_color},
+    {"TextHeight", cmd_text_height},
+    {"TextWidth", cmd_text_width},
+    {"ResetTabs", cmd_reset_tabs},
+    {"AddTab", cmd_add_tab},
+    {"Locate", cmd_locate},
+    {"SetMargins", cmd_set_margins},
+    {"SetFontStyle", cmd_set_font_style},
+    {"Print", cmd_print},
+    {"NPrint", cmd_nprint},
+    {"TextOut", cmd_text_out},
     {"CreateTextObject", cmd_not_built},
     {"DisplayTextObject", cmd_not_built},
     {"FreeTextObject", cmd_not_built},
     {"InKeyStr", cmd_not_built},
-    {"TextExtent", cmd_not_built},
+    {"TextExtent", cmd_text_extent},
     {"ScaleTextObject", cmd_not_built},
     {"CopyTextObject", cmd_not_built},
     {"RotateTextObject", cmd_not_built},
@@ -48,12 +49,12 @@ const CommandTable kTextCommands[] = {
     {"UseFont", cmd_use_font},
     {"GetAvailableFonts", cmd_get_available_fonts},
     {"FreeGlyphCache", cmd_free_glyph_cache},
-    {"SetDefaultEncoding", cmd_not_built},
+    {"SetDefaultEncoding", cmd_set_default_encoding},
     {"AddFontPath", cmd_add_font_path},
-    {"GetKerningPair", cmd_not_built},
-    {"GetDefaultEncoding", cmd_not_built},
-    {"GetFontColor", cmd_not_built},
-    {"GetFontStyle", cmd_not_built},
+    {"GetKerningPair", cmd_get_kerning_pair},
+    {"GetDefaultEncoding", cmd_get_default_encoding},
+    {"GetFontColor", cmd_get_font_color},
+    {"GetFontStyle", cmd_get_font_style},
     {nullptr, nullptr},
 };
 
@@ -142,5 +143,6 @@ void text_close(VmState* vm)
   font_cache_free_all();
   font_paths_free();
   font_engines_close();
+  text_out_free_buffers();
   *text_current_style() = kTextStyleDefaults;
 }

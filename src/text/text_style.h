@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/events/draw_attrs.h"  // SHDWSOUTHEAST
+
 struct FontHandle;
 
 enum TextStyleFlags : int32_t {
@@ -16,8 +18,6 @@ enum TextStyleFlags : int32_t {
   TEXTSTYLE_SHADOW = 32,
   TEXTSTYLE_EDGE = 64,
 };
-
-constexpr int32_t SHDWSOUTHEAST = 3;
 
 struct TextStyle {
   int32_t flags;              // TextStyleFlags

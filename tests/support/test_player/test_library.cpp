@@ -5,7 +5,7 @@
 
 namespace {
 
-const CommandTable* const kParts[] = {kAsyncOwnerCommands};
+const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands};
 
 }  // namespace
 

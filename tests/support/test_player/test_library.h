@@ -10,6 +10,8 @@ struct CommandTable;
 
 // async_owner.cpp: asynchronous drawing objects with a scripted owner.
 extern const CommandTable kAsyncOwnerCommands[];
+// text_paths.cpp: the text renderer's direct path switched off and counted.
+extern const CommandTable kTextPathCommands[];
 
 // Registers every part's commands as globals.
 ErrorCode test_library_open(VmState* vm);

@@ -1,0 +1,50 @@
+// Splitting turning matrices into their scales, and the uniformity flag the
+// text renderer relies on.
+#include <gtest/gtest.h>
+
+#include "base/affine_matrix.h"
+#include "core/events/draw_attrs.h"
+#include "layers/layer_transform.h"
+
+namespace {
+
+TEST(LayerTransform, EveryWholeDegreeDecomposes)
+{
+  const double kScales[][2] = {{0.5, 0.5}, {1, 1}, {2, 2}, {1, 1.02}};
+  for (const auto& s : kScales) {
+    for (int angle = 0; angle < 360; angle++) {
+      double m[4];
+      make_scale_rotate_matrix(m, 0, 0, 10, 10, s[0], s[1], angle, nullptr);
+      double x = 0, y = 0;
+      ASSERT_TRUE(matrix_decompose(m, &x, &y)) << angle << " " << s[0];
+      EXPECT_NEAR(x, s[0], 1e-9) << angle;
+      EXPECT_NEAR(y, s[1], 1e-9) << angle;
+    }
+  }
+  double m[4];
+  make_scale_rotate_matrix(m, 0, 0, 10, 10, 1, 1, 30.5, nullptr);
+  double x = 0, y = 0;
+  EXPECT_FALSE(matrix_decompose(m, &x, &y));
+}
+
+TEST(LayerTransform, UnequalScalesAreFlagged)
+{
+  struct Case {
+    double sx, sy, angle;
+    int non_uniform;
+  } cases[] = {{1, 1.02, 30, 1}, {1, 1.005, 30, 0}, {2, 2, 90, 0}, {1, 1, 30.5, 1}};
+  for (const Case& c : cases) {
+    TransformRecord t{};
+    make_scale_rotate_matrix(t.matrix, 0, 0, 10, 10, c.sx, c.sy, c.angle, nullptr);
+    transform_check_uniform(&t);
+    EXPECT_EQ(t.non_uniform, c.non_uniform) << c.sx << " " << c.sy << " " << c.angle;
+  }
+  // A plain scale is left as it is.
+  TransformRecord t{};
+  t.matrix[0] = 2, t.matrix[3] = 3;
+  transform_check_uniform(&t);
+  EXPECT_EQ(t.non_uniform, 0);
+  EXPECT_EQ(t.decomposed_x, 0);
+}
+
+}  // namespace
