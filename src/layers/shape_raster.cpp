@@ -12,6 +12,7 @@
 #include "display/safe_blit.h"
 #include "layers/brush_store.h"
 #include "layers/dirty_rects.h"
+#include "layers/display_roads.h"
 #include "layers/draw_style.h"
 #include "layers/filter_chain.h"
 #include "layers/output_select.h"
@@ -146,7 +147,9 @@ bool box_may_go_direct(const ShapeRecord* s)
 {
   const OutputState* o = output_current();
   const int kind = o->device.kind;
-  const bool display = kind == OBJ_DISPLAY;
+  // The adapter's double buffer takes boxes as the display does.
+  DisplayRoads roads;
+  const bool display = display_roads(&roads);
   const bool bordered = s->has_shadow || s->has_border;
   if (display) {
     if (o->layers_on || s->fill_type == FILLTEXTURE || bordered) return false;
@@ -169,6 +172,7 @@ bool box_may_go_direct(const ShapeRecord* s)
   if (kind == OBJ_BRUSH && o->combo_alpha_mode == 2) return false;
   // A video bitmap's own mask or alpha plane is reached through the central blit.
   if (o->device.target_is_video && kind != OBJ_BRUSH) return false;
+  if (display_video_plays(roads.display)) return false;
   if (display && p && p->cur_alpha) return false;
   return true;
 }
