@@ -20,8 +20,6 @@
 
 namespace {
 
-uint32_t colour_arg(VmState* s, int index) { return number_to_u32(arg_opt_number(s, index, 0)); }
-
 bool is_table(VmState* s, int index) { return vm_type(s, index) == VMAPI_TTABLE; }
 
 // A size the option reader and the angle take as an int (the builders
@@ -70,6 +68,8 @@ struct FreePoints {
 };
 
 }  // namespace
+
+uint32_t draw_colour_arg(VmState* s, int index) { return number_to_u32(arg_opt_number(s, index, 0)); }
 
 void arc_angle_arg(VmState* s, int index, int width, int height, TransformRecord* t)
 {
@@ -129,7 +129,7 @@ int cmd_box(VmState* s)
   arg_check_count(s, 4, 7, 0, 0);
   const int x = arg_check_int(s, 1), y = arg_check_int(s, 2);
   const int width = arg_check_int(s, 3), height = arg_check_int(s, 4);
-  const uint32_t colour = colour_arg(s, 5);
+  const uint32_t colour = draw_colour_arg(s, 5);
   Options o;
   if (const ErrorCode bad = read_options(s, 6, width, height, 0, &o)) return bad;
   int32_t corners[4] = {};
@@ -160,11 +160,12 @@ namespace {
 int ellipse_command(VmState* s, int kind, int rx, int ry, int options_index)
 {
   const int x = arg_check_int(s, 1), y = arg_check_int(s, 2);
-  const uint32_t colour = colour_arg(s, options_index - 1);
+  const uint32_t colour = draw_colour_arg(s, options_index - 1);
   const int w = size_arg(2 * int64_t{rx} + 1), h = size_arg(2 * int64_t{ry} + 1);
   Options o;
   // Only the trailing angle turns a circle.
-  if (const ErrorCode bad = read_options(s, options_index, w, h, kind == OBJ_CIRCLE ? ATTR_NO_ROTATE : 0, &o)) return bad;
+  const int no_rotate = kind == OBJ_CIRCLE ? ATTR_NO_ROTATE : 0;
+  if (const ErrorCode bad = read_options(s, options_index, w, h, no_rotate, &o)) return bad;
   arc_angle_arg(s, options_index, w, h, &o.transform);
   ErrorCode code;
   VecShapeRequest r = path_request(kind, x, y, colour);
@@ -198,7 +199,7 @@ int cmd_arc(VmState* s)
   const int x = arg_check_int(s, 1), y = arg_check_int(s, 2);
   const int rx = arg_check_int(s, 3), ry = arg_check_int(s, 4);
   const int start = arg_check_int(s, 5), end = arg_check_int(s, 6);
-  const uint32_t colour = colour_arg(s, 7);
+  const uint32_t colour = draw_colour_arg(s, 7);
   const int w = size_arg(2 * int64_t{rx} + 1), h = size_arg(2 * int64_t{ry} + 1);
   Options o;
   if (const ErrorCode bad = read_options(s, 8, w, h, 0, &o)) return bad;
@@ -227,7 +228,7 @@ int cmd_polygon(VmState* s)
   const int count = arg_check_int(s, 4);
   if (count < 2 || count > SHAPE_MAX_VERTICES - 1) return ERR_WRONGUSAGE;
   arg_check_table(s, 3);
-  const uint32_t colour = colour_arg(s, 5);
+  const uint32_t colour = draw_colour_arg(s, 5);
   ShapePoint* read = nullptr;
   int n = 0, w = 0, h = 0, min_x = 0, min_y = 0;
   ErrorCode code = read_polygon_vertices(s, 3, count, &n, &read, &w, &h, &min_x, &min_y);
@@ -251,7 +252,7 @@ int cmd_line(VmState* s)
   arg_check_count(s, 4, 7, 0, 0);
   const int x1 = arg_check_int(s, 1), y1 = arg_check_int(s, 2);
   const int x2 = arg_check_int(s, 3), y2 = arg_check_int(s, 4);
-  const uint32_t colour = colour_arg(s, 5);
+  const uint32_t colour = draw_colour_arg(s, 5);
   const int w = size_arg(std::llabs(int64_t{x2} - x1) + 1), h = size_arg(std::llabs(int64_t{y2} - y1) + 1);
   Options o;
   if (const ErrorCode bad = read_options(s, 6, w, h, ATTR_NO_SIZE, &o)) return bad;

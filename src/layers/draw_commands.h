@@ -36,6 +36,9 @@ int cmd_cls(VmState* s);
 ErrorCode read_polygon_vertices(VmState* s, int index, int count, int* out_count, ShapePoint** points, int* width,
                                 int* height, int* min_x, int* min_y);
 
+// A colour argument 0xTTRRGGBB (the top byte a transparency), 0 when absent.
+uint32_t draw_colour_arg(VmState* s, int index);
+
 // When the argument at index is the last one and not a table, it is the
 // shape's rotation in degrees (modulo 360), turned into the transform's
 // matrix for a shape of width x height at scale 1.

@@ -25,8 +25,6 @@
 
 namespace {
 
-uint32_t colour_arg(VmState* s, int index) { return number_to_u32(arg_opt_number(s, index, 0)); }
-
 // The pixel lies in the clip region in force (and on a set bit of its
 // mask), else in the picture.
 bool visible_pixel(const BgPicRecord* p, int x, int y)
@@ -138,7 +136,7 @@ int cmd_plot(VmState* s)
   if (o->layers_on) return ERR_LAYERSUPPORT2;
   int x, y;
   pixel_args(s, &x, &y);
-  const uint32_t colour = colour_arg(s, 3);
+  const uint32_t colour = draw_colour_arg(s, 3);
   if (const ErrorCode code = prepare(s, o)) return code;
   const BgPicRecord* p = o->current_bgpic;
   if (!visible_pixel(p, x, y)) return 0;
@@ -196,7 +194,7 @@ int cmd_read_pixel(VmState* s)
 int cmd_cls(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  const uint32_t colour = colour_arg(s, 1) & 0xFFFFFF;
+  const uint32_t colour = draw_colour_arg(s, 1) & 0xFFFFFF;
   OutputState* o = output_current();
   // Freeing the layers of the picture comes with the layer system's shapes.
   if (o->layers_on) return ERR_UNIMPLCMD;

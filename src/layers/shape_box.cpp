@@ -189,8 +189,11 @@ ErrorCode box_draw_direct(VmState* vm, const ShapeRecord* sh, int x, int y, int 
   if (!p || (!display && !output_kind_is_selection(o->device.kind))) return ERR_NONE;
   const ClipRegion* clip = p->clip_region;
   const Rect visible = clip ? Rect{clip->x, clip->y, clip->width, clip->height} : Rect{0, 0, p->width, p->height};
-  const Rect shadow = clip_rect(Rect{int64_t{x} + right, int64_t{y} + bottom, box_w, box_h}, visible);
-  const Rect border = clip_rect(Rect{int64_t{x} + left, int64_t{y} + top, box_w, box_h}, visible);
+  const Rect none{0, 0, 0, 0};
+  const Rect shadow =
+      sh->has_shadow ? clip_rect(Rect{int64_t{x} + right, int64_t{y} + bottom, box_w, box_h}, visible) : none;
+  const Rect border =
+      sh->has_border ? clip_rect(Rect{int64_t{x} + left, int64_t{y} + top, box_w, box_h}, visible) : none;
   BoxSides cut{};
   const Rect shape = clip_rect(
       Rect{int64_t{x} + left + border_size, int64_t{y} + top + border_size, sh->width, sh->height}, visible, &cut);

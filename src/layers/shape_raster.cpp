@@ -187,7 +187,7 @@ ShapeRecord new_record(int kind, uint32_t layer_ref, LayerState* state, const Fi
   r.color = color;
   r.clockwise = 1;
   r.angle_end = 360;
-  r.style = const_cast<FillStyle*>(style);  // shape_render works on a copy
+  r.style = const_cast<FillStyle*>(style);  // shape_render only reads it (or its own copy)
   r.transform = transform;
   r.attributes = attributes;
   r.layer_state = state;
@@ -276,20 +276,27 @@ ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
   s->x = resolve_x_coordinate(s->x, s->width, 0, anchor_x(s));
   s->y = resolve_y_coordinate(s->y, s->height, 0, anchor_y(s));
 
-  // The shape works on its own copy of the style, its outline width and
-  // shadow scaled by the transform.
-  FillStyle style = *s->style;
+  // The shape works on its own copy of the style when the transform
+  // scales its outline width and shadow or the limits change it; a style
+  // that stays as it is (the common case) is read where it is, sparing a
+  // copy of its gradient stops.
+  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
+  const DrawStyleTail& given = s->style->tail.draw;
+  const int32_t shadow_size = number_to_i32(std::round(scale * given.shadow_size));
+  const int32_t line_width = number_to_i32(std::round(scale * given.line_width));
+  FillStyle style;
   struct Restore {
     ShapeRecord* s;
     FillStyle* style;
     ~Restore() { s->style = style; }
   } restore{s, s->style};
-  s->style = &style;
-  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
-  DrawStyleTail& d = style.tail.draw;
-  d.shadow_size = number_to_i32(std::round(scale * d.shadow_size));
-  d.line_width = number_to_i32(std::round(scale * d.line_width));
-  fill_style_validate(&style);
+  if (shadow_size != given.shadow_size || line_width != given.line_width || !fill_style_valid(s->style)) {
+    style = *s->style;
+    style.tail.draw.shadow_size = shadow_size;
+    style.tail.draw.line_width = line_width;
+    fill_style_validate(&style);
+    s->style = &style;
+  }
 
   ShapeScratchLease lease;
   if (!lease.get()) return ERR_MEM;
