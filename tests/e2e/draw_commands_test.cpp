@@ -212,6 +212,32 @@ TEST_F(DrawCommands, FarLinesAreCutWithoutOverflow)
   EXPECT_EQ(red, 480);
 }
 
+TEST_F(DrawCommands, AClipRegionKeepsEveryCommandInside)
+{
+  // A box region: the direct box, the fast line and the plots keep to it;
+  // a mask region (every other column of its box visible) sends boxes and
+  // lines through the central blit, and plots and reads skip the hidden
+  // pixels.
+  std::string columns;
+  for (int i = 0; i < 8 * 4; i++) columns += std::string(i ? ", " : "") + (i % 2 ? "0x00FFFFFF" : "0xFF000000");
+  const std::string text = printed(
+      "display(2, 40, 30, 0x102030)\nCreateClipRegion(1, 14, 5, 5, 20, 10)\nSetClipRegion(1)\n"
+      "SetFillStyle(C('FILLCOLOR'))\nBox(0, 0, 40, 30, 0xFF0000)\nLine(0, 7, 39, 7, 0x00FF00)\n"
+      "Plot(2, 2, 0xFFFFFF)\nPlot(24, 14, 0xFFFFFF)\nExitOnError(0)\nReadPixel(2, 2)\n"
+      "DebugPrint('outside', GetLastError())\nExitOnError(1)\nDebugPrint('inside', ReadPixel(24, 14))\n"
+      "RGBArrayToBrush(7, {" + columns + "}, 8, 4, 28)\nCreateClipRegion(2, 28, 7, 30, 20)\nSetClipRegion(2)\n"
+      "Box(28, 20, 8, 4, 0x0000FF)\nLine(28, 23, 35, 23, 0xFFFF00)\nPlot(30, 22, 0xFFFFFF)\nPlot(31, 22, 0xFFFFFF)\n"
+      "ExitOnError(0)\nReadPixel(31, 21)\nDebugPrint('hidden', GetLastError())\nExitOnError(1)\n"
+      "DebugPrint('shown', ReadPixel(30, 22))\nsnap('clipped.png')\n");
+  EXPECT_EQ(text, "outside 1168\ninside 16777215\nhidden 1168\nshown 16777215\n");
+  std::string ops = "picture 40 30 0x102030\nfill 5 5 20 10 0xFF0000\nfill 5 7 20 1 0x00FF00\n"
+                    "plot 24 14 0xFFFFFF 0\n";
+  for (int x = 30; x < 36; x += 2)
+    ops += "fill " + std::to_string(x) + " 20 1 4 0x0000FF\nplot " + std::to_string(x) + " 23 0xFFFF00 0\n";
+  ops += "plot 30 22 0xFFFFFF 0\n";
+  EXPECT_EQ(differences(picture("clipped.png"), model(ops)), "0 differ");
+}
+
 TEST_F(DrawCommands, ReadPixelReadsEachKindOfOutput)
 {
   const std::string text = printed(
