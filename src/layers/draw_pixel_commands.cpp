@@ -25,16 +25,16 @@
 
 namespace {
 
-// The pixel lies in the clip region in force (and on a set bit of its
-// mask), else in the picture.
+// The pixel lies in the picture and in the clip region in force, on a set
+// bit of its mask.
 bool visible_pixel(const BgPicRecord* p, int x, int y)
 {
-  if (const ClipRegion* c = p->clip_region) {
-    if (x < c->x || y < c->y || int64_t{x} >= int64_t{c->x} + c->width || int64_t{y} >= int64_t{c->y} + c->height)
-      return false;
-    return !c->mask || bitmap_read_pixel(c->mask, x - c->x, y - c->y, 1);
-  }
-  return x >= 0 && y >= 0 && x < p->width && y < p->height;
+  if (x < 0 || y < 0 || x >= p->width || y >= p->height) return false;
+  const ClipRegion* c = p->clip_region;
+  if (!c) return true;
+  if (x < c->x || y < c->y || int64_t{x} >= int64_t{c->x} + c->width || int64_t{y} >= int64_t{c->y} + c->height)
+    return false;
+  return !c->mask || bitmap_read_pixel(c->mask, x - c->x, y - c->y, 1);
 }
 
 // Plot's pixel position: a special position for a size of 1, anchor 0.

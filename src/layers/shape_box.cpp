@@ -36,8 +36,6 @@ Rect clip_rect(Rect r, const Rect& to, BoxSides* cut = nullptr)
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-uint32_t argb_of(uint32_t rgb, int transparency) { return argb_of_transparency(rgb, transparency); }
-
 // The output's targets and how they take a box.
 struct Targets {
   BitmapHandle* bitmap;
@@ -60,7 +58,7 @@ void fill_box(const Targets& t, const Rect& r, uint32_t rgb, int transparency)
     if (tint >= 0)
       bitmap_tint(t.bitmap, x, y, w, h, rgb, tint);
     else
-      bitmap_fill_rect(t.bitmap, x, y, w, h, argb_of(rgb, t.video ? transparency : 0));
+      bitmap_fill_rect(t.bitmap, x, y, w, h, argb_of_transparency(rgb, t.video ? transparency : 0));
   }
   if (t.mask) mask_fill_rect(t.mask, x, y, w, h, t.mask_mode);
   if (t.alpha) alpha_fill_rect(t.alpha, x, y, w, h, uint8_t(t.alpha_value(transparency)));
@@ -90,8 +88,8 @@ void box_onto_display(const DisplayRoads& r, const ShapeRecord* sh, const Rect& 
   DisplayRecord* d = r.display;
   if (!d) return;
   const int t = int(sh->color >> 24);
-  const uint32_t rgb = sh->color & 0xFFFFFF, opaque = argb_of(rgb, 0);
-  const uint32_t window_colour = argb_of(rgb, r.takes_transparency || r.hardware ? t : 0);
+  const uint32_t rgb = sh->color & 0xFFFFFF, opaque = argb_of_transparency(rgb, 0);
+  const uint32_t window_colour = argb_of_transparency(rgb, r.takes_transparency || r.hardware ? t : 0);
   const int tint = t && !r.takes_transparency ? 255 - t : -1;
   const int x = int(box.x), y = int(box.y), w = int(box.w), h = int(box.h);
   BitmapHandle* base = r.base ? d->base_buffer : nullptr;
@@ -169,12 +167,13 @@ void box_fill_or_frame(BitmapHandle* bitmap, int x, int y, int w, int h, BitmapH
 {
   const int level = 255 - transparency;
   if (!filled) {
-    box_frame_edges(bitmap, mask, alpha, x, y, w, h, BoxSides{}, argb_of(colour, 0), -1, MASKVISIBLE, level);
+    box_frame_edges(bitmap, mask, alpha, x, y, w, h, BoxSides{}, argb_of_transparency(colour, 0), -1, MASKVISIBLE,
+                    level);
     return;
   }
   const Rect r{x, y, w, h};
   if (r.empty()) return;
-  if (bitmap) bitmap_fill_rect(bitmap, x, y, w, h, argb_of(colour, 0));
+  if (bitmap) bitmap_fill_rect(bitmap, x, y, w, h, argb_of_transparency(colour, 0));
   fill_planes(mask, alpha, r, MASKVISIBLE, level);
 }
 
@@ -236,8 +235,9 @@ ErrorCode box_draw_direct(VmState* vm, const ShapeRecord* sh, int x, int y, int 
   if (!shape.empty()) {
     const int sx = int(shape.x), sy = int(shape.y), sw = int(shape.w), shh = int(shape.h);
     if (fill == FILLNONE) {
-      box_frame_edges(t.bitmap, t.mask, t.alpha, sx, sy, sw, shh, cut, argb_of(rgb, t.video ? transparency : 0),
-                      t.tint_level(transparency), t.mask_mode, t.alpha_value(transparency));
+      box_frame_edges(t.bitmap, t.mask, t.alpha, sx, sy, sw, shh, cut,
+                      argb_of_transparency(rgb, t.video ? transparency : 0), t.tint_level(transparency), t.mask_mode,
+                      t.alpha_value(transparency));
     } else if (fill == FILLCOLOR) {
       fill_box(t, shape, rgb, transparency);
     } else {
