@@ -85,12 +85,12 @@ TEST_F(DrawWindow, TheWindowShowsWhatTheSnapshotHolds)
 TEST_F(DrawWindow, AnAutoscaledDisplayShowsItsSnapshotStretched)
 {
   PM_NEED_X_WHITE_ROOT();
-  const Picture snap = drawn(", scalemode = 1, scalewidth = 400, scaleheight = 300", 200, 150);
-  ASSERT_EQ(snap.width * 1000 + snap.height, 200150);
-  Picture doubled{400, 300, std::vector<uint32_t>(400 * 300)};
-  for (int y = 0; y < 300; y++)
-    for (int x = 0; x < 400; x++) doubled.pixels[static_cast<size_t>(y) * 400 + x] = snap.at(x / 2, y / 2);
-  EXPECT_EQ(differing(seen(doubled, 400, 300), doubled), 0);
+  const Picture snap = drawn(", scalemode = 1, scalewidth = 640, scaleheight = 480", 320, 240);
+  ASSERT_EQ(snap.width * 1000 + snap.height, 320240);
+  Picture doubled{640, 480, std::vector<uint32_t>(640 * 480)};
+  for (int y = 0; y < 480; y++)
+    for (int x = 0; x < 640; x++) doubled.pixels[static_cast<size_t>(y) * 640 + x] = snap.at(x / 2, y / 2);
+  EXPECT_EQ(differing(seen(doubled, 640, 480), doubled), 0);
 }
 
 }  // namespace
