@@ -18,6 +18,11 @@ struct DisplayAdapterOps {
                int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha);
   // RectFill in display coordinates (colour 0xAARRGGBB as the adapter takes it).
   void (*rect_fill)(DisplayRecord* d, int x, int y, int width, int height, uint32_t colour, int flags);
+  // WritePixel and Line in display coordinates, colours as RectFill's.
+  void (*write_pixel)(DisplayRecord* d, int x, int y, uint32_t colour);
+  void (*line)(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour);
+  // Cls of the adapter's double buffer (colour 0xRRGGBB).
+  void (*cls)(DisplayRecord* d, uint32_t colour);
 };
 
 // Installs a copy of the table (NULL: no adapter).

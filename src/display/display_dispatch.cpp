@@ -301,14 +301,28 @@ void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t co
 
 void display_write_pixel(DisplayRecord* d, int x, int y, uint32_t colour)
 {
+  if (const DisplayAdapterOps* a = display_adapter_ops()) {
+    if (a->write_pixel && adapter_reaches(d)) a->write_pixel(d, x, y, adapter_color_convert(colour));
+    return;
+  }
   if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
     window_write_pixel(window, x, y, colour & 0xFFFFFF);
 }
 
 void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour)
 {
+  if (const DisplayAdapterOps* a = display_adapter_ops()) {
+    if (a->line && adapter_reaches(d)) a->line(d, x1, y1, x2, y2, adapter_color_convert(colour));
+    return;
+  }
   if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
     window_draw_line(window, x1, y1, x2, y2, colour & 0xFFFFFF);
+}
+
+void display_cls(DisplayRecord* d, uint32_t colour)
+{
+  const DisplayAdapterOps* a = display_adapter_ops();
+  if (a && a->cls && adapter_reaches(d)) a->cls(d, colour & 0xFFFFFF);
 }
 
 std::vector<MonitorRect> display_monitor_list(DisplayRecord*)

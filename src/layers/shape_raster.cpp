@@ -12,6 +12,7 @@
 #include "display/safe_blit.h"
 #include "layers/brush_store.h"
 #include "layers/dirty_rects.h"
+#include "layers/display_roads.h"
 #include "layers/draw_style.h"
 #include "layers/filter_chain.h"
 #include "layers/output_select.h"
@@ -146,7 +147,9 @@ bool box_may_go_direct(const ShapeRecord* s)
 {
   const OutputState* o = output_current();
   const int kind = o->device.kind;
-  const bool display = kind == OBJ_DISPLAY;
+  // The adapter's double buffer takes boxes as the display does.
+  DisplayRoads roads;
+  const bool display = display_roads(&roads);
   const bool bordered = s->has_shadow || s->has_border;
   if (display) {
     if (o->layers_on || s->fill_type == FILLTEXTURE || bordered) return false;
@@ -169,6 +172,7 @@ bool box_may_go_direct(const ShapeRecord* s)
   if (kind == OBJ_BRUSH && o->combo_alpha_mode == 2) return false;
   // A video bitmap's own mask or alpha plane is reached through the central blit.
   if (o->device.target_is_video && kind != OBJ_BRUSH) return false;
+  if (display_video_plays(roads.display)) return false;
   if (display && p && p->cur_alpha) return false;
   return true;
 }
@@ -183,7 +187,7 @@ ShapeRecord new_record(int kind, uint32_t layer_ref, LayerState* state, const Fi
   r.color = color;
   r.clockwise = 1;
   r.angle_end = 360;
-  r.style = const_cast<FillStyle*>(style);  // shape_render works on a copy
+  r.style = const_cast<FillStyle*>(style);  // shape_render only reads it (or its own copy)
   r.transform = transform;
   r.attributes = attributes;
   r.layer_state = state;
@@ -272,20 +276,27 @@ ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
   s->x = resolve_x_coordinate(s->x, s->width, 0, anchor_x(s));
   s->y = resolve_y_coordinate(s->y, s->height, 0, anchor_y(s));
 
-  // The shape works on its own copy of the style, its outline width and
-  // shadow scaled by the transform.
-  FillStyle style = *s->style;
+  // The shape works on its own copy of the style when the transform
+  // scales its outline width and shadow or the limits change it; a style
+  // that stays as it is (the common case) is read where it is, sparing a
+  // copy of its gradient stops.
+  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
+  const DrawStyleTail& given = s->style->tail.draw;
+  const int32_t shadow_size = number_to_i32(std::round(scale * given.shadow_size));
+  const int32_t line_width = number_to_i32(std::round(scale * given.line_width));
+  FillStyle style;
   struct Restore {
     ShapeRecord* s;
     FillStyle* style;
     ~Restore() { s->style = style; }
   } restore{s, s->style};
-  s->style = &style;
-  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
-  DrawStyleTail& d = style.tail.draw;
-  d.shadow_size = number_to_i32(std::round(scale * d.shadow_size));
-  d.line_width = number_to_i32(std::round(scale * d.line_width));
-  fill_style_validate(&style);
+  if (shadow_size != given.shadow_size || line_width != given.line_width || !fill_style_valid(s->style)) {
+    style = *s->style;
+    style.tail.draw.shadow_size = shadow_size;
+    style.tail.draw.line_width = line_width;
+    fill_style_validate(&style);
+    s->style = &style;
+  }
 
   ShapeScratchLease lease;
   if (!lease.get()) return ERR_MEM;

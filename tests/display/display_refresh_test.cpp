@@ -122,7 +122,8 @@ class DisplayRefresh : public ::testing::Test {
     c.buffers_alloc = buffers_alloc;
     c.compose_rect = compose;
     c.sprite_overlaps = sprite_overlaps;
-    DisplayAdapterOps ops{"recorder", adapter_blit, adapter_fill};
+    DisplayAdapterOps ops{};
+    ops.name = "recorder", ops.blit = adapter_blit, ops.rect_fill = adapter_fill;
     display_adapter_ops_install(&ops);
     g_calls.clear();
     g_blits.clear();

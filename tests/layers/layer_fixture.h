@@ -86,7 +86,8 @@ class LayerTest : public ::testing::Test {
     layer_system_install(&c);
     g_real_compose = c.compose_rect;
     c.compose_rect = record_compose;
-    DisplayAdapterOps ops{"recorder", adapter_blit, adapter_fill};
+    DisplayAdapterOps ops{};
+    ops.name = "recorder", ops.blit = adapter_blit, ops.rect_fill = adapter_fill;
     display_adapter_ops_install(&ops);
     ASSERT_EQ(display_create(vm_, ObjectRef{1, nullptr}, 0, &d_), ERR_NONE);
     d_->ev.window_state = DISPSTATE_OPEN;
