@@ -96,8 +96,32 @@ def ramp(count, seed=3):
 
 
 def burst(count=64, value=90):
-    """An unlooped click of count bytes: each onset stands apart in silence."""
-    return [value if i % 2 == 0 else -value for i in range(count)]
+    """An unlooped click of count bytes that starts and ends on 0 (as a
+    player that holds the last value or loops the first word after the end
+    would otherwise sound on): each onset stands apart in silence."""
+    return [0, 0] + [value if i % 2 == 0 else -value for i in range(count - 4)] + [0, 0]
+
+
+def envelope_song():
+    """Voices on both sides with notes, volumes (C), cuts (EC) and speed
+    changes, over looped samples whose loops start and end on 0: the
+    loudness per side is the same in any player of the format."""
+    shapes = [[0, 0] + square(62, 70), [0, 0] + [int(60 * ((i % 16) - 8) / 8) for i in range(62)],
+              [0, 0] + ramp(94, 4), [0, 0] + square(30, 110)]
+    samples = [sample(d, volume=v, loop_start=1, loop_length=len(d) // 2 - 1) for d, v in zip(shapes, (64, 50, 40, 60))]
+    p = empty_pattern()
+    for r in range(0, 48):
+        c = r % 4
+        if r % 3 == 0:
+            p[r][c] = note(NOTES[(r * 7) % 24 + 6], c + 1)
+        elif r % 3 == 1:
+            p[r][c] = note(0, 0, 0xC, (r * 5) % 64)
+        else:
+            p[r][(c + 1) % 4] = note(0, 0, 0xE, 0xC1 + r % 3)
+    p[16][3] = note(0, 0, 0xF, 4)
+    p[32][3] = note(0, 0, 0xF, 8)
+    p[47][2] = note(0, 0, 0xD, 0)
+    return module(samples, [p])
 
 
 # ---- The effect modules ---------------------------------------------------------
@@ -233,8 +257,11 @@ def note_per_row(speed_cell=None, data=None):
 
 
 def onset_song(cells, rows=64, extra=None, orders=None):
-    """Notes only where cells (and extra patterns) say, bursts on voice 0."""
+    """Notes only where cells (and extra patterns) say, bursts on voice 0.
+    An E10 (a fine slide by 0: nothing) marks the song as one of the
+    tracker whose D breaks to a row, for players that guess the tracker."""
     p = empty_pattern()
+    p[0][3] = note(0, 0, 0xE, 0x10)
     for (r, c), n in cells.items():
         p[r][c] = n
     return module([sample(burst(64), loop_length=1)], [p] + (extra or []), orders=orders)
@@ -295,6 +322,7 @@ def e2e_modules():
     import math
     sine = [int(round(100 * math.sin(2 * math.pi * i / 32))) for i in range(32)]
     m["sine"] = single_note(1, sine)
+    m["envelope"] = envelope_song()
     return m
 
 
