@@ -238,6 +238,15 @@ int32_t adapter_music_pull(AudioChannel* c, void* buffer, int32_t frames)
   return pull_stream(c, r, static_cast<uint8_t*>(buffer), frames);
 }
 
+void adapter_stream_release(AudioChannel* c, SoundStream* s)
+{
+  const int64_t at = s->audio.position;
+  const TimeValue clock = s->play_clock;
+  adapter_stream_stop(c, s, 0, nullptr, nullptr);
+  sound_stream_seek(s, at);
+  s->play_clock = clock;
+}
+
 void adapter_music_reap(AudioChannel* c)
 {
   auto* music = static_cast<MusicRecord*>(channel_record(c)->music);
@@ -246,9 +255,14 @@ void adapter_music_reap(AudioChannel* c)
     adapter_channel_release(c);
     return;
   }
-  adapter_stream_stop(c, s, 0, nullptr, nullptr);
-  // As on the platform's output, a music played to its end reads stopped.
-  music_mark_stopped(music);
+  // As on the platform's output, a music played to its end reads stopped
+  // and starts again from its beginning (unless that was already done).
+  if (music->state == MUSIC_PLAYING) {
+    adapter_stream_stop(c, s, 0, nullptr, nullptr);
+    music_mark_stopped(music);
+  } else {
+    adapter_stream_release(c, s);
+  }
 }
 
 int64_t adapter_stream_position_ms(const SoundStream* s)

@@ -3,6 +3,7 @@
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
+#include "media/sound/music_channels.h"
 #include "media/sound/music_commands.h"
 #include "media/sound/music_record.h"
 #include "media/sound/sample_format.h"
@@ -12,6 +13,7 @@ int music_attribute_row(VmState* s, int attr)
 {
   ObjectRef ref;
   arg_check_object_ref(&ref, s, 2);
+  music_channels_refresh();
   MusicRecord* m = nullptr;
   if (ErrorCode code = music_find(ref, &m)) return code;
   const char* name = "";

@@ -44,6 +44,7 @@ ErrorCode music_channel_start(VmState* s, MusicRecord* music, ObjectRef object, 
     custom->refill = 0;
     if (ErrorCode code = custom_stream_ask(s, object, 2 * custom->frequency, 0)) return code;
   }
+  if (music->kind == MUSIC_STREAM) stream_channel_release_ended(music->stream);
   int32_t index = channel;
   AudioChannel* c = nullptr;
   if (ErrorCode code = channel_alloc(s, CHANNEL_MUSIC_RESERVED, object, &index, &c)) return code;
@@ -116,6 +117,40 @@ void channel_set_music_volume(const SoundStream* stream, const ModuleState* modu
   c->volume = volume;
   if (audio_adapter_installed()) adapter_channel_set(c, volume, -1, -1);
   else stream_channel_set_volume(c, volume);
+}
+
+void music_channels_refresh()
+{
+  if (!audio_is_open()) return;
+  ChannelTableLock hold;
+  const bool adapter = audio_adapter_installed();
+  for (int32_t i = 0; i < audio_channel_count(); i++) {
+    AudioChannel* c = channel_at(i);
+    ChannelRecord* r = channel_record(c);
+    if (c->state.load(std::memory_order_acquire) != CHANNEL_STREAM || !r->music) continue;
+    auto* music = static_cast<MusicRecord*>(r->music);
+    if (adapter) {
+      // Its server reads no more: the stream may be rewound under it.
+      if (r->ended.load(std::memory_order_acquire) && music->state == MUSIC_PLAYING) {
+        music_mark_stopped(music);
+        sound_stream_seek(music->stream, 0);
+      }
+    } else if (c->stream_end.load()) {
+      // Its end has played: the thread is stopping; collect it now, which
+      // marks the music stopped and rewinds it.
+      stream_channel_stop(c->stream, c, 0, nullptr, nullptr);
+      channel_clear(c);
+    }
+  }
+  if (!adapter) channel_reap_finished();
+}
+
+void stream_channel_release_ended(SoundStream* stream)
+{
+  if (!audio_adapter_installed()) return;
+  ChannelTableLock hold;
+  AudioChannel* c = stream_channel(stream, false);
+  if (c && channel_record(c)->ended.load(std::memory_order_acquire)) adapter_stream_release(c, stream);
 }
 
 int64_t music_stream_position_ms(SoundStream* stream)

@@ -33,6 +33,13 @@ void module_channel_stop(ModuleState* module, int keep);
 void channel_set_music_volume(const SoundStream* stream, const ModuleState* module, int32_t volume, int32_t channel);
 // The channel (not finished) that plays the module, NULL when none does.
 AudioChannel* module_channel(const ModuleState* module);
+// Brings the play states up to what the channels did: a stream whose end
+// has played reads stopped from then on (on the platform its channel is
+// released at once; an adapter's channel plays out its second first).
+void music_channels_refresh();
+// Releases a channel that still holds the stream after its end (an
+// adapter's last second), before the stream plays again.
+void stream_channel_release_ended(SoundStream* stream);
 // The stream's position in milliseconds as its output plays it.
 int64_t music_stream_position_ms(SoundStream* stream);
 
@@ -43,6 +50,8 @@ struct AdapterStreamFeed;
 ErrorCode adapter_stream_start(AudioChannel* channel, SoundStream* stream);
 // Stops it: FreeAudioChannel, the server, the position kept or not.
 void adapter_stream_stop(AudioChannel* channel, SoundStream* stream, int keep, int32_t* passes, int64_t* position);
+// Releases a channel whose end has played, the stream left where it is.
+void adapter_stream_release(AudioChannel* channel, SoundStream* stream);
 // The pull of a module (state 3) or stream (state 4) channel.
 int32_t adapter_music_pull(AudioChannel* channel, void* buffer, int32_t frames);
 // A stream channel that ended a second ago is released.

@@ -32,10 +32,12 @@ namespace {
 
 constexpr int kMinPitch = 256;
 
+// Every command sees the play states as the channels left them.
 ErrorCode music_arg(VmState* s, int index, MusicRecord** out)
 {
   ObjectRef ref;
   arg_check_object_ref(&ref, s, index);
+  music_channels_refresh();
   return music_find(ref, out);
 }
 
@@ -44,6 +46,7 @@ ErrorCode music_arg(VmState* s, int index, MusicRecord** out)
 ErrorCode music_or(VmState* s, int index, MusicRecord* fallback, MusicRecord** out)
 {
   if (!arg_is_absent(s, index)) return music_arg(s, index, out);
+  music_channels_refresh();
   *out = fallback;
   return fallback ? ERR_NONE : ERR_WRONGUSAGE;
 }
@@ -94,6 +97,7 @@ int stop_command(VmState* s, int keep)
 int position_command(VmState* s, int question)
 {
   arg_check_count(s, 0, 0, 0, 0);
+  music_channels_refresh();
   vm_push_number(s, music_module_position(music_current(), question, 0));
   return 1;
 }
@@ -104,6 +108,7 @@ int wait_position_command(VmState* s, int question)
 {
   arg_check_count(s, 1, 1, 0, 0);
   const int value = arg_check_int(s, 1);
+  music_channels_refresh();
   MusicRecord* m = music_current();
   if (!m || m->kind != MUSIC_MODULE) return 0;
   const int limit = question == 1 ? MODULE_ROWS : m->module->song_length;
@@ -114,6 +119,7 @@ int wait_position_command(VmState* s, int question)
     ErrorCode stop = ERR_NONE;
     if (poll_system_events(s, 0, &stop)) return stop;
     sleep_ms(10);
+    music_channels_refresh();
   }
 }
 
@@ -332,7 +338,7 @@ int cmd_create_music(VmState* s)
   if (pitch < kMinPitch) return ERR_LOWFREQ;
   if (!sound_device_ready(s)) return 0;
   if (ErrorCode code = free_numbered(s, automatic, ref)) return code;
-  MusicSource source;
+  MusicSource source{};
   if (ErrorCode code = custom_stream_create(pitch, format, &source.stream)) return code;
   source.kind = MUSIC_STREAM;
   source.subsongs = 1;
