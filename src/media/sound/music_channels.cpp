@@ -71,7 +71,11 @@ void stream_channel_stop(SoundStream* stream, int keep, int32_t* passes, int64_t
 {
   ChannelTableLock hold;
   AudioChannel* c = stream_channel(stream, true);
-  if (!c) return;
+  if (!c) {
+    // A paused or sought stream that is stopped starts from its beginning.
+    if (!keep) sound_stream_seek(stream, 0);
+    return;
+  }
   if (audio_adapter_installed()) {
     adapter_stream_stop(c, stream, keep, passes, position);
   } else if (c->state.load(std::memory_order_acquire) == CHANNEL_FINISHED) {

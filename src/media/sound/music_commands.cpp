@@ -289,8 +289,9 @@ int cmd_play_subsong(VmState* s)
   } else if (n < 1 || n > m->subsongs) {
     return ERR_WRONGUSAGE;
   } else if (n == m->subsong || !m->file) {
-    if (m->state == MUSIC_PLAYING)
-      if (ErrorCode code = music_stop(s, m, 0)) return code;
+    // The same subsong restarts from its beginning.
+    if (m->state == MUSIC_STOPPED) sound_stream_seek(m->stream, 0);
+    else if (ErrorCode code = music_stop(s, m, 0)) return code;
   } else {
     if (m->state == MUSIC_PLAYING && music_in_callback()) return ERR_NOCALLBACK;
     MusicSource source;
