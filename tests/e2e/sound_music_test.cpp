@@ -230,6 +230,8 @@ TEST_F(SoundMusic, TheRulesOfPlayingAndTheirCodes)
       {"FillMusicBuffer(1, 'mute', 10) DebugPrint(GetLastError())", code_text(ERR_NOMUSICCB)},
       {"CreateMusic(1, 8000, 1) DebugPrint(GetLastError())", code_text(ERR_NOFMBHANDLER)},
       {"IsMusicPlaying(9) DebugPrint(GetLastError())", code_text(ERR_FINDMUSIC)},
+      // A module too short for its patterns is refused.
+      {"OpenMusic(1, 'cut1100.mod') DebugPrint(GetLastError())", code_text(ERR_OPENSOUND2)},
       {"OpenMusic(1, 'ten.wav') OpenMusic(1, 'short.wav') DebugPrint(GetAttribute(33, 1, 8))", "100"},
       // StopMusic then PlayMusic starts from the beginning; a stopped music
       // that was sought starts where it was sought to.
@@ -258,6 +260,16 @@ function fill(msg)
     DebugPrint('open', GetLastError())
     StopMusic(1)
     DebugPrint('stop', GetLastError())
+    FillMusicBuffer(msg.id, 'mute', 0)
+    local a = GetLastError()
+    FillMusicBuffer(msg.id, 'mute', 1073741824)
+    local b = GetLastError()
+    FillMusicBuffer(msg.id, 'bogus', 1)
+    local c = GetLastError()
+    FillMusicBuffer(msg.id, 'pcm', 1)
+    local d = GetLastError()
+    FillMusicBuffer(msg.id, 'sample', 1, {})
+    DebugPrint('fills', a, b, c, d, GetLastError())
   end
   FillMusicBuffer(msg.id, 'mute', msg.samples)
 end
@@ -267,8 +279,10 @@ DebugPrint('made', GetLastError(), calls)
 FillMusicBuffer(1, 'mute', 1)
 DebugPrint('outside', GetLastError())
 )");
+  const std::string usage = code_text(ERR_WRONGUSAGE);
   EXPECT_EQ(got, "asked 1 16000 0\ncreate " + code_text(ERR_NOCALLBACK) + "\nopen 0\nstop " +
-                     code_text(ERR_NOCALLBACK) + "\nmade 0 1\noutside " + code_text(ERR_NOMUSICCB) + "\n");
+                     code_text(ERR_NOCALLBACK) + "\nfills " + usage + " " + code_text(ERR_MEM) + " " + usage + " " +
+                     usage + " " + usage + "\nmade 0 1\noutside " + code_text(ERR_NOMUSICCB) + "\n");
 }
 
 TEST_F(SoundMusic, APausedStreamResumesWhereItPaused)
