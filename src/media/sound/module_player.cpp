@@ -49,8 +49,9 @@ constexpr uint8_t kSine[32] = {0,   24,  49,  74,  97,  120, 141, 161, 180, 197,
                                255, 253, 250, 244, 235, 224, 212, 197, 180, 161, 141, 120, 97,  74,  49,  24};
 constexpr uint8_t kInvertSpeed[16] = {0, 5, 6, 7, 8, 10, 11, 13, 16, 19, 22, 26, 32, 43, 64, 128};
 
-// Periods are clock ticks of the original machine: this clock is 0.9 %
-// above the PAL one, as the players these modules were written for ran.
+// The clock that turns periods into steps, kept as this player always had
+// it: 0.9 % above the PAL clock other players use, so tones sound that much
+// sharper here.
 constexpr int64_t kClock = 1172874197;
 constexpr int kLastNote = 35;
 constexpr int32_t kMinPeriod = 113, kMaxPeriod = 856;
