@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/applet/byte_reader.h"
+
 namespace {
 
 // The period of each note in the 16 finetune rows (0 to 7, then -8 to -1).
@@ -59,27 +61,34 @@ constexpr int64_t kOne = int64_t{1} << MODULE_FRACTION_BITS;
 
 size_t align8(size_t n) { return (n + 7) & ~size_t{7}; }
 
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-
-int32_t pattern_count(const uint8_t* file)
-{
-  int32_t highest = 0;
-  for (int i = 0; i < MODULE_ORDERS; i++) highest = std::max<int32_t>(highest, file[952 + i]);
-  return highest + 1;
-}
-
-// Where each sample's bytes begin and how many the file holds of them.
+// What the file holds where: its pattern count and each sample's bytes
+// (their start and how many the file holds of them). False when the file
+// cannot hold its patterns.
 struct SampleSpan {
-  size_t offset, bytes;
+  uint64_t offset;
+  size_t bytes;
 };
-void sample_spans(const uint8_t* file, size_t length, int32_t patterns, SampleSpan* spans)
+struct ModuleLayout {
+  int32_t patterns;
+  SampleSpan spans[MODULE_SAMPLES + 1];
+};
+
+bool module_layout(const ByteSource& source, ModuleLayout* l)
 {
-  size_t at = MODULE_HEADER_BYTES + size_t(patterns) * MODULE_PATTERN_BYTES;
+  ByteReader orders(source, 952);
+  uint8_t table[MODULE_ORDERS];
+  if (!orders.read(table, sizeof table) || source.size < MODULE_HEADER_BYTES) return false;
+  l->patterns = *std::max_element(table, table + MODULE_ORDERS) + 1;
+  ByteReader patterns(source, MODULE_HEADER_BYTES);
+  if (!patterns.skip(uint64_t(l->patterns) * MODULE_PATTERN_BYTES)) return false;
+  uint64_t at = patterns.pos();
   for (int i = 1; i <= MODULE_SAMPLES; i++) {
-    const size_t declared = size_t{be16(file + 20 + (i - 1) * 30 + 22)} * 2;
-    spans[i] = {at, at < length ? std::min(declared, length - at) : 0};
+    ByteReader header(source, 20 + uint64_t(i - 1) * 30 + 22);
+    const uint64_t declared = uint64_t{header.u16()} * 2;
+    l->spans[i] = {at, at < source.size ? static_cast<size_t>(std::min(declared, source.size - at)) : 0};
     at += declared;
   }
+  return true;
 }
 
 int note_index(int32_t period)
@@ -472,29 +481,46 @@ int32_t module_period(int32_t note_period, int32_t finetune, int32_t offset)
 
 size_t module_init(ModuleState* m, const uint8_t* file, size_t length, int32_t output_rate)
 {
-  if (!file || length < MODULE_HEADER_BYTES) return 0;
-  const int32_t patterns = pattern_count(file);
-  if (length < MODULE_HEADER_BYTES + size_t(patterns) * MODULE_PATTERN_BYTES) return 0;
-  SampleSpan spans[MODULE_SAMPLES + 1] = {};
-  sample_spans(file, length, patterns, spans);
+  if (!file) return 0;
+  MemorySource memory{file, length};
+  const ByteSource source = memory.source();
+  ModuleLayout layout{};
+  if (!module_layout(source, &layout)) return 0;
   size_t sample_bytes = 0;
-  for (int i = 1; i <= MODULE_SAMPLES; i++) sample_bytes += spans[i].bytes;
-  const size_t note_bytes = size_t(patterns) * MODULE_ROWS * MODULE_CHANNELS * sizeof(ModuleNote);
+  for (int i = 1; i <= MODULE_SAMPLES; i++) sample_bytes += layout.spans[i].bytes;
+  const size_t notes = size_t(layout.patterns) * MODULE_ROWS * MODULE_CHANNELS;
   const size_t header = align8(sizeof(ModuleState));
-  if (!m) return header + note_bytes + sample_bytes;
+  if (!m) return header + notes * sizeof(ModuleNote) + sample_bytes;
 
   new (m) ModuleState{};
   m->notes = reinterpret_cast<ModuleNote*>(reinterpret_cast<uint8_t*>(m) + header);
-  m->sample_copy = reinterpret_cast<int8_t*>(m) + header + note_bytes;
+  m->sample_copy = reinterpret_cast<int8_t*>(m) + header + notes * sizeof(ModuleNote);
   m->file = file;
   m->file_length = length;
   m->output_rate = std::clamp<int32_t>(output_rate, 1, 1 << 20);
-  std::memcpy(m->title, file, 20);
-  m->patterns = static_cast<uint16_t>(patterns);
-  m->song_length = static_cast<uint16_t>(std::clamp<int>(file[950], 1, MODULE_ORDERS));
-  std::memcpy(m->orders, file + 952, MODULE_ORDERS);
-  const uint8_t* in = file + MODULE_HEADER_BYTES;
-  for (size_t i = 0; i < size_t(patterns) * MODULE_ROWS * MODULE_CHANNELS; i++, in += 4) {
+  m->patterns = static_cast<uint16_t>(layout.patterns);
+  // Everything read below lies inside what module_layout checked.
+  ByteReader r(source, 0);
+  r.read(m->title, 20);
+  struct Loop {
+    uint16_t start, length;
+  } loops[MODULE_SAMPLES + 1] = {};
+  for (int i = 1; i <= MODULE_SAMPLES; i++) {
+    ModuleSample& s = m->samples[i];
+    r.read(s.name, 22);
+    r.u16();  // the length, in the layout
+    s.finetune = r.u8() & 0x0F;
+    s.volume = r.u8();
+    loops[i].start = r.u16();
+    loops[i].length = r.u16();
+  }
+  m->song_length = static_cast<uint16_t>(std::clamp<int>(r.u8(), 1, MODULE_ORDERS));
+  r.skip(1);
+  r.read(m->orders, MODULE_ORDERS);
+  r.skip(4);  // the tag
+  for (size_t i = 0; i < notes; i++) {
+    uint8_t in[4] = {};
+    r.read(in, 4);
     ModuleNote& n = m->notes[i];
     n.period = (in[0] & 0x0F) << 8 | in[1];
     n.sample = (in[0] & 0xF0) | in[2] >> 4;
@@ -505,17 +531,14 @@ size_t module_init(ModuleState* m, const uint8_t* file, size_t length, int32_t o
   }
   int8_t* copy = m->sample_copy;
   for (int i = 1; i <= MODULE_SAMPLES; i++) {
-    const uint8_t* h = file + 20 + (i - 1) * 30;
     ModuleSample& s = m->samples[i];
-    std::memcpy(s.name, h, 22);
-    s.finetune = h[24] & 0x0F;
-    s.volume = h[25];
-    std::memcpy(copy, file + spans[i].offset, spans[i].bytes);
+    r.seek(layout.spans[i].offset);
+    r.read(copy, layout.spans[i].bytes);
     s.data = copy;
-    copy += spans[i].bytes;
-    s.length = static_cast<int64_t>(spans[i].bytes) * kOne;
-    s.loop_start = int64_t{be16(h + 26)} * 2 * kOne;
-    s.loop_length = int64_t{be16(h + 28)} * 2 * kOne;
+    copy += layout.spans[i].bytes;
+    s.length = static_cast<int64_t>(layout.spans[i].bytes) * kOne;
+    s.loop_start = int64_t{loops[i].start} * 2 * kOne;
+    s.loop_length = int64_t{loops[i].length} * 2 * kOne;
     // Loops stay inside what the file holds of the sample.
     if (s.loop_start >= s.length) s.loop_start = s.loop_length = 0;
     if (s.loop_start + s.loop_length > s.length) s.loop_length = s.length - s.loop_start;
