@@ -13,6 +13,7 @@ packages=(
   # independent tools the tests compare against, and their peers
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
   sox ffmpeg lua5.1 curl python3-pyftpdlib
+  xmp openmpt123  # other players of tracker modules the module player is compared with
   xvfb xauth x11-utils xdotool yad
   x11-xserver-utils  # xrandr gives the test X server its video modes, xsetroot its desktop colour
   strace  # the font tests count the files a run opens

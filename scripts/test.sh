@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the player and its tests, runs them, then runs the unit tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the platform's
-# thread tests, the main loop's and the audio adapter's under ThreadSanitizer.
+# thread tests, the main loop's, the audio adapter's and the custom music
+# streams' under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,4 +20,4 @@ build-tsan/tests/test_platform
 build-tsan/tests/test_platform_sdl
 build-tsan/tests/test_player --gtest_filter='MainLoop.*:RequesterLoop.*'
 build-tsan/tests/test_platform_ffmpeg
-build-tsan/tests/test_media_sound --gtest_filter='AudioAdapter*'
+build-tsan/tests/test_media_sound --gtest_filter='AudioAdapter*:AdapterMusic*:CustomStream*'
