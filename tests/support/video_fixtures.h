@@ -30,7 +30,7 @@ class VideoFixtures {
     // The ffmpeg arguments before the output's name.
     const std::map<std::string, std::string> encodings = {
         {"h264.mp4", pictures + tone + h264},
-        {"vp8.webm", pictures + tone + "-c:v libvpx -c:a libvorbis -shortest "},
+        {"vp8.webm", pictures + tone + "-c:v libvpx -deadline realtime -cpu-used 8 -c:a libvorbis -shortest "},
         {"mjpeg.avi", pictures + tone + "-c:v mjpeg -c:a pcm_s16le -shortest "},
         {"ffv1.mkv", "-f lavfi -i testsrc=s=161x121:r=25:d=2 -c:v ffv1 "},
         {"faststart.mp4", pictures + tone + h264 + "-movflags +faststart "},

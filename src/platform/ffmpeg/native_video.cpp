@@ -248,7 +248,10 @@ void finish_playing(NativeVideo* v, int64_t pictures_end_us)
 void picture_body(NativeVideo* v)
 {
   Picture current, following;
-  if (!current.frame || !following.frame) return;
+  if (!current.frame || !following.frame) {
+    finish_playing(v, 0);  // out of memory: at least the end comes
+    return;
+  }
   int64_t last_out_us;
   {
     Hold hold(v->lock);

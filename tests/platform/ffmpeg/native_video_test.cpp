@@ -161,28 +161,42 @@ class NativeVideoTest : public pm_test::FolderTest {
   std::unique_ptr<pm_test::FileWindow> window_, second_;
 };
 
-TEST_F(NativeVideoTest, OpenReportsWhatFfprobeReads)
+// A name of letters, digits and '_' for the test's name and its listing.
+std::string test_name(const std::string& file, int width = 0, int smooth = 1)
 {
-  for (const char* name : {"h264.mp4", "vp8.webm", "mjpeg.avi", "ffv1.mkv", "cut.mp4"}) {
-    VideoPtr v;
-    NativeVideoInfo info{};
-    ASSERT_EQ(open(name, &v, &info), ERR_NONE) << name;
-    auto p = files_.probe(path_, "-show_entries stream=width,height,nb_frames,avg_frame_rate:format=duration");
-    EXPECT_EQ(info.width, std::stoi(p["width"])) << name;
-    EXPECT_EQ(info.height, std::stoi(p["height"])) << name;
-    // "2.000000" seconds: the milliseconds are its first three decimals.
-    const std::string& d = p["duration"];
-    const int64_t ms = std::stoll(d.substr(0, d.find('.'))) * 1000 + std::stoll(d.substr(d.find('.') + 1, 3));
-    EXPECT_EQ(info.duration_ms, ms) << name;
-    const std::string& rate = p["avg_frame_rate"];
-    const int64_t num = std::stoll(rate.substr(0, rate.find('/'))), den = std::stoll(rate.substr(rate.find('/') + 1));
-    EXPECT_EQ(info.time_per_frame, 10000000 * den / num) << name;
-    const int64_t frames = p["nb_frames"] != "N/A" ? std::stoll(p["nb_frames"]) : ms * 10000 / info.time_per_frame;
-    EXPECT_EQ(info.frame_count, frames) << name;
-    EXPECT_EQ(info.seekable, 1);
-    EXPECT_EQ(info.has_sound, std::string(name) != "ffv1.mkv") << name;
-  }
+  std::string name = file;
+  std::replace(name.begin(), name.end(), '.', '_');
+  if (width) name += std::string("_scaled_") + (smooth ? "smooth" : "nearest");
+  return name;
 }
+// One test a file, so that ctest runs them side by side.
+class NativeVideoOpen : public NativeVideoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NativeVideoOpen, ReportsWhatFfprobeReads)
+{
+  const std::string name = GetParam();
+  VideoPtr v;
+  NativeVideoInfo info{};
+  ASSERT_EQ(open(name, &v, &info), ERR_NONE);
+  auto p = files_.probe(path_, "-show_entries stream=width,height,nb_frames,avg_frame_rate:format=duration");
+  EXPECT_EQ(info.width, std::stoi(p["width"]));
+  EXPECT_EQ(info.height, std::stoi(p["height"]));
+  // "2.000000" seconds: the milliseconds are its first three decimals.
+  const std::string& d = p["duration"];
+  const int64_t ms = std::stoll(d.substr(0, d.find('.'))) * 1000 + std::stoll(d.substr(d.find('.') + 1, 3));
+  EXPECT_EQ(info.duration_ms, ms);
+  const std::string& rate = p["avg_frame_rate"];
+  const int64_t num = std::stoll(rate.substr(0, rate.find('/'))), den = std::stoll(rate.substr(rate.find('/') + 1));
+  EXPECT_EQ(info.time_per_frame, 10000000 * den / num);
+  const int64_t frames = p["nb_frames"] != "N/A" ? std::stoll(p["nb_frames"]) : ms * 10000 / info.time_per_frame;
+  EXPECT_EQ(info.frame_count, frames);
+  EXPECT_EQ(info.seekable, 1);
+  EXPECT_EQ(info.has_sound, name != "ffv1.mkv");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NativeVideoOpen,
+                         ::testing::Values("h264.mp4", "vp8.webm", "mjpeg.avi", "ffv1.mkv", "cut.mp4"),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return test_name(i.param); });
 
 TEST_F(NativeVideoTest, WhatIsNoVideoSaysSoByName)
 {
@@ -206,30 +220,37 @@ TEST_F(NativeVideoTest, WhatIsNoVideoSaysSoByName)
   close(watch);
 }
 
-TEST_F(NativeVideoTest, FreeRunningPicturesEqualFfmpegs)
+struct FreeRun {
+  const char* file;
+  int width, height, smooth;
+  const char* reference;  // ffmpeg's options for the same pictures
+};
+void PrintTo(const FreeRun& c, std::ostream* out) { *out << test_name(c.file, c.width, c.smooth); }
+
+class NativeVideoFreeRun : public NativeVideoTest, public ::testing::WithParamInterface<FreeRun> {};
+
+TEST_P(NativeVideoFreeRun, PicturesEqualFfmpegs)
 {
-  struct Case {
-    const char* file;
-    int width, height, smooth;
-    const char* reference;
-  } cases[] = {
-      {"h264.mp4", 0, 0, 1, "-pix_fmt bgra"},
-      {"vp8.webm", 0, 0, 1, "-pix_fmt bgra"},
-      {"mjpeg.avi", 0, 0, 1, "-pix_fmt bgra"},
-      {"ffv1.mkv", 0, 0, 1, "-pix_fmt bgra"},
-      {"h264.mp4", 320, 240, 1, "-sws_flags bicubic -s 320x240 -pix_fmt bgra"},
-      {"h264.mp4", 320, 240, 0, "-sws_flags neighbor -s 320x240 -pix_fmt bgra"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> ours = play_all(c.file, c.width, c.height, c.smooth);
-    const int w = c.width ? c.width : std::string(c.file) == "ffv1.mkv" ? 161 : 160;
-    const int h = c.height ? c.height : std::string(c.file) == "ffv1.mkv" ? 121 : 120;
-    std::vector<std::string> want = split(files_.decoded(files_.path(c.file), c.reference), size_t(w) * h * 4);
-    ASSERT_EQ(want.size(), 50u) << c.file;
-    ASSERT_EQ(ours.size(), want.size()) << c.file << " " << c.reference;
-    for (size_t i = 0; i < want.size(); i++) EXPECT_TRUE(ours[i] == want[i]) << c.file << " " << c.reference << " #" << i;
-  }
+  const FreeRun& c = GetParam();
+  std::vector<std::string> ours = play_all(c.file, c.width, c.height, c.smooth);
+  const bool odd = std::string(c.file) == "ffv1.mkv";
+  const int w = c.width ? c.width : odd ? 161 : 160, h = c.height ? c.height : odd ? 121 : 120;
+  std::vector<std::string> want = split(files_.decoded(files_.path(c.file), c.reference), size_t(w) * h * 4);
+  ASSERT_EQ(want.size(), 50u);
+  ASSERT_EQ(ours.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_TRUE(ours[i] == want[i]) << "picture " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, NativeVideoFreeRun,
+                         ::testing::Values(FreeRun{"h264.mp4", 0, 0, 1, "-pix_fmt bgra"},
+                                           FreeRun{"vp8.webm", 0, 0, 1, "-pix_fmt bgra"},
+                                           FreeRun{"mjpeg.avi", 0, 0, 1, "-pix_fmt bgra"},
+                                           FreeRun{"ffv1.mkv", 0, 0, 1, "-pix_fmt bgra"},
+                                           FreeRun{"h264.mp4", 320, 240, 1, "-sws_flags bicubic -s 320x240 -pix_fmt bgra"},
+                                           FreeRun{"h264.mp4", 320, 240, 0, "-sws_flags neighbor -s 320x240 -pix_fmt bgra"}),
+                         [](const ::testing::TestParamInfo<FreeRun>& i) {
+                           return test_name(i.param.file, i.param.width, i.param.smooth);
+                         });
 
 TEST_F(NativeVideoTest, GrabsEqualTheFramesFfmpegSelects)
 {
