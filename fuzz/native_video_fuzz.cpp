@@ -4,39 +4,16 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
+#include "fuzz_memory_io.h"
 #include "platform/native_video.h"
 
 namespace {
 
-struct Memory {
-  const uint8_t* data;
-  int64_t size, position;
-};
-int read(void* user, uint8_t* buffer, int n)
-{
-  auto* m = static_cast<Memory*>(user);
-  int64_t left = m->size - m->position;
-  if (left <= 0) return 0;
-  if (n > left) n = static_cast<int>(left);
-  std::memcpy(buffer, m->data + m->position, static_cast<size_t>(n));
-  m->position += n;
-  return n;
-}
-int64_t seek(void* user, int64_t offset, int whence)
-{
-  auto* m = static_cast<Memory*>(user);
-  int64_t base = whence == 0 ? 0 : whence == 1 ? m->position : m->size;
-  if (base + offset < 0) return -1;
-  return m->position = base + offset;
-}
-int64_t size_of(void* user) { return static_cast<Memory*>(user)->size; }
-
 struct Run {
-  Memory first, second;
+  fuzz::MemoryFile first, second;
   std::vector<uint8_t> buffer;
   std::mutex lock;
   std::condition_variable changed;
@@ -47,7 +24,7 @@ ErrorCode open_second(void* user, NativeSoundIo* io)
 {
   auto* r = static_cast<Run*>(user);
   r->second.position = 0;
-  *io = NativeSoundIo{&r->second, read, seek, size_of};
+  *io = r->second.io();
   return ERR_NONE;
 }
 int lend(void* user, NativeVideoFrame* f)
@@ -79,8 +56,8 @@ void end(void* user)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   Run r;
-  r.first = r.second = Memory{data, static_cast<int64_t>(size), 0};
-  const NativeVideoSource source{{&r.first, read, seek, size_of}, &r, open_second, 1};
+  r.first = r.second = fuzz::MemoryFile{data, static_cast<int64_t>(size), 0};
+  const NativeVideoSource source{r.first.io(), &r, open_second, 1};
   const NativeVideoSink sink{&r, lend, post, nullptr, nullptr, end};
   NativeVideo* v = nullptr;
   NativeVideoInfo info{};

@@ -11,7 +11,6 @@
 #include "media/sound/audio_channels.h"
 #include "pixel/bitmap/bitmap_handle.h"
 #include "platform/audio_channel.h"
-#include "platform/native_video.h"
 
 struct NativePlayer {
   NativeVideo* video = nullptr;
@@ -198,5 +197,7 @@ ErrorCode native_player_grab_frame(NativePlayer* p, int64_t value, int mode, con
 int64_t native_player_frame_count(NativePlayer* p) { return p->frame_count; }
 
 ErrorCode native_player_dump(NativePlayer*) { return ERR_WRONGUSAGE; }
+
+void native_player_set_clock(NativePlayer* p, const NativeVideoClock* clock) { native_video_set_clock(p->video, clock); }
 
 void native_player_set_state_hook(NativePlayerStateHook hook) { g_state_hook.store(hook); }

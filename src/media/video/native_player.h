@@ -9,6 +9,7 @@
 
 #include "base/error_codes.h"
 #include "pantomime/vm_api.h"
+#include "platform/native_video.h"
 
 struct DisplayRecord;
 struct NativePlayer;
@@ -54,6 +55,8 @@ ErrorCode native_player_grab_frame(NativePlayer* player, int64_t value, int mode
 int64_t native_player_frame_count(NativePlayer* player);
 // DumpVideo is not this player's: ERR_WRONGUSAGE.
 ErrorCode native_player_dump(NativePlayer* player);
+// The clock a video without sound follows (tests); NULL: the system's. While stopped.
+void native_player_set_clock(NativePlayer* player, const NativeVideoClock* clock);
 
 // Tells the video library the state a driver reached by itself (4, ended),
 // naming the driver's state record: the player. Called on the video's

@@ -206,18 +206,23 @@ bool next_picture(NativeVideo* v, Picture* p)
   return picture_decoder_next(&v->pictures, PacketSource{v, read_video_queued}, p);
 }
 
-// Waits until the picture is due: PACE_SHOW or PACE_LATE, or -1 on a stop.
-int wait_until_due(NativeVideo* v, const Picture& p, int64_t last_out_us)
+// Waits until the picture is due: PACE_SHOW or PACE_LATE with the clock
+// then in *now_us, or -1 on a stop.
+int wait_until_due(NativeVideo* v, const Picture& p, int64_t last_out_us, int64_t* now_us)
 {
   Hold hold(v->lock);
   for (;;) {
     if (v->stopping) return -1;
-    if (v->free_running) return PACE_SHOW;
+    if (v->free_running) {
+      *now_us = p.time_us;
+      return PACE_SHOW;
+    }
     if (v->run != VIDEO_PLAYING) {
       v->wake.wait(hold);
       continue;
     }
-    PaceDecision d = video_pace(clock_locked(v), p.time_us, v->pictures.frame_us, last_out_us);
+    *now_us = clock_locked(v);
+    PaceDecision d = video_pace(*now_us, p.time_us, v->pictures.frame_us, last_out_us);
     if (d.action != PACE_WAIT) return d.action;
     v->wake.wait_for(hold, std::chrono::microseconds(std::min(d.wait_us, kClockPollUs)));
   }
@@ -260,7 +265,8 @@ void picture_body(NativeVideo* v)
   int64_t pictures_end_us = 0;
   bool have = next_picture(v, &current);
   while (have) {
-    int action = wait_until_due(v, current, last_out_us);
+    int64_t now_us = 0;
+    int action = wait_until_due(v, current, last_out_us, &now_us);
     if (action < 0) return;
     if (action == PACE_LATE && next_picture(v, &following)) {
       current.take(following);  // dropped: one that follows is there
@@ -270,10 +276,10 @@ void picture_body(NativeVideo* v)
     const int64_t length_us =
         current.frame->pkt_duration > 0 ? stream_time_us(v->pictures.stream, 0, current.frame->pkt_duration) : 0;
     show_picture(v, &current);
-    {
+    last_out_us = now_us;
+    if (v->free_running) {
       Hold hold(v->lock);
-      if (v->free_running) v->free_clock_us = time_us;
-      last_out_us = clock_locked(v);
+      v->free_clock_us = time_us;
     }
     pictures_end_us = time_us + (length_us > 0 ? length_us : v->pictures.frame_us);
     have = next_picture(v, &current);
@@ -303,6 +309,8 @@ void audio_body(WorkerThread* w)
 {
   auto* v = static_cast<NativeVideo*>(w->data);
   worker_thread_make_stop_event(w);
+  // A half is 43 ms of sound: a refill that comes later than that repeats the old one.
+  thread_set_time_critical();
   VideoSoundFormat format{v, 2, kSoundRate, kSoundBlockFrames, 64, read_sound};
   {
     Hold hold(v->lock);

@@ -115,6 +115,8 @@ ErrorCode native_video_grab_frame(NativeVideo* v, int64_t value, int mode, const
   if (ErrorCode code = video_grab_walk(&g->counter, decoder, value, mode)) return code;
   const AVFrame* f = g->picture.frame;
   const int w = f->width, h = f->height;
+  // A picture that grew midway is held to the limit the open set.
+  if (int64_t{w} * h * 4 > INT32_MAX) return ERR_MEM;
   try {
     g->pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
   } catch (...) {

@@ -14,30 +14,24 @@ constexpr int64_t kMaxLeadFrames = 10 * kSoundRate;
 // A damaged packet is dropped; a run of them ends the stream.
 bool count_bad(int* bad_packets) { return ++*bad_packets > kMaxBadPackets; }
 
-AVCodecContext* open_codec(const AVStream* stream, int threads, int* step)
+// 0; -1 when no decoder knows the stream; else the failing FfmpegStep.
+int open_feed(CodecFeed* feed, const AVStream* stream, int threads)
 {
-  *step = -1;
   const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c) {
-    *step = FFMPEG_STEP_CODEC_CONTEXT;
-    return nullptr;
-  }
-  if (avcodec_parameters_to_context(c, stream->codecpar) < 0) {
-    avcodec_free_context(&c);
-    *step = FFMPEG_STEP_CODEC_PARAMETERS;
-    return nullptr;
-  }
+  if (!codec) return -1;
+  AVCodecContext* c = feed->codec = avcodec_alloc_context3(codec);
+  if (!c) return FFMPEG_STEP_CODEC_CONTEXT;
+  if (avcodec_parameters_to_context(c, stream->codecpar) < 0) return FFMPEG_STEP_CODEC_PARAMETERS;
   c->pkt_timebase = stream->time_base;
   c->thread_count = threads > 0 ? threads : 0;
-  if (avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
-    *step = -1;
-    return nullptr;
-  }
-  *step = 0;
-  return c;
+  if (avcodec_open2(c, codec, nullptr) < 0) return -1;
+  return (feed->packet = av_packet_alloc()) ? 0 : FFMPEG_STEP_PACKET;
+}
+
+void close_feed(CodecFeed* feed)
+{
+  av_packet_free(&feed->packet);
+  avcodec_free_context(&feed->codec);
 }
 
 int64_t frame_timestamp(const AVFrame* f)
@@ -81,16 +75,53 @@ void demuxer_seek(AVFormatContext* format, int64_t origin_us, int64_t target_us)
   av_seek_frame(format, -1, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
 }
 
+int codec_feed_receive(CodecFeed* f, const PacketSource& source, AVFrame* frame)
+{
+  while (!f->drained) {
+    int r = avcodec_receive_frame(f->codec, frame);
+    if (r == 0) return 1;
+    // A frame that failed (frame threads report it here) is skipped: the
+    // decoder may still hold frames after it.
+    if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
+      if (count_bad(&f->bad_packets)) f->drained = true;
+      continue;
+    }
+    if (r == AVERROR_EOF || f->sent_flush) {
+      f->drained = true;
+      break;
+    }
+    int read = source.read(source.user, f->packet);
+    if (read < 0) return -1;
+    if (read == 0) {
+      avcodec_send_packet(f->codec, nullptr);
+      f->sent_flush = true;
+      continue;
+    }
+    r = avcodec_send_packet(f->codec, f->packet);
+    av_packet_unref(f->packet);
+    if (r < 0 && r != AVERROR(EAGAIN)) {
+      if (count_bad(&f->bad_packets)) f->drained = true;
+    } else {
+      f->bad_packets = 0;
+    }
+  }
+  return 0;
+}
+
+void codec_feed_flush(CodecFeed* f)
+{
+  avcodec_flush_buffers(f->codec);
+  f->sent_flush = f->drained = false;
+  f->bad_packets = 0;
+}
+
 // ---- Pictures ------------------------------------------------------------------------
 
 int picture_decoder_open(PictureDecoder* d, const AVStream* stream, int64_t origin_us, int threads)
 {
-  int step = 0;
-  d->codec = open_codec(stream, threads, &step);
-  if (!d->codec) return step;
-  if (!(d->packet = av_packet_alloc())) {
+  if (int step = open_feed(&d->feed, stream, threads)) {
     picture_decoder_close(d);
-    return FFMPEG_STEP_PACKET;
+    return step;
   }
   d->stream = stream;
   d->origin_us = origin_us;
@@ -99,64 +130,18 @@ int picture_decoder_open(PictureDecoder* d, const AVStream* stream, int64_t orig
   return 0;
 }
 
-void picture_decoder_close(PictureDecoder* d)
-{
-  av_packet_free(&d->packet);
-  avcodec_free_context(&d->codec);
-}
+void picture_decoder_close(PictureDecoder* d) { close_feed(&d->feed); }
 
 void picture_decoder_flush(PictureDecoder* d)
 {
-  avcodec_flush_buffers(d->codec);
-  d->sent_flush = d->drained = false;
-  d->bad_packets = 0;
+  codec_feed_flush(&d->feed);
   d->last_time_us = -1;
 }
 
 bool picture_decoder_next(PictureDecoder* d, const PacketSource& source, Picture* p)
 {
   p->clear();
-  if (d->drained) return false;
-  AVPacket* packet = d->packet;
-  bool got = false;
-  for (;;) {
-    int r = avcodec_receive_frame(d->codec, p->frame);
-    if (r == 0) {
-      got = true;
-      break;
-    }
-    // A picture that failed (frame threads report it here) is skipped; the
-    // decoder may still hold pictures after it.
-    if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
-      if (count_bad(&d->bad_packets)) {
-        d->drained = true;
-        break;
-      }
-      continue;
-    }
-    if (r == AVERROR_EOF || d->sent_flush) {
-      d->drained = true;
-      break;
-    }
-    int read = source.read(source.user, packet);
-    if (read < 0) break;
-    if (read == 0) {
-      avcodec_send_packet(d->codec, nullptr);
-      d->sent_flush = true;
-      continue;
-    }
-    r = avcodec_send_packet(d->codec, packet);
-    av_packet_unref(packet);
-    if (r < 0 && r != AVERROR(EAGAIN)) {
-      if (count_bad(&d->bad_packets)) {
-        d->drained = true;
-        break;
-      }
-    } else {
-      d->bad_packets = 0;
-    }
-  }
-  if (!got) return false;
+  if (codec_feed_receive(&d->feed, source, p->frame) <= 0) return false;
   int64_t ts = frame_timestamp(p->frame);
   p->time_us = ts != AV_NOPTS_VALUE ? stream_time_us(d->stream, d->origin_us, ts)
                                     : d->last_time_us < 0 ? 0 : d->last_time_us + d->frame_us;
@@ -214,45 +199,40 @@ bool picture_convert(SwsContext** context, const AVFrame* f, uint8_t* pixels, AV
 
 int sound_decoder_open(SoundDecoder* d, const AVStream* stream, int64_t origin_us)
 {
-  int step = 0;
-  d->codec = open_codec(stream, 1, &step);
-  if (!d->codec) return -1;
   d->stream = stream;
   d->origin_us = origin_us;
   d->converter.out_channels = 2;
   d->converter.out_format = AV_SAMPLE_FMT_S16;
   d->converter.out_rate = kSoundRate;
-  d->frame = av_frame_alloc();
-  d->packet = av_packet_alloc();
-  const AVCodecContext* c = d->codec;
-  if (!d->frame || !d->packet || c->sample_rate <= 0 || c->sample_rate > kMaxSoundRate || c->ch_layout.nb_channels <= 0 ||
-      !sound_converter_make(&d->converter, &c->ch_layout, c->sample_fmt, c->sample_rate)) {
-    sound_decoder_close(d);
-    return -1;
+  const AVCodecContext* c = nullptr;
+  if (open_feed(&d->feed, stream, 1) == 0 && (d->frame = av_frame_alloc())) {
+    c = d->feed.codec;
+    if (c->sample_rate > 0 && c->sample_rate <= kMaxSoundRate && c->ch_layout.nb_channels > 0 &&
+        sound_converter_make(&d->converter, &c->ch_layout, c->sample_fmt, c->sample_rate))
+      return 0;
   }
-  return 0;
+  sound_decoder_close(d);
+  return -1;
 }
 
 void sound_decoder_close(SoundDecoder* d)
 {
   av_frame_free(&d->frame);
-  av_packet_free(&d->packet);
   sound_converter_free(&d->converter);
-  avcodec_free_context(&d->codec);
+  close_feed(&d->feed);
 }
 
 void sound_decoder_flush(SoundDecoder* d, int64_t target_us)
 {
-  avcodec_flush_buffers(d->codec);
+  codec_feed_flush(&d->feed);
   // What the converter holds belongs to the old position.
-  const AVCodecContext* c = d->codec;
+  const AVCodecContext* c = d->feed.codec;
   sound_converter_make(&d->converter, &c->ch_layout, c->sample_fmt, c->sample_rate);
   d->pcm.clear();
   d->pcm_at = 0;
   d->skip_to = av_rescale(std::max<int64_t>(target_us, 0), kSoundRate, 1000000);
   d->synced = false;
-  d->drained = d->sent_flush = d->flushed_converter = false;
-  d->bad_packets = 0;
+  d->flushed_converter = false;
 }
 
 namespace {
@@ -288,9 +268,8 @@ void place_samples(SoundDecoder* d, size_t from, int64_t frames, int64_t ts)
 // and with *stopped set when the source was asked to stop.
 bool decode_more(SoundDecoder* d, const PacketSource& source, bool* stopped)
 {
-  AVPacket* packet = d->packet;
   for (;;) {
-    if (d->drained) {
+    if (d->feed.drained) {
       if (d->flushed_converter) return false;
       // The converter's tail, as a decoder's last frames.
       d->flushed_converter = true;
@@ -299,44 +278,22 @@ bool decode_more(SoundDecoder* d, const PacketSource& source, bool* stopped)
       if (n > 0) place_samples(d, from, n, AV_NOPTS_VALUE);
       return n > 0;
     }
-    int r = avcodec_receive_frame(d->codec, d->frame);
-    if (r == 0) {
-      const size_t from = d->pcm.size();
-      const int n = sound_converter_run(&d->converter, d->frame, &d->pcm);
-      const int64_t ts = frame_timestamp(d->frame);
-      av_frame_unref(d->frame);
-      if (n < 0) {
-        d->drained = d->flushed_converter = true;
-        return false;
-      }
-      place_samples(d, from, n, ts);
-      return true;
-    }
-    if (r != AVERROR_EOF && r != AVERROR(EAGAIN)) {
-      if (count_bad(&d->bad_packets)) d->drained = true;
-      continue;
-    }
-    if (r == AVERROR_EOF || d->sent_flush) {
-      d->drained = true;
-      continue;
-    }
-    int read = source.read(source.user, packet);
-    if (read < 0) {
+    const int r = codec_feed_receive(&d->feed, source, d->frame);
+    if (r < 0) {
       *stopped = true;
       return false;
     }
-    if (read == 0) {
-      avcodec_send_packet(d->codec, nullptr);
-      d->sent_flush = true;
-      continue;
+    if (r == 0) continue;
+    const size_t from = d->pcm.size();
+    const int n = sound_converter_run(&d->converter, d->frame, &d->pcm);
+    const int64_t ts = frame_timestamp(d->frame);
+    av_frame_unref(d->frame);
+    if (n < 0) {
+      d->feed.drained = d->flushed_converter = true;
+      return false;
     }
-    r = avcodec_send_packet(d->codec, packet);
-    av_packet_unref(packet);
-    if (r < 0 && r != AVERROR(EAGAIN)) {
-      if (count_bad(&d->bad_packets)) d->drained = true;
-    } else {
-      d->bad_packets = 0;
-    }
+    place_samples(d, from, n, ts);
+    return true;
   }
 }
 

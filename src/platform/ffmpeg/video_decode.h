@@ -35,6 +35,21 @@ int demuxer_read_any(AVFormatContext* format, AVPacket* packet);
 int demuxer_read(AVFormatContext* format, int index, AVPacket* packet, void (*other)(void* user, AVPacket* packet),
                  void* user);
 
+// A decoder and the packets it is fed: the decoding loop both the pictures
+// and the sound go through.
+struct CodecFeed {
+  AVCodecContext* codec = nullptr;
+  AVPacket* packet = nullptr;
+  int bad_packets = 0;
+  bool sent_flush = false, drained = false;
+};
+// The decoder's next frame: 1; 0 at the end of the data (then drained);
+// -1 when the source was asked to stop. Damaged packets and frames are
+// skipped, kMaxBadPackets in a row end the data.
+int codec_feed_receive(CodecFeed* feed, const PacketSource& source, AVFrame* frame);
+// After a seek.
+void codec_feed_flush(CodecFeed* feed);
+
 // The media time of a timestamp of the stream.
 int64_t stream_time_us(const AVStream* stream, int64_t origin_us, int64_t ts);
 // Seeks the demuxer to the key frame at or before target (the start when
@@ -65,14 +80,11 @@ struct Picture {
 };
 
 struct PictureDecoder {
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
+  CodecFeed feed;
   const AVStream* stream = nullptr;
   int64_t origin_us = 0;
   int64_t frame_us = 40000;     // one frame's length where the pictures say nothing
   int64_t last_time_us = -1;    // of the last picture decoded
-  int bad_packets = 0;
-  bool sent_flush = false, drained = false;
 };
 // 0; -1 when no decoder knows the stream; else the failing FfmpegStep.
 int picture_decoder_open(PictureDecoder* decoder, const AVStream* stream, int64_t origin_us, int threads);
@@ -102,8 +114,7 @@ constexpr int kSoundRate = 48000;
 constexpr int kSoundFrameBytes = 4;
 
 struct SoundDecoder {
-  AVCodecContext* codec = nullptr;
-  AVPacket* packet = nullptr;
+  CodecFeed feed;
   const AVStream* stream = nullptr;
   int64_t origin_us = 0;
   AVFrame* frame = nullptr;
@@ -112,9 +123,8 @@ struct SoundDecoder {
   size_t pcm_at = 0;
   int64_t skip_to = 0;       // output frames before this one are dropped
   int64_t next_frame = 0;    // output frame number of the next converted sample
-  bool synced = false;       // false until the first picture after a flush tells where it is
-  bool drained = false, sent_flush = false, flushed_converter = false;
-  int bad_packets = 0;
+  bool synced = false;       // false until the first frame after a flush tells where it is
+  bool flushed_converter = false;
 };
 // 0 when the stream's sound can be decoded.
 int sound_decoder_open(SoundDecoder* decoder, const AVStream* stream, int64_t origin_us);

@@ -468,7 +468,10 @@ TEST_F(NativeVideoSound, APauseLosesAndRepeatsNothing)
     std::this_thread::sleep_for(500ms);
     native_video_resume(v);
   });
-  EXPECT_TRUE(sounding(heard) == sounding(want));
+  const std::vector<int16_t> got = sounding(heard), wanted = sounding(want);
+  const size_t same = std::mismatch(got.begin(), got.end(), wanted.begin(), wanted.end()).first - got.begin();
+  EXPECT_TRUE(got == wanted) << "heard " << got.size() << " samples, ffmpeg " << wanted.size() << ", equal up to "
+                             << same;
 }
 
 TEST_F(NativeVideoSound, TheVolumeScalesTheSound)
