@@ -1,5 +1,5 @@
 // The "native" video driver: any video file the system's decoders know,
-// played into the display. There are no renderer windows: each picture is
+// played into the display. It opens no window of its own: each picture is
 // converted straight into a buffer the caller lends (at the shown size, in
 // the display's pixel format) and handed back to be shown, so drawing and
 // layers may cover a video until its next picture. The sound plays on our
@@ -123,8 +123,6 @@ ErrorCode native_video_set_geometry(NativeVideo* video, int32_t x, int32_t y, in
 // Posts the last picture again at the current geometry (a display that
 // came back); nothing before the first picture.
 void native_video_redraw(NativeVideo* video);
-// 1 while started and not stopped: playing, paused or ended.
-int native_video_active(NativeVideo* video);
 
 // ---- Frame grabs -----------------------------------------------------------------------
 // Mode 0: the picture numbered value from 0, counted on from the last grab

@@ -188,6 +188,8 @@ void native_player_resume_display(NativePlayer* p, DisplayRecord* display, int32
   if (state == 1) native_video_resume(p->video);
 }
 
+void native_player_redraw(NativePlayer* p) { native_video_redraw(p->video); }
+
 ErrorCode native_player_grab_frame(NativePlayer* p, int64_t value, int mode, const uint32_t** pixels, int32_t* width,
                                    int32_t* height, int32_t* modulo)
 {

@@ -48,6 +48,9 @@ ErrorCode native_player_set_geometry(NativePlayer* player, DisplayRecord* displa
 void native_player_suspend(NativePlayer* player, int32_t state);
 void native_player_resume_display(NativePlayer* player, DisplayRecord* display, int32_t state, int32_t x, int32_t y,
                                   int32_t width, int32_t height);
+// Draws the last picture again (a refresh of the display drew over a paused
+// or ended video); nothing while suspended or before the first picture.
+void native_player_redraw(NativePlayer* player);
 // Mode 0 frame index from 0, mode 1 milliseconds: words 0x00RRGGBB owned by
 // the player until its next grab. ERR_VIDEOFRAME past the end.
 ErrorCode native_player_grab_frame(NativePlayer* player, int64_t value, int mode, const uint32_t** pixels,

@@ -646,5 +646,3 @@ void native_video_redraw(NativeVideo* v)
   std::lock_guard<std::mutex> hold(v->picture_lock);
   post_kept_locked(v);
 }
-
-int native_video_active(NativeVideo* v) { return run_now(v) != VIDEO_STOPPED; }

@@ -47,8 +47,8 @@ struct NativeVideo {
   bool ended_at_end = false;    // ended and not sought since: a start plays from 0
   std::thread demuxer, picture_thread;
   WorkerThread* audio_thread = nullptr;
-  // Pictures decoded by positioning, shown first; the picture thread takes
-  // them over when it starts.
+  // Pictures decoded by positioning, shown first: the picture thread's
+  // while it runs.
   Picture ahead[2];
   int ahead_at = 2;
 

@@ -278,10 +278,19 @@ TEST_F(NativePlayerTest, SuspendedNothingIsDrawnAndTheReturnRedraws)
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(drain().empty());
   EXPECT_EQ(native_player_position(player_), at);
+  native_player_redraw(player_);
+  EXPECT_TRUE(drain().empty());
   native_player_resume_display(player_, display_, 1, 10, 10, 160, 120);
   std::vector<Shown> back = drain();
   ASSERT_EQ(back.size(), 1u);  // the last picture at once
   EXPECT_EQ(back[0].x, 10);
+  native_player_pause(player_);
+  drain();
+  native_player_redraw(player_);
+  back = drain();
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_EQ(back[0].x, 10);
+  native_player_resume(player_);
   ASSERT_TRUE(drain_until([&](const std::vector<Shown>&) { return native_player_position(player_) > at + 200; }, &all));
 }
 
