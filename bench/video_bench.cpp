@@ -3,8 +3,6 @@
 // thread, against the ffmpeg program doing the same
 // (ffmpeg -v quiet -threads 1 -i F -pix_fmt bgra -f null -). Prints both CPU
 // times and the speed ratio, ffmpeg's time over ours.
-#include <sys/resource.h>
-
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -12,34 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "platform/native_video.h"
 
 namespace {
-
-double cpu_seconds(const rusage& u)
-{
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-int read_file(void* user, uint8_t* b, int n)
-{
-  return static_cast<int>(std::fread(b, 1, static_cast<size_t>(n), static_cast<FILE*>(user)));
-}
-int64_t seek_file(void* user, int64_t o, int w)
-{
-  FILE* f = static_cast<FILE*>(user);
-  if (fseeko(f, o, w == 0 ? SEEK_SET : w == 1 ? SEEK_CUR : SEEK_END) != 0) return -1;
-  return ftello(f);
-}
-int64_t size_file(void* user)
-{
-  FILE* f = static_cast<FILE*>(user);
-  off_t at = ftello(f);
-  fseeko(f, 0, SEEK_END);
-  off_t size = ftello(f);
-  fseeko(f, at, SEEK_SET);
-  return size;
-}
 
 struct Sink {
   std::vector<uint8_t> buffer;
@@ -67,14 +41,14 @@ struct Sink {
   }
 };
 
-int bench(const char* file)
+int bench_video(const char* file)
 {
   rusage before, after;
   getrusage(RUSAGE_SELF, &before);
   FILE* f = std::fopen(file, "rb");
   if (!f) return std::perror(file), 1;
   Sink sink;
-  const NativeVideoSource source{{f, read_file, seek_file, size_file}, nullptr, nullptr, 1};
+  const NativeVideoSource source{bench::file_io(f), nullptr, nullptr, 1};
   const NativeVideoSink table{&sink, Sink::lend, Sink::post, nullptr, nullptr, Sink::end};
   NativeVideo* v = nullptr;
   NativeVideoInfo info{};
@@ -89,13 +63,13 @@ int bench(const char* file)
   native_video_free(v);
   std::fclose(f);
   getrusage(RUSAGE_SELF, &after);
-  const double ours = cpu_seconds(after) - cpu_seconds(before);
+  const double ours = bench::cpu_seconds(after) - bench::cpu_seconds(before);
 
   getrusage(RUSAGE_CHILDREN, &before);
   const std::string command = "ffmpeg -v quiet -threads 1 -i '" + std::string(file) + "' -pix_fmt bgra -f null -";
   if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "ffmpeg failed on %s\n", file), 1;
   getrusage(RUSAGE_CHILDREN, &after);
-  const double ref = cpu_seconds(after) - cpu_seconds(before);
+  const double ref = bench::cpu_seconds(after) - bench::cpu_seconds(before);
   std::printf("video %s (%ld pictures of %dx%d): ours %.3f s CPU, ffmpeg %.3f s CPU, speed ratio %.2f (target >= 0.85)\n",
               file, sink.pictures, info.width, info.height, ours, ref, ref / ours);
   return 0;
@@ -109,5 +83,5 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "usage: pmvideobench FILE\n");
     return 2;
   }
-  return bench(argv[1]);
+  return bench_video(argv[1]);
 }
