@@ -33,6 +33,7 @@ class VideoFixtures {
         {"vp8.webm", pictures + tone + "-c:v libvpx -deadline realtime -cpu-used 8 -c:a libvorbis -shortest "},
         {"mjpeg.avi", pictures + tone + "-c:v mjpeg -c:a pcm_s16le -shortest "},
         {"ffv1.mkv", "-f lavfi -i testsrc=s=161x121:r=25:d=2 -c:v ffv1 "},
+        {"flat.mkv", "-f lavfi -i color=c=0x3080C0:s=33x17:r=25:d=0.2 -c:v ffv1 "},
         {"faststart.mp4", pictures + tone + h264 + "-movflags +faststart "},
         {"segment.ts", pictures + "-c:v libx264 -pix_fmt yuv420p "},
         {"tone.wav", tone},
