@@ -1,6 +1,7 @@
 #include "layers/blit_object.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/args/number_convert.h"
 #include "display/coordinates.h"
@@ -18,6 +19,7 @@
 #include "layers/output_select.h"
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_record.h"
+#include "media/video/video_record.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_planes.h"
@@ -30,6 +32,7 @@ bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0
 // source of src_w x src_h, and whether it is a hardware or vector brush.
 struct Source {
   BrushRecord* brush = nullptr;
+  const VideoRecord* video = nullptr;
   const BitmapHandle* bitmap = nullptr;
   const BitmapHandle* mask = nullptr;
   const BitmapHandle* alpha = nullptr;
@@ -93,6 +96,21 @@ ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src
   return ERR_NONE;
 }
 // ---- end of the ANIM source ----
+
+// A video's frame, which the video library hands in: the source is that
+// frame, at its own size.
+ErrorCode resolve_video(VmState* s, const BlitRequest& r, int lookup, const BitmapHandle* frame, Source* src,
+                        int* width, int* height)
+{
+  VideoRecord* v = nullptr;
+  if (ErrorCode code = video_find(s, r.ref, &v, lookup)) return code;
+  if (!frame) return ERR_WRONGUSAGE;
+  src->video = v;
+  src->bitmap = frame;
+  src->src_w = *width = frame->width;
+  src->src_h = *height = frame->height;
+  return ERR_NONE;
+}
 
 // A rectangle of a picture: id -1 is the current display's own (even
 // orphaned). A selection drawing into the picture ends first, so that the
@@ -174,12 +192,13 @@ ErrorCode transparency_plane(const Source& src, int sx, int sy, int w, int h, in
 // layer is shown here; the layer system draws any other.
 ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, const BgPicRecord* picture, int sx,
                            int sy, int x, int y, int width, int height, const TransformRecord& t,
-                           const ObjectAttributes& a)
+                           const ObjectAttributes& a, OwnedPlanes* video_frame)
 {
   const BitmapHandle* bitmap = src.bitmap;
   const BitmapHandle *mask = src.mask, *alpha = src.alpha;
   int src_w = src.src_w, src_h = src.src_h;
   BitmapHandle* own = nullptr;  // add_bitmap_layer takes it, also when it fails
+  if (src.video) std::swap(own, video_frame->bitmap);
   if (picture && r.compose) {
     // The composed rectangle is the layer's own: later layers on the
     // picture do not show through it.
@@ -189,7 +208,7 @@ ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, 
     sx = sy = 0;
     src_w = width, src_h = height;
   }
-  const ObjectRef ref = src.brush ? src.brush->header.ref : picture->header.ref;
+  const ObjectRef ref = src.brush ? src.brush->header.ref : src.video ? src.video->header.ref : picture->header.ref;
   const int insert = (r.flags & BLIT_REPLACE) ? layer_position(r.layer) : -1;
   pmLayer* layer = nullptr;
   ErrorCode code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, own, nullptr, nullptr,
@@ -252,6 +271,8 @@ ErrorCode rerender_layer(VmState* s, const BlitRequest& r)
 
 ErrorCode blit_object(VmState* s, const BlitRequest& r)
 {
+  OwnedPlanes video_frame;  // VIDEO: the frame handed in, until a layer takes it
+  if (r.video_frame) video_frame.take(r.video_frame, nullptr, nullptr, r.video_frame->width, r.video_frame->height);
   if (r.flags & BLIT_RERENDER) return rerender_layer(s, r);
   if (r.layer_out) *r.layer_out = nullptr;
   if (r.bitmap_out) *r.bitmap_out = nullptr;
@@ -268,6 +289,8 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
     code = resolve_anim(s, r, lookup, &src, &disk_frame, &width, &height);
   else if (r.kind == OBJ_BGPICPART)
     code = resolve_bgpic_part(s, r, lookup, &src, &picture);
+  else if (r.kind == OBJ_VIDEO)
+    code = resolve_video(s, r, lookup, video_frame.bitmap, &src, &width, &height);
   else
     code = ERR_UNIMPLCMD;
   if (code) return code;
@@ -321,7 +344,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
     return hand_out(r, src.bitmap, composed_temporary, sx, sy, width, height, src.src_w, src.src_h, &composed);
   // The layer list has no kind for anim frames yet.
   if (o->layers_on && r.kind == OBJ_ANIM) return ERR_UNIMPLCMD;
-  if (o->layers_on) return add_object_layer(s, r, src, picture, sx, sy, x, y, width, height, t, a);
+  if (o->layers_on) return add_object_layer(s, r, src, picture, sx, sy, x, y, width, height, t, a, &video_frame);
 
   // Without layers the effects go into temporaries, made by the first one
   // that needs them.

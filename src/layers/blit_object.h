@@ -55,6 +55,9 @@ struct BlitRequest {
   // caller must free it (a copy of a rectangle that is not the whole picture).
   BitmapHandle** bitmap_out = nullptr;
   int* owned_out = nullptr;
+  // VIDEO: the frame the layer shows as its own pixels, taken over by the
+  // blit (freed when it fails).
+  BitmapHandle* video_frame = nullptr;
 };
 
 ErrorCode blit_object(VmState* s, const BlitRequest& request);
