@@ -55,6 +55,17 @@ def sizing(path, size, points, dpi):
     return ppem, round_div(asc * ppem, upem), round_div(desc * ppem, upem)
 
 
+def codes(data, encoding):
+    """The characters of a run: code points of valid UTF-8 when asked for,
+    else one per byte."""
+    if encoding == 1:
+        try:
+            return [ord(c) for c in data.decode('utf-8')]
+        except UnicodeDecodeError:
+            pass
+    return list(data)
+
+
 class StyleFace:
     def __init__(self, path, embolden, oblique, size, points, dpi):
         self.face = freetype.Face(path)
@@ -132,14 +143,7 @@ class Native:
     def style_face(self, style):
         return self.styles[(2 if style & BOLD else 0) | (1 if style & ITALIC else 0)]
 
-    @staticmethod
-    def codes(data, encoding):
-        if encoding == 1:
-            try:
-                return [ord(c) for c in data.decode('utf-8')]
-            except UnicodeDecodeError:
-                pass
-        return list(data)
+    codes = staticmethod(codes)
 
     def steps(self, data, style, encoding):
         """(code, glyph or None, kerning) for each character."""

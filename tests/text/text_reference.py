@@ -75,12 +75,7 @@ class TrueType:
         self.glyphs = {}
 
     def codes(self, data, encoding):
-        if encoding == 1:
-            try:
-                return [ord(c) for c in data.decode('utf-8')]
-            except UnicodeDecodeError:
-                pass
-        return list(data)
+        return nr.codes(data, encoding)
 
     def glyph(self, index, style):
         key = (index, style & (BOLD | ITALIC | ANTIALIAS))
