@@ -59,6 +59,8 @@ class NativeFonts : public pm_test::AppletTest {
     return debug_text();
   }
   std::string failure(const std::string& source) { return error_of(std::string(kPrelude) + source); }
+  std::string out_;  // what the last set's run printed
+  int cases_ = 0;     // and its number of cases
   std::string python(const std::string& args)
   {
     pm_test::RunResult r = run("env -u FREETYPE_PROPERTIES /usr/bin/python3 " + args);
@@ -76,15 +78,19 @@ class NativeFonts : public pm_test::AppletTest {
   }
   // Runs the applet of a case set of the model (with prelude in front) on
   // the player and expects the model to agree on every case.
-  void expect_set(const std::string& set, const std::string& applet_options = "")
+  void expect_set(const std::string& set, const std::string& prelude = "", const std::string& epilogue = "",
+                  const std::string& player = pm_test::player_path())
   {
     const int dpi = std::stoi(printed("DebugPrint(GetAttribute(D, 1, GetConstant('#ATTRYDPI')))\n"));
     const std::string written = python(quote(kTools + "text_reference.py") + " write " + set + " . " +
                                        std::to_string(dpi));
     ASSERT_GT(std::atoi(written.c_str()), 0);
-    ASSERT_EQ(run(quote(pm_test::pmtlc_path()) + " " + applet_options + " t.tl").status, 0);
-    pm_test::RunResult r = play("-QUIET -TEMPDIR " + quote((dir_ / "tmp").string()) + " t.pma");
+    pm_test::spit(dir_ / "t.tl", prelude + pm_test::slurp(dir_ / "t.tl") + epilogue);
+    ASSERT_EQ(run(quote(pm_test::pmtlc_path()) + " t.tl").status, 0);
+    pm_test::RunResult r = run(env_ + quote(player) + " -QUIET t.pma");
     EXPECT_EQ(r.status, 0) << r.err;
+    out_ = r.out;
+    cases_ = std::atoi(written.c_str());
     EXPECT_EQ(python(quote(kTools + "text_reference.py") + " check ."), "ok " + written) << set;
   }
 };
@@ -170,6 +176,15 @@ TEST_F(NativeFonts, KerningPairsAndBlankRuns)
 }
 
 TEST_F(NativeFonts, StylesPlainAndAntialiasedAsTheModel) { expect_set("native"); }
+
+// Plain text painted by the font straight into a brush without planes
+// equals the model of the planes, and the direct path is taken by each.
+TEST_F(NativeFonts, TheDirectPathPaintsThePlanesPixels)
+{
+  expect_set("native_plain", "TestTextDirectPath(1)\n", "DebugPrint(TestTextDirectDraws())\n",
+             pm_test::binary_dir() + "/pantomime_testplayer");
+  EXPECT_EQ(out_, std::to_string(cases_) + "\n");
+}
 
 TEST_F(NativeFonts, ALinkedFaceOpensByFamilyAndStyleFromMemory)
 {

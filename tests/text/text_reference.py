@@ -1175,8 +1175,15 @@ def set_linked():
             for flags in (NORMAL, ANTIALIAS, BOLD | ITALIC, BOLD | ITALIC | ANTIALIAS)]
 
 
+def set_native_plain():
+    """The plain native cases into a brush without planes."""
+    return [dict(c, target='plain') for c in set_native()
+            if c['style']['flags'] == NORMAL and not c.get('scale') and not c.get('brush')]
+
+
 SETS = {'plain': set_plain, 'faces': set_faces, 'effects': set_effects, 'bitmap': set_bitmap, 'layout': set_layout,
-        'display': set_display, 'native': set_native, 'linked': set_linked}
+        'display': set_display, 'native': set_native, 'native_plain': set_native_plain,
+        'linked': set_linked}
 
 
 # ---- the applet and the check -------------------------------------------------------------------

@@ -5,16 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "base/mem.h"
-#include "pixel/bitmap/bitmap_blit.h"
-#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/bitmap/bitmap_handle.h"
 #include "stdlib/string/string_chars.h"
 #include "text/fonts/code_run.h"
 #include "text/fonts/font_handle.h"
 #include "text/fonts/glyph_paint.h"
 #include "text/fonts/truetype.h"
 #include "text/fonts/truetype_font.h"
-#include "text/fonts/utf8_codepoints.h"
 #include "text/text_style.h"
 
 namespace {
