@@ -69,13 +69,14 @@ TEST(NativeFontRules, SizesFollowTheWinMetrics)
   ASSERT_EQ(FT_New_Face(library, (kDejaVu + "DejaVuSans.ttf").c_str(), 0, &face), 0);
   const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   ASSERT_NE(os2, nullptr);
-  const double upem = face->units_per_EM, cell = os2->usWinAscent + os2->usWinDescent;
+  const double upem = face->units_per_EM, win_ascent = os2->usWinAscent, win_descent = os2->usWinDescent;
+  const double cell = win_ascent + win_descent;
   const NativeFaceMetrics m = native_face_metrics(face);
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   auto line = [&](double ppem) {
-    return std::pair<int, int>(static_cast<int>(std::floor(os2->usWinAscent * ppem / upem + 0.5)),
-                               static_cast<int>(std::floor(os2->usWinDescent * ppem / upem + 0.5)));
+    return std::pair<int, int>(static_cast<int>(std::floor(win_ascent * ppem / upem + 0.5)),
+                               static_cast<int>(std::floor(win_descent * ppem / upem + 0.5)));
   };
   struct Case {
     int size, usepoints, dpi;
