@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text_encoding.h"
+#include "platform/fonts/font_match.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
 #include "platform/loop.h"
@@ -122,15 +123,18 @@ ErrorCode platform_init()
 void platform_shutdown()
 {
   port_close();
-  if (!g_up.load()) return;
-  window_layer_shutdown();
-  g_up.store(false);
-  inbox_set_poke(nullptr);
-  g_video.store(false);
-  g_wake_type.store(kNoEvent);
-  g_windows.store(0);
-  g_pointer_known = false;
-  SDL_Quit();
+  if (g_up.load()) {
+    window_layer_shutdown();
+    g_up.store(false);
+    inbox_set_poke(nullptr);
+    g_video.store(false);
+    g_wake_type.store(kNoEvent);
+    g_windows.store(0);
+    g_pointer_known = false;
+    SDL_Quit();
+  }
+  // The last user of fontconfig, the menu strip, went with the windows.
+  system_fonts_release();
 }
 
 void platform_loop_wait()

@@ -107,7 +107,7 @@ struct DirectTarget {
 
 bool plain_text(const TextLayout& layout, const FontHandle* font)
 {
-  if (font->kind != FONTKIND_BITMAP && font->kind != FONTKIND_TRUETYPE) return false;
+  if (font->kind == FONTKIND_COLOUR_BITMAP) return false;  // its glyphs bring their own colours and mask
   for (const TextRun& r : layout.runs)
     if ((r.style.flags & ~TEXTSTYLE_NORMAL) || (r.style.colour >> 24)) return false;
   return true;
