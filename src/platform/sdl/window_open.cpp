@@ -146,6 +146,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   }
   n->window = window;
   n->id = SDL_GetWindowID(window);
+  x11_watch_window(window);
   set_icon(window, s);
   n->surface = nullptr;
   window_expect_move(n, x, y);
@@ -212,7 +213,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   w->pending = placed ? WINDOW_PENDING_POSITION : 0u;
   display_window_clear_keys(w);
   n->keys = KeyBatch{};
-  n->captured = false;
+  n->captured = 0;
   n->accept_drops = s->accept_drops != 0;
   n->watch_clipboard = s->watch_clipboard != 0;
   window_apply_cursor(w);
@@ -325,6 +326,8 @@ void ops_save_placement(DisplayWindow* w)
 void ops_show_videos(DisplayWindow*) {}
 
 }  // namespace
+
+void window_close_now(DisplayWindow* w) { close_on_main(w); }
 
 DisplayWindowNative* native_of(DisplayWindow* w)
 {
