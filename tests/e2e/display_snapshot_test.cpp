@@ -231,8 +231,7 @@ TEST_F(Snapshots, AResizedScaledWindowKeepsItsPictureAndItsProportions)
   EXPECT_EQ(lines("^now 600 300 450 300 300 200$").size(), 1u) << debug_text();
   const Runs want_row = {{0, 75}, {kColour, 450}, {0, 75}, {0xFFFFFF, 10}};
   Picture p;
-  for (int i = 0; i < 50 && runs(p = root_picture(), 0, 150, 1, 0, 610) != want_row; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  eventually([&] { return runs(p = root_picture(), 0, 150, 1, 0, 610) == want_row; });
   EXPECT_EQ(runs(p, 0, 150, 1, 0, 610), want_row);
   EXPECT_EQ(runs(p, 300, 0, 0, 1, 310), (Runs{{kColour, 300}, {0xFFFFFF, 10}}));
   EXPECT_EQ(interrupt_player(), 0);
