@@ -162,15 +162,20 @@ int sync_display_window_state(VmState* s, ErrorCode* code)
         w->mode_switch_request = -1;
       }
       if (w->size_state != WINDOW_SIZE_NONE) {
+        // Taken before the lock goes: a size that settles while this one is
+        // applied is the next poll's (cleared afterwards, it was lost and the
+        // display kept this size under the window's newer one).
+        w->size_state = WINDOW_SIZE_NONE;
         int width = d->width, height = d->height;
+        w->taking_user_size = 1;
         lock.unlock();
         ErrorCode c = h.display_apply_size ? h.display_apply_size(s, d, width, height) : ERR_NONE;
+        lock.lock();
+        w->taking_user_size = 0;
         if (c) {
           *code = c;
           return 1;
         }
-        lock.lock();
-        w->size_state = WINDOW_SIZE_NONE;
       }
     }
   }

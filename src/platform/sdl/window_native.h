@@ -28,12 +28,16 @@ struct StoreBlit {
   bool shown;
 };
 
-// A geometry this layer asked for: the window event that reports it is ours,
-// not the user's (the window system answers moves and sizes later).
+// The geometries this layer asked for and the window system has not
+// reported yet, oldest first: the window event that reports one is ours, not
+// the user's (the window system answers moves and sizes later, in order).
 struct ExpectedGeometry {
-  bool armed;
-  int a, b;
-  Uint64 until;
+  struct Request {
+    int a, b;
+    Uint64 until;
+  };
+  Request requests[8];
+  int count;
 };
 
 struct DisplayWindowNative {

@@ -284,7 +284,9 @@ int32_t op_clipboard_watch(void* target, intptr_t, intptr_t, intptr_t)
 void place_on_main(DisplayWindow* w, int x, int y, int width, int height, bool size)
 {
   DisplayWindowNative* n = w->native;
-  if (!n || !n->window || !w->spec) return;
+  // The display taking a size of the user's, late: the window may have a
+  // newer one by now, which the display takes next.
+  if (!n || !n->window || !w->spec || w->taking_user_size) return;
   int cx = x + w->spec->border_left, cy = y + w->spec->border_top + w->menu_height;
   window_expect_move(n, cx, cy);
   SDL_SetWindowPosition(n->window, cx, cy);

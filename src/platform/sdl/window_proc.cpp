@@ -28,16 +28,30 @@ constexpr Uint64 kExpectMs = 500;
 // A size the user gives the window settles this long after its last change.
 constexpr Uint64 kSettleMs = 150;
 
+void expect(ExpectedGeometry& e, int a, int b)
+{
+  constexpr int kMax = static_cast<int>(sizeof e.requests / sizeof e.requests[0]);
+  if (e.count == kMax) std::copy(e.requests + 1, e.requests + kMax, e.requests), e.count--;
+  e.requests[e.count++] = {a, b, SDL_GetTicks64() + kExpectMs};
+}
+
+// Whether the window system's report answers one of our requests: that one
+// and those before it are answered. A report of none is the user's, and what
+// we asked before it is overtaken: a later report of it is the user's going
+// back (SDL keeps only the last of several reports in its queue, so our own
+// may never be seen).
 bool expected(ExpectedGeometry& e, int a, int b)
 {
-  if (!e.armed) return false;
-  if (SDL_GetTicks64() > e.until) {
-    e.armed = false;
-    return false;
+  Uint64 now = SDL_GetTicks64();
+  for (int i = 0; i < e.count; i++) {
+    const ExpectedGeometry::Request& r = e.requests[i];
+    if (r.a != a || r.b != b || now > r.until) continue;
+    std::copy(e.requests + i + 1, e.requests + e.count, e.requests);
+    e.count -= i + 1;
+    return true;
   }
-  if (e.a != a || e.b != b) return false;
-  e.armed = false;
-  return true;
+  e.count = 0;
+  return false;
 }
 
 // The pointer's screen position as of the event being handled.
@@ -555,8 +569,8 @@ Uint32 window_id_of(const SDL_Event* e)
 
 }  // namespace
 
-void window_expect_move(DisplayWindowNative* n, int x, int y) { n->expect_move = {true, x, y, SDL_GetTicks64() + kExpectMs}; }
-void window_expect_size(DisplayWindowNative* n, int w, int h) { n->expect_size = {true, w, h, SDL_GetTicks64() + kExpectMs}; }
+void window_expect_move(DisplayWindowNative* n, int x, int y) { expect(n->expect_move, x, y); }
+void window_expect_size(DisplayWindowNative* n, int w, int h) { expect(n->expect_size, w, h); }
 
 void window_procedure(const SDL_Event* e)
 {
