@@ -70,10 +70,6 @@ const char* applet_find_linked_file(VmState* state, const char* name, int font_l
 // The file part of a path (of the inner name for linked names); may live in
 // a per-thread buffer like the lookup above.
 const char* file_part(const char* path);
-// Appends name to the path in buffer, with a '/' between unless the path is
-// empty or ends in '/' or '\'. 0 when no separator fits; the name is cut to
-// the buffer.
-int path_add_part(char* buffer, const char* name, size_t size);
 // True when the path holds a ':'.
 int has_volume_part(const char* path);
 // A new temporary file (created empty) whose name carries the extension of

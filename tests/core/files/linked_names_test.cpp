@@ -129,22 +129,6 @@ TEST(LinkedNames, FilePartAndPathHelpers) {
     EXPECT_STREQ(file_part(c.path), c.part);
   }
 
-  char buf[16] = "dir";
-  EXPECT_EQ(path_add_part(buf, "file", sizeof buf), 1);
-  EXPECT_STREQ(buf, "dir/file");
-  std::strcpy(buf, "dir\\");
-  EXPECT_EQ(path_add_part(buf, "f", sizeof buf), 1);
-  EXPECT_STREQ(buf, "dir\\f");
-  buf[0] = 0;
-  EXPECT_EQ(path_add_part(buf, "f", sizeof buf), 1);
-  EXPECT_STREQ(buf, "f");
-  std::strcpy(buf, "0123456789abcd");  // 14 characters: the separator is the last that fits
-  EXPECT_EQ(path_add_part(buf, "xyz", sizeof buf), 1);
-  EXPECT_STREQ(buf, "0123456789abcd/");
-  std::strcpy(buf, "0123456789abcde");  // full: no separator fits
-  EXPECT_EQ(path_add_part(buf, "xyz", sizeof buf), 0);
-  EXPECT_STREQ(buf, "0123456789abcde");
-
   EXPECT_TRUE(has_volume_part("C:foo"));
   EXPECT_FALSE(has_volume_part("/usr/share"));
 }
