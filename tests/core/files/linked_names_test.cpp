@@ -195,10 +195,13 @@ TEST_F(LinkedLookup, FindsEntriesWithoutRegardToCaseOrSlashKind) {
   }
 }
 
-TEST_F(LinkedLookup, NameThatDoesNotFitIsReturnedUnchanged) {
-  g_entries = {{"a", std::string(1100, 'c'), 0, 1}};
-  const char* name = "a";
-  EXPECT_EQ(applet_find_linked_file(nullptr, name, 0, nullptr), name);
+// A container in a deep folder gives a long linked name, kept whole: the
+// plain name given back instead named the file "a" beside the applet (the
+// base offset 1000 is the fake applet's).
+TEST_F(LinkedLookup, ALongLinkedNameIsWhole) {
+  const std::string container(1100, 'c');
+  g_entries = {{"a", container, 0, 1}};
+  EXPECT_EQ(std::string(applet_find_linked_file(nullptr, "a", 0, nullptr)), ":::chunk1000:1*a?" + container);
 }
 
 }  // namespace
