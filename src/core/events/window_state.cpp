@@ -163,8 +163,7 @@ int sync_display_window_state(VmState* s, ErrorCode* code)
       }
       if (w->size_state != WINDOW_SIZE_NONE) {
         // Taken before the lock goes: a size that settles while this one is
-        // applied is the next poll's (cleared afterwards, it was lost and the
-        // display kept this size under the window's newer one).
+        // applied stays for the next poll.
         w->size_state = WINDOW_SIZE_NONE;
         int width = d->width, height = d->height;
         w->taking_user_size = 1;

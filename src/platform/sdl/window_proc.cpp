@@ -347,7 +347,10 @@ void drag_follow(DisplayWindow* w, int gx, int gy)
   on_size(w, width, height);
 }
 
-bool dragging(DisplayWindow* w) { return (w->drag_moving || w->size_dragging) && (w->native->captured & SDL_BUTTON_LMASK); }
+bool dragging(DisplayWindow* w)
+{
+  return (w->drag_moving || w->size_dragging) && (w->native->captured & SDL_BUTTON_LMASK);
+}
 
 void on_motion(DisplayWindow* w)
 {
