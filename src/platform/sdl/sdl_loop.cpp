@@ -73,6 +73,11 @@ int32_t start_subsystems(void* arg)
     // Window surfaces stay the window system's own: a renderer behind them
     // would make SDL create every window a second time (losing its shape).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that gives a window the focus is a click: SDL drops a press
+    // handled within 10 ms of the focus, which a late pass (a busy machine)
+    // handles together with the focus that came just before it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    x11_handlers_install();
   }
   if (SDL_InitSubSystem(flags) != 0) {
     keep_error(SDL_GetError());
