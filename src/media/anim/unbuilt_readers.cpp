@@ -1,6 +1,6 @@
-// Kinds 1 (IFF ANIM) and 3 (RIFF AVI) until their readers are built: no file
-// opens as one, so the front end reports such a file as no anim. Each reader
-// takes its line out of here when it comes.
+// Kind 1 (IFF ANIM) until its reader is built: no file opens as one, so the
+// front end reports such a file as no anim. The reader takes its line out of
+// here when it comes.
 #include "core/files/file_handle.h"
 #include "media/anim/anim_reader_kinds.h"
 
@@ -18,4 +18,3 @@ void no_close(void*) {}
 }  // namespace
 
 const AnimReaderOps kIffAnimReader = {refuse, no_frame, no_delay, no_close};
-const AnimReaderOps kAviAnimReader = {refuse, no_frame, no_delay, no_close};
