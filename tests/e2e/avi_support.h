@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/brush_support.h"
+#include "e2e/anim_support.h"
 
 namespace avi_test {
 
@@ -40,19 +40,7 @@ inline double psnr(const Argb& a, const Argb& b)
 
 class AviTest : public brush_test::BrushTest {
  protected:
-  // The frame dump of the anim tests.
-  static constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-function A(id, attr, p) return GetAttribute(C('ANIM'), id, C(attr), p) end
-function dumpframe(id, f)
-  GetAnimFrame(998, f, id)
-  dump(998, A(id, 'ATTRWIDTH'), A(id, 'ATTRHEIGHT'))
-  FreeBrush(998)
-end
-function dumpall(id)
-  for f = 1, A(id, 'ATTRNUMFRAMES') do dumpframe(id, f) end
-end
-)";
+  static constexpr const char* kPrelude = anim_test::kAnimPrelude;
 
   void ffmpeg(const std::string& args)
   {

@@ -33,15 +33,23 @@ uint32_t max_bytes_per_second(const AviWriter* w)
   return uint32_t(int64_t(w->total_video_bytes / uint64_t(w->frames)) * 1000000 / int64_t(w->microseconds_per_frame));
 }
 
+// The header both index chunks begin with: the longs per entry, the index
+// type (0 an index of indexes, 1 of chunks), the entries in use and the
+// chunk id of the stream's data.
+void index_header(LeBytes& b, const char* id, uint16_t longs, uint8_t type, uint32_t entries, int stream)
+{
+  b.tag(id);
+  b.u32(kIndexSize);
+  b.u16(longs);
+  b.u8(0);  // sub-type
+  b.u8(type);
+  b.u32(entries);
+  b.tag(avi_stream_chunk_id(stream));
+}
+
 void super_index(LeBytes& b, const AviWriter* w, int stream)
 {
-  b.tag("indx");
-  b.u32(kIndexSize);
-  b.u16(4);  // longs per entry
-  b.u8(0);   // sub-type
-  b.u8(0);   // an index of indexes
-  b.u32(uint32_t(w->super_index_count));
-  b.tag(avi_stream_chunk_id(stream));
+  index_header(b, "indx", 4, 0, uint32_t(w->super_index_count), stream);
   b.zeros(12);
   for (const AviSuperIndexEntry& e : w->super_indexes[stream]) {
     b.u64(e.offset);
@@ -158,13 +166,7 @@ void avi_header_list(const AviWriter* w, std::vector<uint8_t>* out)
 void avi_standard_index(const AviWriter* w, int stream, std::vector<uint8_t>* out)
 {
   LeBytes b(out);
-  b.tag(stream == 0 ? "ix00" : "ix01");
-  b.u32(kIndexSize);
-  b.u16(2);  // longs per entry
-  b.u8(0);   // sub-type
-  b.u8(1);   // an index of chunks
-  b.u32(uint32_t(w->entries_used));
-  b.tag(avi_stream_chunk_id(stream));
+  index_header(b, stream == 0 ? "ix00" : "ix01", 2, 1, uint32_t(w->entries_used), stream);
   b.u64(w->group_base);
   b.u32(0);
   for (int i = 0; i < AVI_STANDARD_INDEX_ENTRIES; i++) {
