@@ -187,13 +187,12 @@ ErrorCode smooth_border(ShapeRecord* r, uint32_t colour, LayerBorderPicture* out
   return ERR_NONE;
 }
 
-// Where the pass puts the record's picture (pen layout included when asked).
-ErrorCode place(VmState* s, ShapeRecord* r, ShapeScratch* scratch, ShapeGeometry* g, bool pen, int64_t* x,
-                int64_t* y)
+// Where the pass and the pen put the record's picture.
+ErrorCode place(VmState* s, ShapeRecord* r, ShapeScratch* scratch, ShapeGeometry* g, int64_t* x, int64_t* y)
 {
   r->line_based = shape_line_based(s, r, SHAPE_RULE_BORDER);
   ErrorCode code = shape_geometry(r, scratch, g);
-  if (!code && pen) code = shape_pen_layout(r, g);
+  if (!code) code = shape_pen_layout(r, g);
   *x = r->draw_x, *y = r->draw_y;
   return code;
 }
@@ -217,7 +216,6 @@ ErrorCode layer_border_render(VmState* s, const pmLayer* l, const LayerState* st
   BorderShape shape, border;
   shape_of(l, st, &shape);
   shape_of(l, st, &border);
-  const bool of_bitmap = !has_shape_border(static_cast<int>(l->kind));
   if (border.style.fill_type != FILLNONE) {
     border.style.form_flags |= FORM_EDGE;
     border.style.fill_type = FILLCOLOR;
@@ -231,12 +229,11 @@ ErrorCode layer_border_render(VmState* s, const pmLayer* l, const LayerState* st
   }
   ShapeScratchLease lease;
   if (!lease.get()) return ERR_MEM;
-  // Where the shape's own picture lies: a bitmap's turned box has no pen
-  // margin, a shape layer's picture was drawn with its pen.
+  // Where the shape's own picture lies, drawn with its pen.
   ShapeGeometry g;
   int64_t shape_x = 0, shape_y = 0, border_x = 0, border_y = 0;
-  ErrorCode code = place(s, &shape.record, lease.get(), &g, !of_bitmap, &shape_x, &shape_y);
-  if (!code) code = place(s, &border.record, lease.get(), &g, true, &border_x, &border_y);
+  ErrorCode code = place(s, &shape.record, lease.get(), &g, &shape_x, &shape_y);
+  if (!code) code = place(s, &border.record, lease.get(), &g, &border_x, &border_y);
   if (code) return code;
   ShapeRecord* r = &border.record;
   code = r->line_based || !shape_vector_engine() ? points_border(r, g, colour, out) : smooth_border(r, colour, out);
@@ -267,6 +264,7 @@ ErrorCode layer_build_border(VmState* s, const pmLayer* l, LayerState* st, uint3
     if (shows_bitmap(kind) && (m[1] != 0 || m[2] != 0) &&
         layer_source_bitmaps(s, l, l->base, 0, 0, -1, &base) == ERR_NONE && !base.mask && !base.alpha) {
       code = layer_border_render(s, l, st, colour, size, out);
+      // The box was placed with the anti-aliasing margin the turned bitmap lacks.
       out->x += 2, out->y += 2;
     } else {
       code = generic_border(s, l, st, colour, size, out);

@@ -39,9 +39,9 @@ LayerRect layer_border_rect(const LayerState* state);
 // shape's outline drawn as wide as a border of twice the size is under the
 // layer's transform) under the layer's transform, scaled with a
 // display-scaled state. out->x, y: how far it reaches left of and above
-// the shape's own picture (for a box of a bitmap, of the turned box
-// without the anti-aliasing margin). ERR_BITMAP, ERR_ALLOCALPHA,
-// ERR_ALLOCMASK, ERR_MEM, with everything freed.
+// the shape's own picture as the renderer draws it (a box of a bitmap: of
+// the box drawn anti-aliased, 2 pixels up and left of the turned bitmap).
+// ERR_BITMAP, ERR_ALLOCALPHA, ERR_ALLOCMASK, ERR_MEM, with everything freed.
 ErrorCode layer_border_render(VmState* s, const pmLayer* layer, const LayerState* state, uint32_t colour, int size,
                               LayerBorderPicture* out);
 

@@ -124,23 +124,28 @@ struct PassRecord {
   {
     return s == layer->base || s == layer->transformed || s == layer->current;
   }
-  // The layer's old states come back; the new ones go, the drawing copy
-  // back to the current state it came from (made again at its size when a
-  // render replaced it on the way).
+  // The layer's old states come back; the new ones go. The drawing copy
+  // goes back to the current state it came from, or, when a render made it
+  // again on the way, an empty one of its form at the old size.
   void roll_back()
   {
     layer->transformed = old_transformed;
     layer->current = old_current;
+    const bool had = old_copy.bitmap || old_copy.mask || old_copy.alpha;
+    bool back = false;
     for (LayerState* s : made) {
-      if (!s->copy_bitmap && !s->copy_mask && !s->copy_alpha) continue;
-      DrawingCopy copy;
-      copy.take(s);
-      copy.give(old_current);
-      if (copy.bitmap != old_copy.bitmap || copy.mask != old_copy.mask || copy.alpha != old_copy.alpha)
-        layer_state_remake_copy(old_current, old_current->drawn_width, old_current->drawn_height);
+      if (had && s->copy_bitmap == old_copy.bitmap && s->copy_mask == old_copy.mask && s->copy_alpha == old_copy.alpha) {
+        DrawingCopy copy;
+        copy.take(s);
+        copy.give(old_current);
+        back = true;
+      }
+      layer_item_free(kind(), s);
     }
-    for (LayerState* s : made) layer_item_free(kind(), s);
     made.clear();
+    if (had && !back)
+      layer_state_make_copy(old_current, old_current->drawn_width, old_current->drawn_height, old_copy.bitmap,
+                            old_copy.mask, old_copy.alpha);
   }
   // The old states nothing points to any more go, each record once.
   void commit()
