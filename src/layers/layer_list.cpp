@@ -264,15 +264,18 @@ ErrorCode add_bitmap_layer(VmState* s, int kind, ObjectRef ref, int source_x, in
 void remove_layer_record(VmState* s, pmLayer* layer, int no_refresh, LayerRect* bounds, DirtyRectList* dirty,
                          int stop_video)
 {
-  if (bounds) *bounds = layer_bounds(s, layer, layer->current);
+  // The area with the border and the shadow, found while the layer still
+  // has its kind (a border not built yet is built from its pixels).
+  const LayerRect area = layer_bounds(s, layer, layer->current);
+  if (bounds) *bounds = area;
   if (!no_refresh) {
     // Without its kind the rebuilt area no longer holds the layer.
     const uint32_t kind = layer->kind;
     layer->kind = OBJ_NOOBJECT;
     if (dirty)
-      push_layer_bounds(s, dirty, layer, layer->current);
+      dirty_rects_push(dirty, area.x, area.y, area.width, area.height, 1);
     else
-      draw_layer(s, layer, 0);
+      refresh_rect(s, area.x, area.y, area.width, area.height);
     layer->kind = kind;
   }
   if (stop_video) detach(s, layer);

@@ -1,6 +1,7 @@
 #include "layers/layer_system.h"
 
 #include "core/args/command_args.h"
+#include "core/events/event_library.h"
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
 #include "display/display_client.h"
@@ -41,7 +42,7 @@ int display_attribute(VmState* s, DisplayRecord* d, int attr)
 void layer_drawn_off_screen(DisplayRecord* d, void* layer)
 {
   const auto* l = static_cast<const pmLayer*>(layer);
-  push_layer_bounds(nullptr, d->output.dbuf_dirty, l, l->current);
+  push_layer_bounds(event_main_vm(), d->output.dbuf_dirty, l, l->current);
 }
 
 void release_layers(VmState* s, BgPicRecord* p, int purge) { layers_free_all(s, p, purge, 0); }
