@@ -23,13 +23,13 @@ static_assert(FSLOT_TINT == FILTER_TINT, "the tint options fill slot 16");
 // percentage string of 255), 'R' a real. Integers and levels fill the
 // slot's ints in order, reals its reals in order; an argument that is not
 // given takes its default.
+constexpr int FILTER_MAX_ARGS = 6;
 struct FilterInfo {
   const char* name;
   int slot;
   const char* args;
-  double defaults[6];
+  double defaults[FILTER_MAX_ARGS];
 };
-constexpr int FILTER_MAX_ARGS = 6;
 // Indexed by slot.
 extern const FilterInfo kFilterTable[FILTER_SLOT_COUNT];
 // The filter of that name (case-insensitive), or NULL.

@@ -323,7 +323,8 @@ LayerRect layer_shadow_rect(VmState* s, const pmLayer* l, LayerState* st)
   const int64_t w = int64_t{from.width} + 2 * r, h = int64_t{from.height} + 2 * r;
   double fx = 1, fy = 1;
   layer_state_factors(l, st, &fx, &fy);
-  const int64_t dx = number_to_i32(std::trunc(l->shadow_size * fx)), dy = number_to_i32(std::trunc(l->shadow_size * fy));
+  const int64_t dx = number_to_i32(std::trunc(l->shadow_size * fx));
+  const int64_t dy = number_to_i32(std::trunc(l->shadow_size * fy));
   switch (l->shadow_direction) {
     case 0: y -= dy; break;
     case 1: y -= dy, x += dx; break;

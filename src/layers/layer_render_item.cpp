@@ -127,7 +127,8 @@ ErrorCode replace_layer_object(VmState* s, DisplayRecord* d, pmLayer** ref, Bitm
   const TransformRecord transform = l->transform;
   const int position = layer_position(l);
   pmLayer* before = position > 1 ? layer_by_index(p, position - 1) : nullptr;
-  const int flags = int{LAYER_RENDER_REPLACE} | LAYER_KEEP_PLACEMENT | LAYER_KEEP_FILTERS | (l->hidden ? LAYER_HIDDEN : 0);
+  const int flags =
+      int{LAYER_RENDER_REPLACE} | LAYER_KEEP_PLACEMENT | LAYER_KEEP_FILTERS | (l->hidden ? LAYER_HIDDEN : 0);
   ErrorCode code = layer_render_item(s, l, position, bitmap, l->base, nullptr, &transform, flags);
   if (!code) {
     pmLayer* fresh = before ? layer_next(before) : layer_first(p);

@@ -134,7 +134,9 @@ struct PassRecord {
     const bool had = old_copy.bitmap || old_copy.mask || old_copy.alpha;
     bool back = false;
     for (LayerState* s : made) {
-      if (had && s->copy_bitmap == old_copy.bitmap && s->copy_mask == old_copy.mask && s->copy_alpha == old_copy.alpha) {
+      const bool same = s->copy_bitmap == old_copy.bitmap && s->copy_mask == old_copy.mask &&
+                        s->copy_alpha == old_copy.alpha;
+      if (had && same) {
         DrawingCopy copy;
         copy.take(s);
         copy.give(old_current);

@@ -389,14 +389,15 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
     return code;
   ScopedCoverage shape_cov, border_cov;
   if ((code = shape_vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
-  if (s->has_border && (code = shape_vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE) return code;
+  if (s->has_border && (code = shape_vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE)
+    return code;
   compose(s, *out, shape_cov.get(), s->has_border ? border_cov.get() : nullptr, left, top, right, bottom,
           fill.bitmap);
   return ERR_NONE;
 }
 
-ErrorCode shape_vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width, int height,
-                          ScopedCoverage* out)
+ErrorCode shape_vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width,
+                                int height, ScopedCoverage* out)
 {
   VecShapeRender r{};
   r.kind = s->kind;
