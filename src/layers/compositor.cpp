@@ -90,9 +90,11 @@ void compose_layer(VmState* s, const pmLayer* l, BitmapHandle* target, const Lay
   const LayerRect area = clip ? rect_intersect(rect, clip_box(clip)) : rect;
   if (area.empty()) return;
   if (l->shadow_on) {
-    // A layer whose pixels cannot be found is left out whole.
-    if (layer_ensure_shadow(s, l, st) != ERR_NONE) return;
-    compose_shadow(s, l, st, target, area, clip);
+    // A layer whose pixels cannot be found is left out whole; a shadow
+    // without the memory for its plane only leaves out the shadow.
+    const ErrorCode code = layer_ensure_shadow(s, l, st);
+    if (code && code != ERR_ALLOCALPHA) return;
+    if (!code) compose_shadow(s, l, st, target, area, clip);
   }
   if (l->border_on && compose_border(s, l, st, target, area, clip)) return;
   const LayerRect drawn{st->drawn_x, st->drawn_y, st->drawn_width, st->drawn_height};

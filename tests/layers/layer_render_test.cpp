@@ -264,6 +264,53 @@ TEST_F(LayerRender, AFailedPassLeavesTheOldStates)
   scale_display(1.0);
 }
 
+TEST_F(LayerRender, ADisplaysNewScaleRebuildsItsLayers)
+{
+  BrushRecord* b = brush(1, 10, 6, 0xFF0000);
+  scale_display(2.0);
+  pmLayer* l = show(b, 30, 20);
+  ASSERT_NE(l->current, l->transformed) << "a display-scaled state";
+  EXPECT_EQ(l->current->drawn_x, 60);
+  EXPECT_EQ(l->current->drawn_width, 20);
+  // Back at the picture's own size: the scaled state goes, a drawing copy
+  // comes back empty on the transformed state, in its form.
+  l->current->copy_bitmap = bitmap_new(20, 12, 0, nullptr);
+  l->current->copy_alpha = alpha_plane_new(20, 12, 1, nullptr, 0);
+  ASSERT_EQ(bgpic_reset_scaled_layers(vm_, d_, p_, 0), ERR_NONE);
+  EXPECT_EQ(l->current, l->transformed);
+  ASSERT_NE(l->current->copy_bitmap, nullptr);
+  ASSERT_NE(l->current->copy_alpha, nullptr);
+  EXPECT_EQ(l->current->copy_mask, nullptr);
+  EXPECT_EQ(l->current->copy_bitmap->width, 10);
+  // At a new scale every layer is drawn again, with the current pair kept.
+  scale_display(3.0);
+  DisplayRecord other{};
+  display_set_current(&other);
+  ASSERT_EQ(rebuild_display_layers(vm_, d_, p_), ERR_NONE);
+  EXPECT_EQ(display_current(), &other);
+  display_set_current(d_);
+  ASSERT_NE(l->current, l->transformed);
+  EXPECT_EQ(l->current->drawn_x, 90);
+  EXPECT_EQ(l->current->drawn_height, 18);
+  EXPECT_EQ(l->current->copy_bitmap->width, 30) << "the drawing copy moved along, at the new size";
+  bitmap_free(l->current->copy_bitmap);
+  plane_free(l->current->copy_alpha);
+  l->current->copy_bitmap = l->current->copy_alpha = nullptr;
+  // The display client's entries do the same for a display's new scale size.
+  const DisplayClient& c = display_client();
+  ASSERT_NE(c.layerscale_render, nullptr);
+  d_->scale_width = 1280, d_->scale_height = 960;
+  ASSERT_EQ(c.layerscale_render(vm_, d_, 1280, 960, 0), ERR_NONE);
+  EXPECT_EQ(d_->ev.scale_x, 2.0);
+  EXPECT_EQ(p_->cur_width, 1280);
+  EXPECT_EQ(d_->work_buffer->width, 1280);
+  EXPECT_EQ(l->current->drawn_x, 60);
+  compose_all();
+  EXPECT_EQ(shown(61, 41), 0xFF0000u);
+  EXPECT_EQ(shown(80, 40), 0x102030u);
+  scale_display(1.0);
+}
+
 TEST_F(LayerRender, TheLayersOwnTransformIsRefused)
 {
   BrushRecord* b = brush(1, 4, 4, 0xFF0000);
