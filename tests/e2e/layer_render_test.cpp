@@ -65,7 +65,9 @@ TEST_F(LayerRender, FiltersBordersAndShadowsAreTheBlendModels)
       "DisplayBrush(1, 50, 20, {border = 1, bordersize = 3, bordercolor = 0x800000FF})\n"
       "DisplayBrush(1, 75, 20, {shadow = 1, shadowcolor = 0xFFFFFFFF, shadowsize = 4, shadowradius = 2})\n"
       "snap('styled.png')\n"
-      "DebugPrint('brush', ReadBrushPixel(2, 3, 3))\n");
+      "DebugPrint('brush', ReadBrushPixel(2, 3, 3))\n"
+      "CreateDisplay(3, {width = 30, height = 30, layers = 1})\nSelectDisplay(3)\n"
+      "DisplayBrush(1, 10, 10, {border = 1, bordersize = 3, bordercolor = 0x800000FF})\nsnap('black.png')\n");
   EXPECT_NE(text.find("brush 255 "), std::string::npos) << "the brush keeps its pixels\n" << text;
   const Argb want = model(100, 100, kBackground,
                           fill(5, 5, 10, 10, 0x0000FF) + ", " + blend(5, 5, 10, 10, 0xFF0000, 128) + ", " +
@@ -75,6 +77,12 @@ TEST_F(LayerRender, FiltersBordersAndShadowsAreTheBlendModels)
   const Argb got = snapshot("styled.png");
   EXPECT_EQ(got.at(8, 8), 0xFF7F007Fu);
   EXPECT_EQ(got, want);
+  // On black the translucent ring is the blue at 127.
+  const Argb black = snapshot("black.png");
+  EXPECT_EQ(black.at(8, 15), 0xFF00007Eu);
+  EXPECT_EQ(black.at(15, 22), 0xFF00007Eu);
+  EXPECT_EQ(black.at(15, 15), 0xFFFF0000u);
+  EXPECT_EQ(black.at(6, 15), 0xFF000000u);
 }
 
 TEST_F(LayerRender, AShadowChangesOnlyWhereItLies)
