@@ -1,5 +1,5 @@
-// Splitting turning matrices into their scales, and the uniformity flag the
-// text renderer relies on.
+// Splitting turning matrices into their scales, the uniformity flag the
+// text renderer relies on, and rectangles scaled to a display.
 #include <gtest/gtest.h>
 
 #include "base/affine_matrix.h"
