@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "display/display_record.h"
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
@@ -272,3 +273,11 @@ ErrorCode end_select(VmState*, OutputState* o, int)
   display_restore_output_state(o);
   return code;
 }
+
+void display_output_save(DisplayRecord* d, OutputDevice* saved)
+{
+  if (saved) *saved = d->output.device;
+  d->output.device = OutputDevice{nullptr, nullptr, nullptr, OBJ_DISPLAY, 0};
+}
+
+void display_output_restore(DisplayRecord* d, const OutputDevice& saved) { d->output.device = saved; }
