@@ -98,8 +98,8 @@ ErrorCode begin_refusal(DisplayRecord* d)
   return ERR_NONE;
 }
 
-// The software buffers and the proxy's list: front and back of the
-// picture's size, both black. On failure nothing is kept.
+// The software buffers: front and back of the picture's size, both
+// black. On failure neither is kept.
 ErrorCode make_software_buffers(OutputState& o, int width, int height)
 {
   o.dbuf_front = black_bitmap(width, height);
@@ -111,7 +111,7 @@ ErrorCode make_software_buffers(OutputState& o, int width, int height)
   return ERR_NONE;
 }
 
-// The entries the display floor calls.
+// The display client's entries: a refresh shows the double buffer whole.
 ErrorCode present_for_display(VmState*, DisplayRecord* d, int flags)
 {
   double_buffer_present(d, 1, flags);
@@ -213,7 +213,8 @@ void double_buffer_present(DisplayRecord* d, int full, int flags)
     return;
   }
   if (!whole_refresh && !list_full(o.dbuf_dirty)) {
-    for (const LayerRect& r : live_rects(o.dbuf_dirty, proxy->width, proxy->height)) present_clipped(o.dbuf_front, d, r, flags);
+    for (const LayerRect& r : live_rects(o.dbuf_dirty, proxy->width, proxy->height))
+      present_clipped(o.dbuf_front, d, r, flags);
     return;
   }
   const int width = std::min(p->cur_width, proxy->width), height = std::min(p->cur_height, proxy->height);
@@ -221,7 +222,8 @@ void double_buffer_present(DisplayRecord* d, int full, int flags)
   if (!whole_refresh) return;
   // A picture grown past the double buffer: the window beyond it shows the
   // base buffer.
-  if (p->cur_width > width) present_clipped(d->base_buffer, d, LayerRect{width, 0, p->cur_width - width, p->cur_height}, flags);
+  if (p->cur_width > width)
+    present_clipped(d->base_buffer, d, LayerRect{width, 0, p->cur_width - width, p->cur_height}, flags);
   if (p->cur_height > height)
     present_clipped(d->base_buffer, d, LayerRect{0, height, p->cur_width, p->cur_height - height}, flags);
 }

@@ -65,10 +65,13 @@ TEST_F(DoubleBuffering, TheFrontStartsBlackAndFlipShowsWhatWasDrawn)
 
 TEST_F(DoubleBuffering, FlippedRectanglesEqualTheSameDrawingWithoutDoubleBuffering)
 {
-  // 1,100 separate rectangles overflow the list (one whole copy); three
-  // after an empty Flip are copied and shown one by one.
+  // 1,100 separate rectangles overflow the list (one whole copy); a few
+  // brushes, a plot and a text after an empty Flip are copied and shown
+  // one by one. (A line on the display itself takes the pen, in a brush
+  // the thin line: the two differ by design.)
   const std::string many = "for i = 0, 1099 do DisplayBrush(5, (i % 50) * 4, (i // 50) * 4) end\n";
-  const std::string few = "DisplayBrush(5, 3, 2)\nDisplayBrush(5, 150, 40)\nDisplayBrush(6, 190, 80)\n";
+  const std::string few = "DisplayBrush(5, 3, 2)\nDisplayBrush(5, 150, 40)\nDisplayBrush(6, 190, 80)\n"
+                          "Plot(120, 10, 0xFFFF00)\nTextOut(60, 30, 'Hi')\n";
   const std::string brushes = "CreateBrush(5, 2, 2, 0xFF8000)\nCreateBrush(6, 10, 10, 0x00FF80)\n";
   printed(brushes + "display(2, 200, 90, 0)\nBeginDoubleBuffer()\n" + many + "Flip()\nsnap('many.png')\n" +
           "EndDoubleBuffer()\nCls()\nBeginDoubleBuffer()\nFlip()\n" + few + "Flip()\nsnap('few.png')\n" +
@@ -76,6 +79,7 @@ TEST_F(DoubleBuffering, FlippedRectanglesEqualTheSameDrawingWithoutDoubleBufferi
   const Argb plain_many = shot("many_plain.png"), plain_few = shot("few_plain.png");
   EXPECT_EQ(plain_many.at(197, 85), 0xFFFF8000u);
   EXPECT_EQ(plain_few.at(199, 89), 0xFF00FF80u);
+  EXPECT_EQ(plain_few.at(120, 10), 0xFFFFFF00u);
   EXPECT_EQ(shot("many.png"), plain_many);
   EXPECT_EQ(shot("few.png"), plain_few);
 }
