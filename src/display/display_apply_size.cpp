@@ -158,7 +158,7 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   const bool keep_window = (flags & DAPPLY_KEEP_WINDOW) || !open;
   if (!shaped(p) && !keep_window) display_resize_window(d, 0);
   if (!rendered) {
-    if (d->output.dbuf_active && c.double_buffer_realloc) {
+    if ((d->output.dbuf_active || d->output.dbuf_suspended) && c.double_buffer_realloc) {
       code = c.double_buffer_realloc(vm, d);
     } else if (c.buffers_alloc && !(code = c.buffers_alloc(vm, d)) && d->autoscale && p && c.compose_rect) {
       code = c.compose_rect(vm, d, 0, 0, p->cur_width, p->cur_height, 0);

@@ -419,6 +419,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
 
   x = shift_by_anchor(x, width, t.anchorx, -1);
   y = shift_by_anchor(y, height, t.anchory, -1);
+  add_display_dirty_rect(x, y, width, height);  // for the next Flip
   const BgPicRecord* target = o->current_bgpic;
   return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
                    target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,

@@ -116,7 +116,7 @@ DirtyRectList* dirty_rects_new()
 void add_display_dirty_rect(int x, int y, int width, int height)
 {
   DisplayRecord* d = display_current();
-  if (!d || !d->output.dbuf_dirty) return;
+  if (!d || !d->output.dbuf_dirty || !d->output.dbuf_active || d->output.dbuf_hardware) return;
   DirtyRectList* list = d->output.dbuf_dirty;
   const BgPicRecord* p = d->output.current_bgpic;
   if (list->whole) return;

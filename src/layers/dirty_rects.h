@@ -44,7 +44,9 @@ void dirty_rects_release(DirtyRectList* list);
 // A display's refresh list: made with its first DIRTY_RECTS_STEP entries,
 // NULL without memory. Freed with dirty_rect_list_free (display/output_state.h).
 DirtyRectList* dirty_rects_new();
-// The current display's refresh list while double buffering: a rectangle
+// The current display's refresh list while it double-buffers in software
+// (nothing otherwise: the adapter keeps its own, and a paused double buffer
+// is not drawn into): a rectangle
 // from (0, 0) or beyond covering the current picture's whole size marks the
 // list whole; any other is appended while there is room (the list never
 // grows: a full one is whole).

@@ -255,7 +255,7 @@ ErrorCode end_select(VmState*, OutputState* o, int)
     d.kind = OBJ_BRUSH;
     o->dbuf_active = 1;
     o->dbuf_hardware = o->dbuf_hardware_saved;
-    o->dbuf_suspended = 0;
+    o->dbuf_suspended = o->dbuf_hardware_saved = 0;
     display_restore_output_state(o);
     return ERR_NONE;
   }
