@@ -98,6 +98,6 @@ ErrorCode video_draw_frame(VmState* s, ObjectRef ref, int32_t x, int32_t y, int3
   r.transform = &t;
   r.attrs = &a;
   r.flags = flags | BLIT_ACCEPT_FREED;
-  r.video_frame = frame;
+  r.source_bitmap = frame;
   return blit_object(s, r);
 }

@@ -12,6 +12,7 @@
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
 #include "display/display_client.h"
+#include "display/display_frame_queue.h"
 #include "layers/brush_commands.h"
 #include "layers/layer_list.h"
 #include "layers/layer_record.h"
@@ -69,6 +70,28 @@ ErrorCode channel_volume(VmState* s, ObjectRef ref, int32_t volume)
 // A VIDEO layer that goes stops the video it shows, which forgets it.
 void detach_layer(VmState* s, pmLayer* layer) { video_stop(s, nullptr, 0, 1, layer); }
 
+// A layer shows a video at its source size, which is the size of the
+// frames its player delivers for layers.
+ErrorCode object_size(VmState* s, ObjectRef ref, int lookup, int* width, int* height, int* frame_width,
+                      int* frame_height)
+{
+  VideoRecord* v = nullptr;
+  if (ErrorCode code = video_find(s, ref, &v, lookup)) return code;
+  *width = *frame_width = v->source_width;
+  *height = *frame_height = v->source_height;
+  return ERR_NONE;
+}
+
+// The player draws into the new record of its layer, and so do the frames
+// it queued for the old one.
+void layer_replaced(VmState* s, const pmLayer* old_layer, pmLayer* new_layer)
+{
+  VideoRecord* v = nullptr;
+  if (video_find(s, new_layer->object, &v, LOOKUP_ORPHANS)) return;
+  viddrv_set_layer(v->driver, new_layer);
+  display_frame_queue_retarget(display_of_video_layer(new_layer), old_layer, new_layer);
+}
+
 void install_seams()
 {
   DisplayClient& c = display_client();
@@ -88,6 +111,8 @@ void install_seams()
   if (const LayerKindOps* ops = layer_kind_ops(OBJ_VIDEO)) {
     LayerKindOps video = *ops;
     video.detach = detach_layer;
+    video.object_size = object_size;
+    video.replaced = layer_replaced;
     layer_kind_register(OBJ_VIDEO, video);
   }
 }

@@ -62,7 +62,7 @@ ErrorCode add_video_layer(VmState* s, VideoRecord* v, int32_t x, int32_t y, int 
   r.option_arg = option_arg;
   r.flags = BLIT_ACCEPT_FREED;
   r.layer_out = layer;
-  r.video_frame = black;
+  r.source_bitmap = black;
   return blit_object(s, r);
 }
 
