@@ -1,5 +1,6 @@
 // Playing, stopping, pausing, resuming, seeking and the volume of a video,
 // given as a record or as the layer that shows it, and the shown geometry.
+#include <climits>
 #include <cmath>
 
 #include "display/coordinates.h"
@@ -11,7 +12,6 @@
 #include "layers/blit_object.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "layers/layer_list.h"
-#include "layers/layer_rect.h"
 #include "layers/layer_use.h"
 #include "media/video/video_driver.h"
 #include "media/video/video_ops.h"
@@ -19,9 +19,15 @@
 
 namespace {
 
-// A coordinate times a scale factor: in doubles, then clamped into 32 bits
-// (factors and coordinates are 32-bit, so the product fits 64 bits).
-int32_t times(int32_t value, double factor) { return clamp_i32(static_cast<int64_t>(std::trunc(value * factor))); }
+// A coordinate times a scale factor: in doubles, truncated, then clamped
+// into 32 bits (whatever the factor, even one that is not finite).
+int32_t times(int32_t value, double factor)
+{
+  const double product = std::trunc(value * factor);
+  if (std::isnan(product)) return 0;
+  if (product <= INT32_MIN) return INT32_MIN;
+  return product >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(product);
+}
 
 ErrorCode record_or_layer(VmState* s, VideoRecord** v, void* layer)
 {

@@ -128,7 +128,7 @@ TEST_F(VideoDisplay, ShownGeometryScalesOnlyOnLayerScaledDisplays)
   }
   // Products beyond 32 bits are clamped, not wrapped.
   display_->layerscale = 1, display_->autoscale = 0;
-  display_->ev.scale_x = 1e6, display_->ev.scale_y = -1e6;
+  display_->ev.scale_x = 1e300, display_->ev.scale_y = -1e6;
   v->x = v->y = v->width = 1 << 20;
   video_update_position(v, display_);
   video_update_size(v, display_);
