@@ -12,13 +12,6 @@
 
 namespace {
 
-bool shown_by_a_layer(const VideoRecord* v)
-{
-  BgPicRecord* picture = nullptr;
-  void* layer = nullptr;
-  return find_layer_using(OBJ_VIDEO, v->header.ref, nullptr, &picture, &layer) != 0;
-}
-
 // The grabbed frame as a colour bitmap of its size.
 ErrorCode grab_bitmap(VideoRecord* v, int64_t at, int mode, int decode_count, int keep_position, BitmapHandle** out)
 {
@@ -35,7 +28,7 @@ ErrorCode video_frame_to_brush(VmState* s, ObjectRef* brush, VideoRecord* v, int
                                int decode_count)
 {
   if (v->state.load() != VIDEO_STOPPED) return ERR_FGRABVIDSTATE;
-  if (shown_by_a_layer(v)) return ERR_WRONGUSAGE;
+  if (video_shown_by_layer(v)) return ERR_WRONGUSAGE;
   int64_t at = value;
   if (mode == 0) {
     if (value < 1) return ERR_VIDEOFRAME;
@@ -69,7 +62,7 @@ ErrorCode video_draw_frame(VmState* s, ObjectRef ref, int32_t x, int32_t y, int3
   }
   if (v->state.load() == VIDEO_ENDED) video_stop_record(s, v, !v->layer_flag, 0);
   const int32_t state = v->state.load();
-  if (state == VIDEO_PLAYING || state == VIDEO_PAUSED || shown_by_a_layer(v)) {
+  if (state == VIDEO_PLAYING || state == VIDEO_PAUSED || video_shown_by_layer(v)) {
     VideoRecord* copy = nullptr;
     if (ErrorCode code = video_private_copy(s, v, &copy)) return code;
     v = copy;

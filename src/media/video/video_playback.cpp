@@ -36,13 +36,6 @@ ErrorCode record_or_layer(VmState* s, VideoRecord** v, void* layer)
   return video_of_layer(s, layer, v);
 }
 
-bool shown_by_a_layer(const VideoRecord* v)
-{
-  BgPicRecord* picture = nullptr;
-  void* layer = nullptr;
-  return find_layer_using(OBJ_VIDEO, v->header.ref, nullptr, &picture, &layer) != 0;
-}
-
 // Where PlayVideo may draw with layers off: a window or satellites, and a
 // picture without transparency under the video.
 ErrorCode check_plain_display(const DisplayRecord* d, int uselayer)
@@ -197,7 +190,7 @@ ErrorCode video_play(VmState* s, const VideoPlayRequest& r)
   if (v->state.load() == VIDEO_ENDED) video_stop_record(s, v, !v->layer_flag, 0);
 
   const int32_t state = v->state.load();
-  const bool shown = shown_by_a_layer(v);
+  const bool shown = video_shown_by_layer(v);
   if (r.uselayer && !r.layer && (state == VIDEO_PLAYING || state == VIDEO_PAUSED || shown)) {
     VideoRecord* copy = nullptr;
     if (ErrorCode code = video_private_copy(s, v, &copy)) return code;

@@ -87,6 +87,9 @@ class VideoListGuard {
 // ERR_FINDVIDEO (the id stored) or ERR_FINDARRAY when none.
 ErrorCode video_find(VmState* s, ObjectRef ref, VideoRecord** out, int flags);
 
+// Some layer of some picture shows the video.
+bool video_shown_by_layer(const VideoRecord* v);
+
 // Opens a record for file (the status lines unless quiet): the driver, the
 // sizes, state stopped, volume 64, appended under the lock. An automatic
 // request (a handle marker in *ref) gets the record's address as handle,

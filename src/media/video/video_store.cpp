@@ -128,11 +128,16 @@ ErrorCode video_private_copy(VmState* s, const VideoRecord* source, VideoRecord*
   return video_open_record(s, &ref, source->file, loader_name(source->decoder), source->adapter, 1, out);
 }
 
-ErrorCode video_release(VmState* s, VideoRecord* v)
+bool video_shown_by_layer(const VideoRecord* v)
 {
   BgPicRecord* picture = nullptr;
   void* layer = nullptr;
-  if (!find_layer_using(OBJ_VIDEO, v->header.ref, nullptr, &picture, &layer)) {
+  return find_layer_using(OBJ_VIDEO, v->header.ref, nullptr, &picture, &layer) != 0;
+}
+
+ErrorCode video_release(VmState* s, VideoRecord* v)
+{
+  if (!video_shown_by_layer(v)) {
     video_free_record(s, v);
     return ERR_NONE;
   }
@@ -157,10 +162,7 @@ void video_purge_released(VmState* s)
 {
   for (VideoRecord* v = video_first(); v;) {
     VideoRecord* next = video_next(v);
-    BgPicRecord* picture = nullptr;
-    void* layer = nullptr;
-    if (v->detached && !find_layer_using(OBJ_VIDEO, v->header.ref, nullptr, &picture, &layer))
-      video_free_record(s, v);
+    if (v->detached && !video_shown_by_layer(v)) video_free_record(s, v);
     v = next;
   }
 }
