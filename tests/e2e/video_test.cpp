@@ -199,7 +199,7 @@ TEST_F(VideoInterrupt, CtrlCWhilePlaying)
   start_player(prelude() + "OpenVideo(1, 'h264.mp4')\nPlayVideo(1)\nDebugPrint('playing')\n" + wait_loop(), "",
                pm_test::player_path());
   ASSERT_TRUE(wait_for("^playing$")) << debug_text();
-  EXPECT_NE(interrupt_player(), -1);
+  EXPECT_EQ(interrupt_player(), 0);
 }
 
 // ---- Sound on SDL's disk driver ---------------------------------------------------------
