@@ -231,6 +231,8 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
       if (filters_any_enabled(l->filters) && !l->base->filtered_bitmap) layer_apply_filters(s, l, l->base, 1);
     }
     async_draw_notify(ADEV_LAYER_REPLACED, replaced);
+    if (const LayerKindOps* ops = layer_kind_ops(static_cast<int>(replaced->kind)); ops && ops->replaced)
+      ops->replaced(s, replaced, l);
     const int purge = layer_kind_purge_bit(static_cast<int>(replaced->kind));
     free_record(s, p, replaced, 1);
     purge_freed_objects(s, purge);

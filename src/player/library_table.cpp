@@ -14,6 +14,8 @@
 #include "media/anim/anim_library.h"
 #include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
+#include "media/video/video_library.h"
+#include "media/video/video_record.h"
 #include "layers/draw_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
@@ -59,7 +61,7 @@ PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
-PLACEHOLDER(video, kEmpty)
+ErrorCode open_video(VmState* vm) { return video_library_open(vm); }
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
@@ -110,7 +112,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 
 // The shutdown steps, one slot each in this fixed order.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr,                  // stop videos
+    videos_stop_all,          // stop videos
     sound_stop_all_at_exit,   // stop audio
     display_library_free,     // displays
     network_free_all,         // network
@@ -118,7 +120,7 @@ const LibraryFree kLibraryShutdown[] = {
     draw_shutdown,            // draw buffers
     brush_library_free,       // brushes
     nullptr,                  // background pictures
-    nullptr,                  // video records
+    video_library_free,       // video records
     nullptr,                  // vector paths
     nullptr,                  // sprites
     system_free_all,          // system objects
