@@ -253,21 +253,12 @@ ErrorCode text_edge_bitmaps(VmState* s, pmLayer* l, LayerState* st, uint32_t col
     return ERR_NONE;
   }
   plane_free(reach);
-  BitmapHandle* alpha = alpha_plane_new(iw, ih, 1, nullptr, 0);
-  BitmapLock lock{};
-  if (!alpha || !bitmap_lock(alpha, 0, &lock)) {
-    plane_free(alpha);
+  BitmapHandle* alpha = text_edge_alpha(sums.data(), iw, ih, b);
+  if (!alpha) {
     bitmap_free(bitmap);
     *out = LayerBorderPicture{};
     return ERR_ALLOCALPHA;
   }
-  auto* bytes = static_cast<uint8_t*>(lock.pixels);
-  const uint32_t divisor = static_cast<uint32_t>(2 * b + 1);
-  for (int j = 0; j < ih; j++)
-    for (int i = 0; i < iw; i++)
-      bytes[static_cast<size_t>(j) * lock.modulo + i] =
-          static_cast<uint8_t>(std::min<uint32_t>(255, sums[static_cast<size_t>(j) * iw + i] / divisor));
-  bitmap_unlock(&lock);
   out->alpha = alpha;
   return ERR_NONE;
 }

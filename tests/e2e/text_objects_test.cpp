@@ -201,6 +201,13 @@ TEST_F(TextObjects, ConvertToBrushCopiesThePlanes)
 constexpr const char* kLayered = "CreateBGPic(5, 200, 120, 0x204060)\nCreateDisplay(2, {bgpic = 5, layers = %d})\n"
                                  "SelectDisplay(2)\n";
 
+// The drawing with its snapshot's name in place of "%s".
+std::string named(std::string drawing, const char* name)
+{
+  drawing.replace(drawing.find("%s"), 2, name);
+  return drawing;
+}
+
 std::string display(int layers)
 {
   char text[200];
@@ -222,13 +229,8 @@ TEST_F(TextObjects, TextLayersComposeAsTheyDrawWithout)
       "SetFont('topaz', 8) SetFontStyle(C('NORMAL')) Locate(20, 80) Print('A print', 'line')\n"
       "NPrint(' more') Print('next line')\n"
       "snap('%s.png')\n";
-  auto with = [&](const char* name) {
-    std::string d = drawing;
-    d.replace(d.find("%s"), 2, name);
-    return d;
-  };
-  printed(display(0) + with("off"));
-  printed(display(1) + with("on") + "DebugPrint(GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))\n");
+  printed(display(0) + named(drawing, "off"));
+  printed(display(1) + named(drawing, "on") + "DebugPrint(GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))\n");
   const Argb off = picture("off.png", "opaque");
   EXPECT_EQ(picture("on.png", "opaque"), off);
   EXPECT_EQ(debug_text().substr(debug_text().rfind('\n', debug_text().size() - 2) + 1), "6\n");
@@ -272,13 +274,8 @@ TEST_F(TextObjects, LayersKeepWhatTheyShowed)
                               "ScaleTextObject(2, '150%', '150%') DisplayTextObject(2, 16, 62)\n"
                               "FreeTextObject(2) CopyTextObject(1, 3) RotateTextObject(1, 45)\n"
                               "snap('%s.png')\n";
-  auto with = [&](const char* name) {
-    std::string d = drawing;
-    d.replace(d.find("%s"), 2, name);
-    return d;
-  };
-  printed(display(0) + with("off"));
-  printed(display(1) + with("on"));
+  printed(display(0) + named(drawing, "off"));
+  printed(display(1) + named(drawing, "on"));
   EXPECT_EQ(picture("on.png", "opaque"), picture("off.png", "opaque"));
 }
 

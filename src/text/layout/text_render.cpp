@@ -84,6 +84,24 @@ std::vector<uint8_t> text_plane_bytes(const BitmapHandle* plane, int w, int h)
   return out;
 }
 
+BitmapHandle* text_edge_alpha(const uint16_t* sums, int w, int h, int e)
+{
+  BitmapHandle* level = alpha_plane_new(w, h, 1, nullptr, 0);
+  BitmapLock lock{};
+  if (!level || !bitmap_lock(level, 0, &lock)) {
+    plane_free(level);
+    return nullptr;
+  }
+  auto* bytes = static_cast<uint8_t*>(lock.pixels);
+  const uint32_t divisor = static_cast<uint32_t>(2 * e + 1);
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++)
+      bytes[static_cast<size_t>(j) * lock.modulo + i] =
+          static_cast<uint8_t>(std::min<uint32_t>(255, sums[static_cast<size_t>(j) * w + i] / divisor));
+  bitmap_unlock(&lock);
+  return level;
+}
+
 BitmapHandle* text_reach_mask(const uint16_t* sums, int w, int h)
 {
   BitmapHandle* m = mask_new(nullptr, w, h, 1, nullptr, 0);
@@ -375,16 +393,8 @@ class Renderer {
     int k_first = 0;
     if (!square(coverage_.get(), w, h, x, y, e, &sums, &k_first)) return ERR_NONE;
     const int W = w + 2 * e, H = h + 2 * e;
-    Owned reach(text_reach_mask(sums.data(), W, H)), level(alpha_plane_new(W, H, 1, nullptr, 0));
-    BitmapLock lock{};
-    if (!reach || !level || !bitmap_lock(level.get(), 0, &lock)) return ERR_MEM;
-    auto* bytes = static_cast<uint8_t*>(lock.pixels);
-    const uint32_t divisor = static_cast<uint32_t>(2 * e + 1);
-    for (int j = 0; j < H; j++)
-      for (int i = 0; i < W; i++)
-        bytes[static_cast<size_t>(j) * lock.modulo + i] =
-            static_cast<uint8_t>(std::min<uint32_t>(255, sums[static_cast<size_t>(j) * W + i] / divisor));
-    bitmap_unlock(&lock);
+    Owned reach(text_reach_mask(sums.data(), W, H)), level(text_edge_alpha(sums.data(), W, H, e));
+    if (!reach || !level) return ERR_MEM;
     bitmap_fill_through_mask(reach.get(), 0, 0, p_.bitmap, x - e, y - e, W, H, opaque(colour), nullptr, 0);
     alpha_copy(level.get(), 0, 0, p_.alpha, x - e, y - e, W, H, ALPHA_SCALE_NONZERO, opacity(colour));
     return ERR_NONE;

@@ -38,3 +38,6 @@ void text_square_sums(const uint8_t* plane, int w, int h, int e, int k_first, ui
 std::vector<uint8_t> text_plane_bytes(const BitmapHandle* plane, int w, int h);
 // A w x h mask set wherever the sums are not 0; NULL without memory.
 BitmapHandle* text_reach_mask(const uint16_t* sums, int w, int h);
+// The sums of a (2e + 1) square divided by 2e + 1 and clamped to 255, as a
+// w x h alpha plane; NULL without memory.
+BitmapHandle* text_edge_alpha(const uint16_t* sums, int w, int h, int e);
