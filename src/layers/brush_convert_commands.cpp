@@ -1,6 +1,6 @@
-// Brushes made from other objects: the pixels of a brush or a background
-// picture (and, as the other kinds are built, of frames, text, layers,
-// sprites and paths) copied into a new brush.
+// Brushes made from other objects: the pixels of a brush, a background
+// picture, an anim frame or a text object (and, as the other kinds are
+// built, of layers, sprites and paths) copied into a new brush.
 #include "core/args/command_args.h"
 #include "core/vm/vm.h"
 #include "display/output_state.h"
@@ -10,6 +10,7 @@
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_geometry.h"
+#include "text/text_objects.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   if (type < 1 || type > OBJ_VECTORPATH) return ERR_WRONGUSAGE;
   switch (type) {
     case OBJ_BRUSH:
-    case OBJ_BGPIC: break;
+    case OBJ_BGPIC:
+    case OBJ_TEXTOBJECT: break;
     case OBJ_LAYER:
       if (!output_current()->layers_on) return ERR_NOLAYERS;
       return ERR_LAYERRANGE;
@@ -46,7 +48,6 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
       ErrorCode code = free_for_reuse(s, *ref);
       return code ? code : brush_from_anim_frame(s, source, ref, frame);
     }
-    case OBJ_TEXTOBJECT:
     case OBJ_SPRITE:
     case OBJ_VECTORPATH: return ERR_UNIMPLCMD;
     default: return ERR_WRONGUSAGE;
@@ -60,6 +61,10 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
     if ((code = bgpic_find(s, source, &p, 0)) != ERR_NONE) return code;
     from = SourcePlanes{p->logical_bitmap, p->logical_mask, p->logical_alpha, p->width, p->height,
                         static_cast<int32_t>(p->transparent_color)};
+  } else if (type == OBJ_TEXTOBJECT) {
+    TextObjectRecord* t = nullptr;
+    if ((code = textobject_find(s, source, &t, 0)) != ERR_NONE) return code;
+    from = SourcePlanes{t->bitmap, t->mask, t->alpha, t->width, t->height, -1};
   } else {
     BrushRecord* b = nullptr;
     if ((code = brush_find(s, source, &b, 0)) != ERR_NONE) return code;
