@@ -342,4 +342,21 @@ TEST_F(LayerCommands, TheAttributesOfALayer)
     }
 }
 
+TEST_F(LayerCommands, DumpLayersPrintsEveryLayerFromTheBack)
+{
+  const std::string text = printed(kDisplay + "DisplayBrush(1, 2, 3)\nDisplayBrush(2, 5, 6, {name = 'top', hidden = 1, "
+                                              "anchorx = 1})\nDumpLayers()\nDumpLayers(2)\n");
+  const std::string head = "sizeof(pmLayer): ";
+  const size_t at = text.find(head);
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_EQ(text.rfind("LAYER SYSTEM INFO - BGPIC: 5 ((nil))\n", at), 0u) << text;
+  const std::string layers = text.substr(text.find('\n', at) + 1);
+  const std::string one = "Layers: 2\n"
+                          "(1) BRUSH #1 ((nil) / \"\") - X: 2 (2) - Y: 3 (3) - Width: 4 (4) - Height: 4 (4) - "
+                          "Visible: 1\n"
+                          "(2) BRUSH #2 ((nil) / \"top\") - X: 5 (0) - Y: 6 (6) - Width: 5 (5) - Height: 3 (3) - "
+                          "Visible: 0\n";
+  EXPECT_EQ(layers.substr(0, one.size()), one) << text;
+}
+
 }  // namespace
