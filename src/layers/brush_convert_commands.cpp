@@ -67,9 +67,7 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   switch (type) {
     case OBJ_BRUSH:
     case OBJ_BGPIC: break;
-    case OBJ_LAYER:
-      if (!output_current()->layers_on) return ERR_NOLAYERS;
-      break;
+    case OBJ_LAYER: break;  // layers on: checked with the argument
     case OBJ_ANIM: {
       ErrorCode code = free_for_reuse(s, *ref);
       return code ? code : brush_from_anim_frame(s, source, ref, frame);

@@ -57,7 +57,7 @@ int cmd_seek_layer(VmState* s);
 int cmd_set_layer_volume(VmState* s);
 
 // The layer argument of SelectMask and SelectAlphaChannel of type LAYER: a
-// position, or a name of the picture the selection will draw in.
+// position, or a name of a layer of the display's own picture.
 int layer_select_plane_arg(VmState* s, int arg, int* position);
 
 // GetAttribute's LAYER row (installed at library open).

@@ -2,10 +2,8 @@
 // CreateLayer, SelectLayer and the commands of video layers.
 #include <string_view>
 
-#include "base/mem.h"
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
-#include "core/runtime/run_records.h"
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
 #include "display/display_list.h"
@@ -174,9 +172,9 @@ int cmd_create_layer(VmState* s)
 int cmd_select_layer(VmState* s)
 {
   arg_check_count(s, 1, 4, 0, 0);
-  const OutputState* o = output_current();
+  // The selection ends any other first and takes the layer of the display's own picture.
   int position = 0;
-  if (ErrorCode code = layer_arg_index_of(s, 1, layer_picture(o), &position)) return code;
+  if (ErrorCode code = layer_arg_index_of(s, 1, output_current()->bgpic, &position)) return code;
   const int mode = arg_opt_int(s, 2, SELMODE_NORMAL);
   const int frame = arg_opt_int(s, 3, 0);
   const int alpha_mode = arg_opt_int(s, 4, 0);
@@ -185,7 +183,7 @@ int cmd_select_layer(VmState* s)
 
 int layer_select_plane_arg(VmState* s, int arg, int* position)
 {
-  return layer_arg_index_of(s, arg, layer_picture(output_current()), position);
+  return layer_arg_index_of(s, arg, output_current()->bgpic, position);
 }
 
 namespace {
