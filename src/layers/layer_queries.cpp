@@ -21,6 +21,7 @@
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_planes.h"
+#include "text/fonts/font_attribute.h"
 
 namespace {
 
@@ -204,43 +205,29 @@ int video_layer(VmState* s, int op, int value)
 
 }  // namespace
 
-int cmd_play_layer(VmState* s)
+namespace {
+
+// PlayLayer (layer) .. SetLayerVolume (layer, volume: 0..64, or a
+// percentage of 64 up to 100%), from applets of version 6.0 on.
+template <int Op>
+int video_layer_command(VmState* s)
 {
-  arg_check_count(s, 1, 1, 6, 0);
-  return video_layer(s, VIDEO_LAYER_PLAY, 0);
+  constexpr int count = Op == VIDEO_LAYER_SEEK || Op == VIDEO_LAYER_VOLUME ? 2 : 1;
+  arg_check_count(s, count, count, 6, 0);
+  int value = 0;
+  if (Op == VIDEO_LAYER_SEEK) value = arg_check_int(s, 2);
+  if (Op == VIDEO_LAYER_VOLUME) value = number_to_i32(arg_number_or_percent(s, 2, 64, 0, nullptr));
+  return video_layer(s, Op, value);
 }
 
-int cmd_stop_layer(VmState* s)
-{
-  arg_check_count(s, 1, 1, 6, 0);
-  return video_layer(s, VIDEO_LAYER_STOP, 0);
-}
+}  // namespace
 
-int cmd_pause_layer(VmState* s)
-{
-  arg_check_count(s, 1, 1, 6, 0);
-  return video_layer(s, VIDEO_LAYER_PAUSE, 0);
-}
-
-int cmd_resume_layer(VmState* s)
-{
-  arg_check_count(s, 1, 1, 6, 0);
-  return video_layer(s, VIDEO_LAYER_RESUME, 0);
-}
-
-int cmd_seek_layer(VmState* s)
-{
-  arg_check_count(s, 2, 2, 6, 0);
-  return video_layer(s, VIDEO_LAYER_SEEK, arg_check_int(s, 2));
-}
-
-int cmd_set_layer_volume(VmState* s)
-{
-  arg_check_count(s, 2, 2, 6, 0);
-  // 0..64, or a percentage of 64 up to 100%.
-  const double volume = arg_number_or_percent(s, 2, 64, 0, nullptr);
-  return video_layer(s, VIDEO_LAYER_VOLUME, number_to_i32(volume));
-}
+int cmd_play_layer(VmState* s) { return video_layer_command<VIDEO_LAYER_PLAY>(s); }
+int cmd_stop_layer(VmState* s) { return video_layer_command<VIDEO_LAYER_STOP>(s); }
+int cmd_pause_layer(VmState* s) { return video_layer_command<VIDEO_LAYER_PAUSE>(s); }
+int cmd_resume_layer(VmState* s) { return video_layer_command<VIDEO_LAYER_RESUME>(s); }
+int cmd_seek_layer(VmState* s) { return video_layer_command<VIDEO_LAYER_SEEK>(s); }
+int cmd_set_layer_volume(VmState* s) { return video_layer_command<VIDEO_LAYER_VOLUME>(s); }
 
 int layer_attribute_row(VmState* s, int attr)
 {
@@ -257,6 +244,10 @@ int layer_attribute_row(VmState* s, int attr)
   const LayerState* base = l->base;
   const LayerState* t = l->transformed;
   const LayerSeams& seams = layer_seams();
+  if (is_font_attribute(attr) || attr == ATTR_TEXT) {
+    if (kind != OBJ_PRINT && kind != OBJ_TEXTOUT) return ERR_NOTXTLAYER;
+    return seams.text_layer_attribute ? seams.text_layer_attribute(s, l, attr) : ERR_UNIMPLCMD;
+  }
   switch (attr) {
     case ATTR_XPOS: return push(s, base->x);
     case ATTR_YPOS: return push(s, base->y);
@@ -289,15 +280,6 @@ int layer_attribute_row(VmState* s, int attr)
       const AnimLayerFrame& f = reinterpret_cast<const AnimLayerState*>(base)->frame;
       return push(s, attr == ATTR_CURFRAME ? f.frame + 1 : f.delay);
     }
-    case ATTR_FONTASCENDER:
-    case ATTR_FONTDESCENDER:
-    case ATTR_FONTNAME:
-    case ATTR_FONTSIZE:
-    case ATTR_FONTSCALABLE:
-    case ATTR_FONTAA:
-    case ATTR_TEXT:
-      if (kind != OBJ_PRINT && kind != OBJ_TEXTOUT) return ERR_NOTXTLAYER;
-      return seams.text_layer_attribute ? seams.text_layer_attribute(s, l, attr) : ERR_UNIMPLCMD;
     case ATTR_ID:
       switch (kind) {
         case OBJ_BRUSH:
