@@ -120,8 +120,8 @@ ErrorCode create_anim_layer(VmState* s, int x, int y, int width, int height, con
   ObjectRef ref = automatic_ref();
   AnimRecord* a = nullptr;
   if (!code)
-    code = anim_add_record(&ref, width, height, nullptr, frames.bitmaps, frames.masks, frames.alphas, o.frames,
-                           o.mask ? TRANSPARENT_FROM_MASK : ANIM_NOCOLOR, 0, 0, 0, &a);
+    code = anim_add_record(&ref, width, height, frames.raw_frames, frames.bitmaps, frames.masks, frames.alphas,
+                           o.frames, o.mask ? TRANSPARENT_FROM_MASK : ANIM_NOCOLOR, 0, 0, 0, &a);
   if (code) {
     anim_frame_arrays_free(&frames, o.frames, nullptr);
     return code;

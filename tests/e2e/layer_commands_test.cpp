@@ -223,7 +223,8 @@ TEST_F(LayerCommands, TheCommonGuardAndTheLayerModeSwitch)
   const char* selections[] = {"", "SelectBrush(1)", "SelectMask(1)", "SelectAlphaChannel(1)"};
   for (int k = 0; k < 4; k++) {
     source += std::string(selections[k]) + "\n";
-    for (size_t i = 0; i < guarded.size(); i++) source += tried("g" + std::to_string(k) + "_" + std::to_string(i), guarded[i]);
+    for (size_t i = 0; i < guarded.size(); i++)
+      source += tried("g" + std::to_string(k) + "_" + std::to_string(i), guarded[i]);
     source += "EndSelect()\nEnableLayers()\n";
   }
   source += "DisableLayers()\nBeginDoubleBuffer()\n" + tried("dbuf", "EnableLayers()") + "EndDoubleBuffer()\n" +
