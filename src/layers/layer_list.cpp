@@ -388,7 +388,9 @@ int layer_index_by_name(const BgPicRecord* p, const char* name)
   return 0;
 }
 
-ErrorCode layer_arg_index(VmState* s, int arg, int* out)
+ErrorCode layer_arg_index(VmState* s, int arg, int* out) { return layer_arg_index_of(s, arg, current_bgpic(), out); }
+
+ErrorCode layer_arg_index_of(VmState* s, int arg, const BgPicRecord* p, int* out)
 {
   const int type = vm_type(s, arg);
   if (type == VM_TNUMBER) {
@@ -397,7 +399,7 @@ ErrorCode layer_arg_index(VmState* s, int arg, int* out)
   }
   if (type == VM_TSTRING) {
     const char* name = vm_to_string(s, arg);
-    if ((*out = layer_index_by_name(current_bgpic(), name)) > 0) return ERR_NONE;
+    if ((*out = p ? layer_index_by_name(p, name) : 0) > 0) return ERR_NONE;
     set_error_arg_string(name);
     return ERR_FINDLAYER;
   }

@@ -11,6 +11,7 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "layers/layers_library.h"
 #include "media/anim/anim_library.h"
 #include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
@@ -45,7 +46,7 @@ ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
 ErrorCode open_draw(VmState* vm) { return draw_library_open(vm); }
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(layers, kEmpty)
+ErrorCode open_layers(VmState* vm) { return layers_library_open(vm); }
 // Its defaults are taken when the applet's objects are prepared.
 ErrorCode open_text(VmState* vm)
 {
@@ -126,7 +127,7 @@ const LibraryFree kLibraryShutdown[] = {
     system_free_all,          // system objects
     text_close,               // text
     anim_shutdown,            // animations
-    nullptr,                  // layer buffers
+    layers_shutdown,          // layer buffers
     dos_free_all,             // dos objects
     memblock_free_all,        // memory blocks
     event_close,              // event library
