@@ -187,11 +187,9 @@ int display_row(VmState* s, int attr)
       screen_dpi_scale(&x, &y);
       return push(s, attr == ATTR_HOSTSCALEX ? x : y);
     }
-    case ATTR_ADAPTER: {
-      const DisplayAdapterOps* a = display_adapter_ops();
-      vm_push_string(s, a && a->name ? a->name : "inbuilt");
+    case ATTR_ADAPTER:
+      vm_push_string(s, display_adapter_name());
       return 1;
-    }
     default: return ERR_UNKNOWNATTR;
   }
 }
