@@ -6,6 +6,7 @@
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "display/display_client.h"
+#include "display/display_hooks.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_present.h"
@@ -110,7 +111,26 @@ ErrorCode layer_picture_size(VmState* vm, DisplayRecord* d, int w, int h, int sm
 
 }  // namespace
 
+namespace {
+
+ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags);
+
+}  // namespace
+
 ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
+{
+  HookSize before{}, after{};
+  display_hook_size(d, &before.width, &before.height);
+  ErrorCode code = apply_size(vm, d, x, y, w, h, smooth, flags);
+  display_hook_size(d, &after.width, &after.height);
+  if (!(flags & DAPPLY_NO_HOOKS) && (after.width != before.width || after.height != before.height))
+    display_hooks_run(d, HOOK_SIZE, &after);
+  return code;
+}
+
+namespace {
+
+ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
 {
   if (w < 1 || h < 1) return ERR_WRONGUSAGE;
   if (!image_argb_fits(w, h)) return ERR_BITMAP;
@@ -179,6 +199,8 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   if (!videos_done && c.videos_rescale) c.videos_rescale(vm, d);
   return code;
 }
+
+}  // namespace
 
 int cmd_change_display_size(VmState* s)
 {
