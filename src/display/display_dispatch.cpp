@@ -46,12 +46,11 @@ void copy_regions(WindowRect* out, const DisplayRegion* in, int count)
   for (int i = 0; i < count; i++) out[i] = WindowRect{in[i].type, in[i].x, in[i].y, in[i].width, in[i].height};
 }
 
-// An adapter draws on a display whose window is open, or on any display it
-// has a handle for when it takes drawing on closed displays.
+// An adapter draws on a display whose window is open, and on every display
+// when it takes drawing on closed ones (their handle is NULL once closed).
 bool adapter_reaches(const DisplayRecord* d)
 {
-  return d->ev.window_state != DISPSTATE_CLOSED ||
-         ((display_adapter_flags() & ADAPTER_CLOSED_DISPLAYS) && d->ev.handle);
+  return d->ev.window_state != DISPSTATE_CLOSED || (display_adapter_flags() & ADAPTER_CLOSED_DISPLAYS);
 }
 
 bool window_open(const DisplayRecord* d) { return d->ev.window && d->ev.window_state != DISPSTATE_CLOSED; }
