@@ -11,8 +11,6 @@
 #include "core/runtime/run_records.h"
 #include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
-#include "display/display_list.h"
-#include "display/display_record.h"
 #include "pixel/kernels/pixel_format.h"
 
 namespace {
