@@ -127,6 +127,11 @@ ErrorCode set_display_adapter(VmState* vm, const DisplayAdapterPlugin* plugin, u
 void display_adapter_remove();
 
 bool display_adapter_active();
+// An adapter is installed and its AdapterFlags claim the operation of bit.
+inline bool display_adapter_claims(uint32_t bit)
+{
+  return display_adapter_active() && (display_adapter_flags() & bit);
+}
 // The adapter's name, "inbuilt" without one.
 const char* display_adapter_name();
 // The table to call, NULL without an adapter or for a foreign one.
