@@ -8,11 +8,12 @@ packages=(
   libsdl2-dev libx11-dev libxext-dev
   libxfixes-dev  # the pointer tests' cursor reader
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the menu strip's labels
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libopencv-imgproc-dev  # the shape rasteriser's coverage (with libopencv-core-dev)
   # independent tools the tests compare against, and their peers
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil
   sox ffmpeg lua5.1 curl python3-pyftpdlib
+  xmp openmpt123  # other players of tracker modules the module player is compared with
   xvfb xauth x11-utils xdotool yad
   x11-xserver-utils  # xrandr gives the test X server its video modes, xsetroot its desktop colour
   strace  # the font tests count the files a run opens

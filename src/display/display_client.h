@@ -88,6 +88,9 @@ struct DisplayClient {
   // 1 when the rectangle (inclusive corners) meets an entry of the picture's
   // on-screen sprite list. Empty: no sprites.
   int (*sprite_overlaps)(const BgPicRecord* picture, int x, int y, int width, int height);
+  // 1 when a set mask bit of an on-screen sprite's current frame covers the
+  // pixel (a plot there is hidden). Empty: no sprites.
+  int (*sprite_covers_point)(const BgPicRecord* picture, int x, int y);
   // Presents the double buffer whole (flags pass on to the present).
   ErrorCode (*dbuf_present)(VmState* vm, DisplayRecord* d, int flags);
   // Ends the display's double buffering (the display shows another picture).
@@ -120,6 +123,8 @@ struct DisplayClient {
 
   // ---- Videos -----------------------------------------------------------------------
   int (*video_attached)(DisplayRecord* d);  // a video plays on the display
+  // 1 when a video playing straight onto the display covers the pixel.
+  int (*video_covers_point)(DisplayRecord* d, int x, int y);
   void (*videos_suspend)(DisplayRecord* d);
   void (*videos_resume)(DisplayRecord* d);
   void (*videos_redraw)(VmState* vm, DisplayRecord* d);

@@ -109,7 +109,8 @@ void display_wait_vblank(VmState* vm, DisplayRecord* d, int value);
 // (floor(dx * f) to ceil((dx + w) * f)); the hooks then get that copy.
 void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
                   int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha);
-// Direct drawing in the window (colour 0xAARRGGBB; the alpha byte is not drawn).
+// Direct drawing in the window (colour 0xAARRGGBB; the alpha byte is not drawn),
+// or through the adapter (which gets 255 - alpha with AdapterFlags 0x80).
 void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int flags);
 void display_write_pixel(DisplayRecord* d, int x, int y, uint32_t colour);
 void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour);

@@ -220,5 +220,6 @@ void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_
 
 ErrorCode display_cls(DisplayRecord* d, uint32_t colour)
 {
+  if (!display_adapter_active() || !adapter_reaches(d)) return ERR_NONE;
   return adapter_call(&DisplayAdapterOps::Cls, handle_of(d), colour, static_cast<void*>(nullptr));
 }

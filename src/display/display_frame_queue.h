@@ -31,5 +31,8 @@ ErrorCode display_flush_frame_queue(VmState* vm, DisplayRecord* d);
 // The same for every display in list order, stopping at the first failure
 // (the per-line poll's step).
 ErrorCode displays_flush_frame_queues(VmState* vm);
+// Any thread: frees the playback's waiting frames undrawn (its geometry
+// changed, it stopped or goes).
+void display_frame_queue_remove(DisplayRecord* d, void* playback);
 // Frees what waits undrawn (the display goes; its videos have stopped).
 void display_frame_queue_free(DisplayRecord* d);

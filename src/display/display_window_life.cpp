@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/error/error.h"
+#include "display/adapter_double_buffer.h"
 #include "display/display_adapter_ops.h"
 #include "display/display_backfill.h"
 #include "display/display_client.h"
@@ -90,6 +91,12 @@ ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int
   if (realize && c.hardware_brushes_restore) {
     if (ErrorCode code = c.hardware_brushes_restore(d)) return code;
   }
+  // The adapter's double buffer went with the old window (only a window
+  // opening again finds one: it begins on open windows, which CloseDisplay
+  // then refuses to close).
+  if (adapter_double_buffers(d->output)) {
+    if (ErrorCode code = adapter_begin_double_buffer(d)) return code;
+  }
   d->ev.window_state = DISPSTATE_OPEN;
   d->ev.window_open = d->ev.shown = 1;
   d->ev.active = activate != 0;
@@ -117,6 +124,8 @@ ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old
   } else if (c.hardware_brushes_free) {
     c.hardware_brushes_free(vm, r);
   }
+  // The adapter's double buffer ends before its window, which it keeps open while double-buffering.
+  if (adapter_double_buffers(r->output)) adapter_end_double_buffer(r);
   if (display_adapter_active()) {
     if (ErrorCode code = display_window_close(r)) return code;
   } else {

@@ -3,8 +3,10 @@
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
+#include "display/display_list.h"
 #include "layers/blit_object.h"
 #include "layers/brush_commands.h"
+#include "layers/double_buffer.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_state.h"
 
@@ -79,21 +81,21 @@ int cmd_set_alpha_intensity(VmState* s)
   return 0;
 }
 
-// Double buffering presents to a display's window: it comes with the displays.
 int cmd_begin_double_buffer(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  return ERR_UNIMPLCMD;
+  return begin_double_buffer(s, arg_opt_int(s, 1, 0));
 }
 
 int cmd_end_double_buffer(VmState* s)
 {
   arg_check_count(s, 0, 0, 0, 0);
-  return ERR_UNIMPLCMD;
+  DisplayRecord* d = display_current();
+  return d ? end_double_buffer(s, d) : ERR_NODOUBLEBUFFER;
 }
 
 int cmd_flip(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  return ERR_UNIMPLCMD;
+  return double_buffer_flip(s, arg_opt_int(s, 1, 1));
 }

@@ -82,10 +82,9 @@ int cmd_read_brush_pixel(VmState* s)
   vm_push_number(s, bitmap_read_pixel(b->bitmap, x, y, 0));
   if (b->mask)
     vm_push_number(s, bitmap_read_pixel(b->mask, x, y, 1));
-  else if (b->alpha) {
-    ScopedLock lock(b->alpha, BMLOCK_READ_ONLY);
-    vm_push_number(s, lock ? *pixel_at(lock.pixels<const uint8_t>(), lock->modulo, x, y) : 0);
-  } else
+  else if (b->alpha)
+    vm_push_number(s, alpha_read_pixel(b->alpha, x, y));
+  else
     vm_push_number(s, -1);
   return 2;
 }

@@ -3,29 +3,28 @@
 #include "core/auxlib/auxlib.h"
 #include "core/runtime/library_registry.h"
 #include "display/records.h"
+#include "layers/draw_commands.h"
 #include "layers/draw_style.h"
 #include "layers/shape_geometry.h"
 
 namespace {
 
 int g_force_path_use = 0;
-
-// The shape, pixel and clear commands arrive with the shape renderer.
-int cmd_draw_not_yet(VmState*) { return ERR_UNIMPLCMD; }
+VecShapeDrawer g_vec_shape_drawer = nullptr;
 
 }  // namespace
 
 const CommandTable kDrawCommands[] = {
-    {"Box", cmd_draw_not_yet},
-    {"Plot", cmd_draw_not_yet},
-    {"Ellipse", cmd_draw_not_yet},
-    {"Line", cmd_draw_not_yet},
-    {"Circle", cmd_draw_not_yet},
-    {"Polygon", cmd_draw_not_yet},
+    {"Box", cmd_box},
+    {"Plot", cmd_plot},
+    {"Ellipse", cmd_ellipse},
+    {"Line", cmd_line},
+    {"Circle", cmd_circle},
+    {"Polygon", cmd_polygon},
     {"SetFillStyle", cmd_set_fill_style},
-    {"ReadPixel", cmd_draw_not_yet},
-    {"Cls", cmd_draw_not_yet},
-    {"Arc", cmd_draw_not_yet},
+    {"ReadPixel", cmd_read_pixel},
+    {"Cls", cmd_cls},
+    {"Arc", cmd_arc},
     {"SetFormStyle", cmd_set_form_style},
     {"SetLineWidth", cmd_set_line_width},
     {"GetFillStyle", cmd_get_fill_style},
@@ -82,3 +81,5 @@ void draw_shutdown(VmState*) { shape_scratch_free_all(); }
 
 void draw_set_force_path_use(int on) { g_force_path_use = on; }
 int draw_force_path_use() { return g_force_path_use; }
+void draw_set_vec_shape_drawer(VecShapeDrawer drawer) { g_vec_shape_drawer = drawer; }
+VecShapeDrawer draw_forced_path_drawer() { return g_force_path_use ? g_vec_shape_drawer : nullptr; }

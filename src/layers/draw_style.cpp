@@ -50,6 +50,14 @@ void fill_style_validate(FillStyle* style)
   if (style->fill_type < FILLNONE || style->fill_type > FILLTEXTURE) style->fill_type = FILLNONE;
 }
 
+bool fill_style_valid(const FillStyle* style)
+{
+  const DrawStyleTail& d = style->tail.draw;
+  auto edge = [](int32_t v) { return v >= DRAW_EDGE_MIN && v <= DRAW_EDGE_MAX; };
+  return d.line_width >= 1 && edge(d.shadow_size) && edge(d.border_size) && valid_dir(d.shadow_dir) &&
+         style->fill_type >= FILLNONE && style->fill_type <= FILLTEXTURE;
+}
+
 ShadowMargins shadow_margins(int32_t size, int32_t dir)
 {
   // Which sides a shadow in each direction reaches past: left, top, right, bottom.

@@ -26,6 +26,8 @@ void draw_style_defaults(FillStyle* style);
 // Line width at least 1; shadow and border sizes 1..64; a shadow direction
 // outside 0..7 becomes 3 and a fill type outside 0..3 FILLNONE.
 void fill_style_validate(FillStyle* style);
+// True when fill_style_validate would leave the style as it is.
+bool fill_style_valid(const FillStyle* style);
 
 // How far a shadow of size in direction dir (0 north .. 7 north-west,
 // clockwise) reaches past the shape on each side. A direction outside 0..7

@@ -8,9 +8,12 @@
 #include "core/events/draw_attrs.h"
 #include "display/clip_region.h"
 #include "display/coordinates.h"
+#include "display/display_dispatch.h"
+#include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
 #include "layers/dirty_rects.h"
+#include "layers/display_roads.h"
 #include "layers/draw_style.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
@@ -101,6 +104,60 @@ bool draw_into_target(const Segment& s, uint32_t colour, int transparency, bool 
   return true;
 }
 
+// What the fast path needs besides a one-pixel line without anti-aliasing
+// on the display's roads: a colour the roads take (opaque, or an adapter
+// that takes the transparency), no clip mask, no layers, no alpha plane on
+// the picture and no video on the display.
+bool fast_line_allowed(const OutputState* o, const DisplayRoads& r, int transparency)
+{
+  const BgPicRecord* p = o->current_bgpic;
+  if (transparency && !r.takes_transparency) return false;
+  if (!p || (p->clip_region && p->clip_region->mask) || o->layers_on || p->cur_alpha) return false;
+  return !display_video_plays(r.display);
+}
+
+// The fast path: a one-pixel line cut to the visible area straight onto
+// the display's roads. False when an on-screen sprite meets the cut line
+// (the general path keeps sprites above it).
+bool draw_onto_display(const DisplayRoads& r, Segment s, uint32_t rgb, int transparency)
+{
+  const BgPicRecord* p = output_current()->current_bgpic;
+  const RasterClip v = target_clip(p);
+  if (v.width < 1 || v.height < 1 ||
+      !clip_line_axis(&s.x1, &s.y1, &s.x2, &s.y2, v.x, saturate(int64_t{v.x} + v.width - 1)) ||
+      !clip_line_axis(&s.y1, &s.x1, &s.y2, &s.x2, v.y, saturate(int64_t{v.y} + v.height - 1)))
+    return true;
+  // Both ends now lie in the visible area, so the box fits in 32 bits.
+  const int x = std::min(s.x1, s.x2), y = std::min(s.y1, s.y2);
+  const int w = std::abs(s.x2 - s.x1) + 1, h = std::abs(s.y2 - s.y1) + 1;
+  if (picture_sprite_overlaps(p, x, y, w, h)) return false;
+  DisplayRecord* d = r.display;
+  if (!d) return true;
+  if (r.window)
+    display_draw_line(d, s.x1, s.y1, s.x2, s.y2,
+                      argb_of_transparency(rgb, r.hardware || r.takes_transparency ? transparency : 0));
+  const RasterLine line{s.x1, s.y1, s.x2, s.y2};
+  for (BitmapHandle* b : {r.base ? d->base_buffer : nullptr, r.work ? d->work_buffer : nullptr}) {
+    if (!b) continue;
+    if (!transparency) {
+      bitmap_draw_line(b, s.x1, s.y1, s.x2, s.y2, argb_of_transparency(rgb, 0));
+      continue;
+    }
+    // Only an adapter that takes the transparency itself gets here: the
+    // back buffers mix the line in at 255 - t.
+    RasterPolygon job;
+    job.bitmap = b;
+    job.line = &line;
+    job.clip = &v;
+    job.colour = rgb;
+    job.transparency = transparency;
+    raster_polygon(job);
+  }
+  display_roads_present(r, x, y, w, h);
+  add_display_dirty_rect(x, y, w, h);
+  return true;
+}
+
 // The general path: the line in a picture of its box, blitted.
 ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, int transparency, bool antialias,
                                int thickness, const ObjectAttributes* attributes)
@@ -167,6 +224,10 @@ ErrorCode draw_line(VmState* vm, uint32_t, LayerState*, const FillStyle* style, 
   }
   thickness = std::clamp(thickness, 1, kMaxThickness);
   const bool antialias = style && (style->form_flags & FORM_ANTIALIAS);
+  DisplayRoads roads;
+  if (thickness == 1 && !antialias && display_roads(&roads) && fast_line_allowed(o, roads, transparency) &&
+      draw_onto_display(roads, s, rgb, transparency))
+    return ERR_NONE;
   if (thickness == 1 && output_kind_is_selection(o->device.kind) && !o->dbuf_hardware &&
       draw_into_target(s, rgb, transparency, antialias))
     return ERR_NONE;

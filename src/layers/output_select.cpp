@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "display/display_record.h"
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
@@ -254,7 +255,7 @@ ErrorCode end_select(VmState*, OutputState* o, int)
     d.kind = OBJ_BRUSH;
     o->dbuf_active = 1;
     o->dbuf_hardware = o->dbuf_hardware_saved;
-    o->dbuf_suspended = 0;
+    o->dbuf_suspended = o->dbuf_hardware_saved = 0;
     display_restore_output_state(o);
     return ERR_NONE;
   }
@@ -272,3 +273,11 @@ ErrorCode end_select(VmState*, OutputState* o, int)
   display_restore_output_state(o);
   return code;
 }
+
+void display_output_save(DisplayRecord* d, OutputDevice* saved)
+{
+  if (saved) *saved = d->output.device;
+  d->output.device = OutputDevice{nullptr, nullptr, nullptr, OBJ_DISPLAY, 0};
+}
+
+void display_output_restore(DisplayRecord* d, const OutputDevice& saved) { d->output.device = saved; }

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "display/clip_region.h"
+#include "display/display_dispatch.h"
+#include "display/display_present.h"
+#include "display/display_record.h"
+#include "display/flags.h"
 #include "display/output_state.h"
 #include "display/records.h"
 #include "layers/brush_store.h"
 #include "layers/dirty_rects.h"
+#include "layers/display_roads.h"
 #include "layers/output_select.h"
 #include "layers/shape_raster.h"
 #include "pixel/bitmap/bitmap_adapter.h"
@@ -31,8 +36,6 @@ Rect clip_rect(Rect r, const Rect& to, BoxSides* cut = nullptr)
   return Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-uint32_t argb_of(uint32_t rgb, int transparency) { return uint32_t(255 - transparency) << 24 | (rgb & 0xFFFFFF); }
-
 // The output's targets and how they take a box.
 struct Targets {
   BitmapHandle* bitmap;
@@ -55,7 +58,7 @@ void fill_box(const Targets& t, const Rect& r, uint32_t rgb, int transparency)
     if (tint >= 0)
       bitmap_tint(t.bitmap, x, y, w, h, rgb, tint);
     else
-      bitmap_fill_rect(t.bitmap, x, y, w, h, argb_of(rgb, t.video ? transparency : 0));
+      bitmap_fill_rect(t.bitmap, x, y, w, h, argb_of_transparency(rgb, t.video ? transparency : 0));
   }
   if (t.mask) mask_fill_rect(t.mask, x, y, w, h, t.mask_mode);
   if (t.alpha) alpha_fill_rect(t.alpha, x, y, w, h, uint8_t(t.alpha_value(transparency)));
@@ -76,10 +79,59 @@ Rect union_of(const Rect& a, const Rect& b)
   return Rect{x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
 }
 
+// Step 3 of the direct box: the shape box (cut to the visible area, the
+// sides in cut left out of a frame) onto the display's roads. Only the
+// adapter takes a transparent colour whole; elsewhere the back buffers are
+// tinted with it.
+void box_onto_display(const DisplayRoads& r, const ShapeRecord* sh, const Rect& box, BoxSides cut)
+{
+  DisplayRecord* d = r.display;
+  if (!d) return;
+  const int t = int(sh->color >> 24);
+  const uint32_t rgb = sh->color & 0xFFFFFF, opaque = argb_of_transparency(rgb, 0);
+  const uint32_t window_colour = argb_of_transparency(rgb, r.takes_transparency || r.hardware ? t : 0);
+  const int tint = t && !r.takes_transparency ? 255 - t : -1;
+  const int x = int(box.x), y = int(box.y), w = int(box.w), h = int(box.h);
+  BitmapHandle* base = r.base ? d->base_buffer : nullptr;
+  BitmapHandle* work = r.work ? d->work_buffer : nullptr;
+  switch (sh->fill_type) {
+    case FILLNONE:
+      if (r.window) box_frame_edges(nullptr, nullptr, nullptr, x, y, w, h, cut, window_colour, -1, 0, 0, d);
+      for (BitmapHandle* b : {base, work})
+        if (b) box_frame_edges(b, nullptr, nullptr, x, y, w, h, cut, opaque, tint, 0, 0);
+      break;
+    case FILLCOLOR:
+      if (r.window) display_rect_fill(d, x, y, w, h, window_colour, 0);
+      if (tint >= 0) {
+        if (base) bitmap_tint(base, x, y, w, h, rgb, tint);
+        if (base && work) bitmap_blit(base, x, y, work, x, y, w, h);
+      } else {
+        for (BitmapHandle* b : {base, work})
+          if (b) bitmap_fill_rect(b, x, y, w, h, opaque);
+      }
+      break;
+    case FILLGRADIENT:
+      // The window shows the gradient from the base buffer.
+      if (!base) return;
+      bitmap_draw_gradient(base, x, y, w, h, &sh->style->gradient);
+      if (work) {
+        bitmap_blit(base, x, y, work, x, y, w, h);
+      } else {
+        display_present_rect(base, x, y, d, x, y, w, h, DREFRESH_SCALE);
+        return;
+      }
+      break;
+    default:
+      return;
+  }
+  display_roads_present(r, x, y, w, h);
+}
+
 }  // namespace
 
 void box_frame_edges(BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int x, int y, int w, int h,
-                     BoxSides skip, uint32_t argb, int tint_level, int mask_mode, int alpha_value)
+                     BoxSides skip, uint32_t argb, int tint_level, int mask_mode, int alpha_value,
+                     DisplayRecord* window)
 {
   if (w <= 0 || h <= 0) return;
   Rect edges[4];
@@ -103,6 +155,8 @@ void box_frame_edges(BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alp
         bitmap_tint(bitmap, int(e.x), int(e.y), int(e.w), int(e.h), argb & 0xFFFFFF, tint_level);
       else
         bitmap_fill_rect(bitmap, int(e.x), int(e.y), int(e.w), int(e.h), argb);
+    } else if (window) {
+      display_rect_fill(window, int(e.x), int(e.y), int(e.w), int(e.h), argb, 0);
     }
     fill_planes(mask, alpha, e, mask_mode, alpha_value);
   }
@@ -113,12 +167,13 @@ void box_fill_or_frame(BitmapHandle* bitmap, int x, int y, int w, int h, BitmapH
 {
   const int level = 255 - transparency;
   if (!filled) {
-    box_frame_edges(bitmap, mask, alpha, x, y, w, h, BoxSides{}, argb_of(colour, 0), -1, MASKVISIBLE, level);
+    box_frame_edges(bitmap, mask, alpha, x, y, w, h, BoxSides{}, argb_of_transparency(colour, 0), -1, MASKVISIBLE,
+                    level);
     return;
   }
   const Rect r{x, y, w, h};
   if (r.empty()) return;
-  if (bitmap) bitmap_fill_rect(bitmap, x, y, w, h, argb_of(colour, 0));
+  if (bitmap) bitmap_fill_rect(bitmap, x, y, w, h, argb_of_transparency(colour, 0));
   fill_planes(mask, alpha, r, MASKVISIBLE, level);
 }
 
@@ -128,23 +183,35 @@ ErrorCode box_draw_direct(VmState* vm, const ShapeRecord* sh, int x, int y, int 
 {
   OutputState* o = output_current();
   const BgPicRecord* p = o->current_bgpic;
-  // On the display the box would go into the window and its back buffers;
-  // there it is drawn through a picture for now.
-  if (!p || !output_kind_is_selection(o->device.kind)) return ERR_NONE;
+  DisplayRoads roads;
+  const bool display = display_roads(&roads);
+  if (!p || (!display && !output_kind_is_selection(o->device.kind))) return ERR_NONE;
   const ClipRegion* clip = p->clip_region;
   const Rect visible = clip ? Rect{clip->x, clip->y, clip->width, clip->height} : Rect{0, 0, p->width, p->height};
-  const Rect shadow = clip_rect(Rect{int64_t{x} + right, int64_t{y} + bottom, box_w, box_h}, visible);
-  const Rect border = clip_rect(Rect{int64_t{x} + left, int64_t{y} + top, box_w, box_h}, visible);
+  const Rect none{0, 0, 0, 0};
+  const Rect shadow =
+      sh->has_shadow ? clip_rect(Rect{int64_t{x} + right, int64_t{y} + bottom, box_w, box_h}, visible) : none;
+  const Rect border =
+      sh->has_border ? clip_rect(Rect{int64_t{x} + left, int64_t{y} + top, box_w, box_h}, visible) : none;
   BoxSides cut{};
   const Rect shape = clip_rect(
       Rect{int64_t{x} + left + border_size, int64_t{y} + top + border_size, sh->width, sh->height}, visible, &cut);
+
+  if (display && shape.empty()) return ERR_USERABORT;
 
   const int fill = sh->fill_type;
   const bool gradient = fill == FILLGRADIENT, texture = fill == FILLTEXTURE;
   if (gradient && (cut.left || cut.right || cut.top || cut.bottom)) return ERR_NONE;
   if (texture && (cut.left || cut.top)) return ERR_NONE;
+  if (!shape.empty() && picture_sprite_overlaps(p, int(shape.x), int(shape.y), int(shape.w), int(shape.h)))
+    return ERR_NONE;
   if ((gradient || texture) && (o->dbuf_hardware || (display_adapter_flags() & ADAPTER_INVERTED_ALPHA)))
     return ERR_NONE;
+  if (display) {
+    box_onto_display(roads, sh, shape, cut);
+    add_display_dirty_rect(int(shape.x), int(shape.y), int(shape.w), int(shape.h));
+    return ERR_USERABORT;
+  }
   if (texture) {
     // A missing texture fails before anything is drawn.
     BrushRecord* brush = nullptr;
@@ -168,8 +235,9 @@ ErrorCode box_draw_direct(VmState* vm, const ShapeRecord* sh, int x, int y, int 
   if (!shape.empty()) {
     const int sx = int(shape.x), sy = int(shape.y), sw = int(shape.w), shh = int(shape.h);
     if (fill == FILLNONE) {
-      box_frame_edges(t.bitmap, t.mask, t.alpha, sx, sy, sw, shh, cut, argb_of(rgb, t.video ? transparency : 0),
-                      t.tint_level(transparency), t.mask_mode, t.alpha_value(transparency));
+      box_frame_edges(t.bitmap, t.mask, t.alpha, sx, sy, sw, shh, cut,
+                      argb_of_transparency(rgb, t.video ? transparency : 0), t.tint_level(transparency), t.mask_mode,
+                      t.alpha_value(transparency));
     } else if (fill == FILLCOLOR) {
       fill_box(t, shape, rgb, transparency);
     } else {

@@ -10,6 +10,7 @@
 
 struct VmState;
 struct BitmapHandle;
+struct DisplayRecord;
 
 // The sides of a box that box_frame_edges leaves out.
 struct BoxSides {
@@ -22,9 +23,11 @@ struct BoxSides {
 // colour by tint_level when that is 0..255; the mask by mask_mode; the
 // alpha plane with alpha_value. No pixel is drawn twice, so a tint or an
 // XOR mask takes each corner once; a box one pixel wide or high is one
-// rectangle.
+// rectangle. Without a bitmap the edges go into the window of the display
+// given as window (display_rect_fill with argb), when one is.
 void box_frame_edges(BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int x, int y, int width,
-                     int height, BoxSides skip, uint32_t argb, int tint_level, int mask_mode, int alpha_value);
+                     int height, BoxSides skip, uint32_t argb, int tint_level, int mask_mode, int alpha_value,
+                     DisplayRecord* window = nullptr);
 
 // The box in a shape's picture: filled, or its four edges. The bitmap gets
 // the colour (0xRRGGBB), the mask visible bits, the alpha plane

@@ -239,13 +239,22 @@ ErrorCode shape_geometry(ShapeRecord* sh, ShapeScratch* sc, ShapeGeometry* out)
     return ERR_BITMAP;
 
   int n = 0, bn = 0;
-  Box shape_box, border_box;
-  ErrorCode code = shape_outline_pass(sh, sc, pivot, turned, &n, &shape_box);
-  if (code) return code;
+  Box shape_box{0, 0, sh->width, sh->height}, border_box;
+  ErrorCode code;
+  // A plain box drawn by rectangle fills has no use for outlines: its
+  // boxes are those of its size.
+  const bool fills_only = !sh->line_based && is_plain_box(sh) && !turned;
+  if (!fills_only && (code = shape_outline_pass(sh, sc, pivot, turned, &n, &shape_box)) != ERR_NONE) return code;
   const Box outline_box = shape_box;
   border_box = shape_box;
-  if (sh->has_border && (code = border_outline_pass(sh, sc, pivot, turned, n, &bn, &border_box)) != ERR_NONE)
+  if (sh->has_border && fills_only) {
+    const int64_t b = sh->border_size;
+    border_box = Box{-b, -b, sh->width + 2 * b, sh->height + 2 * b};
+    if (!fits_i32(border_box.w) || !fits_i32(border_box.h)) return ERR_BITMAP;
+  } else if (sh->has_border &&
+             (code = border_outline_pass(sh, sc, pivot, turned, n, &bn, &border_box)) != ERR_NONE) {
     return code;
+  }
 
   const ShapeVectorEngine* engine = shape_vector_engine();
   if (!sh->line_based && !is_plain_box(sh) && engine && (sh->kind == OBJ_BOX || is_curve(sh->kind))) {

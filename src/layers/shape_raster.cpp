@@ -12,6 +12,7 @@
 #include "display/safe_blit.h"
 #include "layers/brush_store.h"
 #include "layers/dirty_rects.h"
+#include "layers/display_roads.h"
 #include "layers/draw_style.h"
 #include "layers/filter_chain.h"
 #include "layers/output_select.h"
@@ -112,41 +113,15 @@ void compose(const ShapeRecord* s, const OwnedPlanes& pic, const CoverageImage* 
   blit_shape_with_shadow_border(c);
 }
 
-// The smooth shapes' coverage from the vector engine, border 0 for the
-// shape itself; the image is made at the size the engine measures.
-ErrorCode vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width, int height,
-                          ScopedCoverage* out)
-{
-  VecShapeRender r{};
-  r.kind = s->kind;
-  r.radius_x = s->radius_x, r.radius_y = s->radius_y;
-  r.angle_start = s->angle_start, r.angle_end = s->angle_end;
-  r.width = s->width, r.height = s->height;
-  r.clockwise = int32_t(s->clockwise);
-  r.border_size = border;
-  r.transform = s->transform;
-  r.corners = s->corners;
-  r.filled = s->fill_type != FILLNONE;
-  r.line_width = s->style->tail.draw.line_width;
-  if (width < 1 || height < 1) {
-    engine->render_shape(&r);  // measuring
-    width = std::max(r.out_width, 1), height = std::max(r.out_height, 1);
-  }
-  if (const ErrorCode code = out->create(width, height)) return code;
-  r.target = (*out)->data;
-  r.target_row_bytes = (*out)->step;
-  r.out_width = width, r.out_height = height;
-  engine->render_shape(&r);
-  return ERR_NONE;
-}
-
 // The decline list of the direct box, in its order; true when the box may
 // go straight into the output.
 bool box_may_go_direct(const ShapeRecord* s)
 {
   const OutputState* o = output_current();
   const int kind = o->device.kind;
-  const bool display = kind == OBJ_DISPLAY;
+  // The adapter's double buffer takes boxes as the display does.
+  DisplayRoads roads;
+  const bool display = display_roads(&roads);
   const bool bordered = s->has_shadow || s->has_border;
   if (display) {
     if (o->layers_on || s->fill_type == FILLTEXTURE || bordered) return false;
@@ -169,6 +144,7 @@ bool box_may_go_direct(const ShapeRecord* s)
   if (kind == OBJ_BRUSH && o->combo_alpha_mode == 2) return false;
   // A video bitmap's own mask or alpha plane is reached through the central blit.
   if (o->device.target_is_video && kind != OBJ_BRUSH) return false;
+  if (display_video_plays(roads.display)) return false;
   if (display && p && p->cur_alpha) return false;
   return true;
 }
@@ -183,7 +159,7 @@ ShapeRecord new_record(int kind, uint32_t layer_ref, LayerState* state, const Fi
   r.color = color;
   r.clockwise = 1;
   r.angle_end = 360;
-  r.style = const_cast<FillStyle*>(style);  // shape_render works on a copy
+  r.style = const_cast<FillStyle*>(style);  // shape_render only reads it (or its own copy)
   r.transform = transform;
   r.attributes = attributes;
   r.layer_state = state;
@@ -272,20 +248,27 @@ ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
   s->x = resolve_x_coordinate(s->x, s->width, 0, anchor_x(s));
   s->y = resolve_y_coordinate(s->y, s->height, 0, anchor_y(s));
 
-  // The shape works on its own copy of the style, its outline width and
-  // shadow scaled by the transform.
-  FillStyle style = *s->style;
+  // The shape works on its own copy of the style when the transform
+  // scales its outline width and shadow or the limits change it; a style
+  // that stays as it is (the common case) is read where it is, sparing a
+  // copy of its gradient stops.
+  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
+  const DrawStyleTail& given = s->style->tail.draw;
+  const int32_t shadow_size = number_to_i32(std::round(scale * given.shadow_size));
+  const int32_t line_width = number_to_i32(std::round(scale * given.line_width));
+  FillStyle style;
   struct Restore {
     ShapeRecord* s;
     FillStyle* style;
     ~Restore() { s->style = style; }
   } restore{s, s->style};
-  s->style = &style;
-  const double scale = s->transform ? std::fabs(s->transform->matrix[0]) : 1;
-  DrawStyleTail& d = style.tail.draw;
-  d.shadow_size = number_to_i32(std::round(scale * d.shadow_size));
-  d.line_width = number_to_i32(std::round(scale * d.line_width));
-  fill_style_validate(&style);
+  if (shadow_size != given.shadow_size || line_width != given.line_width || !fill_style_valid(s->style)) {
+    style = *s->style;
+    style.tail.draw.shadow_size = shadow_size;
+    style.tail.draw.line_width = line_width;
+    fill_style_validate(&style);
+    s->style = &style;
+  }
 
   ShapeScratchLease lease;
   if (!lease.get()) return ERR_MEM;
@@ -416,10 +399,37 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
   if ((code = fill_source(vm, s, s->shape_w, s->shape_h, 0, 0, s->shape_w, s->shape_h, &fill)) != ERR_NONE)
     return code;
   ScopedCoverage shape_cov, border_cov;
-  if ((code = vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
-  if (s->has_border && (code = vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE) return code;
+  if ((code = shape_vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
+  if (s->has_border && (code = shape_vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE)
+    return code;
   compose(s, *out, shape_cov.get(), s->has_border ? border_cov.get() : nullptr, left, top, right, bottom,
           fill.bitmap);
+  return ERR_NONE;
+}
+
+ErrorCode shape_vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width,
+                                int height, ScopedCoverage* out)
+{
+  VecShapeRender r{};
+  r.kind = s->kind;
+  r.radius_x = s->radius_x, r.radius_y = s->radius_y;
+  r.angle_start = s->angle_start, r.angle_end = s->angle_end;
+  r.width = s->width, r.height = s->height;
+  r.clockwise = int32_t(s->clockwise);
+  r.border_size = border;
+  r.transform = s->transform;
+  r.corners = s->corners;
+  r.filled = s->fill_type != FILLNONE;
+  r.line_width = s->style->tail.draw.line_width;
+  if (width < 1 || height < 1) {
+    engine->render_shape(&r);  // measuring
+    width = std::max(r.out_width, 1), height = std::max(r.out_height, 1);
+  }
+  if (const ErrorCode code = out->create(width, height)) return code;
+  r.target = (*out)->data;
+  r.target_row_bytes = (*out)->step;
+  r.out_width = width, r.out_height = height;
+  engine->render_shape(&r);
   return ERR_NONE;
 }
 

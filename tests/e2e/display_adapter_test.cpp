@@ -156,6 +156,16 @@ TEST_F(DisplayAdapter, WaitsGoToTheAdapterWhenItClaimsThem)
   EXPECT_EQ(between(source, 0), Lines{});
 }
 
+TEST_F(DisplayAdapter, AnAdapterThatOffersDoubleBufferingDoesItForTheDisplay)
+{
+  const std::string source = "BeginDoubleBuffer(1)\nCls(0x102030)\nFlip()\nFlip(0)\nEndDoubleBuffer()\n";
+  EXPECT_EQ(between(source, 0x40),
+            (Lines{"BeginDoubleBuffer(#1)", "Cls(#1, 0x00102030)", "Flip(#1) 1=1", "Flip(#1) 1=0", "EndDoubleBuffer(#1)"}));
+  // Not offered: the player double-buffers, the adapter sees only what is shown.
+  for (const std::string& l : between(source, 0))
+    EXPECT_TRUE(l.rfind("BltBitMap", 0) == 0) << l;
+}
+
 TEST_F(DisplayAdapter, TheScriptRunsInsideAdapterMainLoop)
 {
   Lines got = log("DebugPrint('script')\n", 0);

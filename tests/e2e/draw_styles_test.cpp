@@ -1,7 +1,6 @@
 // The draw library's style commands through the real player: the tour of
 // the draw style (tests/applets/draw_styles.tl) with what its getters
-// return after each step, one-line applets for each refused argument, and
-// the shape commands that wait for their renderer.
+// return after each step, and one-line applets for each refused argument.
 #include <string>
 
 #include "e2e/brush_support.h"
@@ -78,14 +77,6 @@ TEST_F(DrawStyles, RefusedArgumentsNameTheirError)
       {"SetFillStyle(3, 'brush')", "Number expected in argument 2!"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.script + "\n"), c.error) << c.script;
-}
-
-TEST_F(DrawStyles, ShapeCommandsWaitForTheirRenderer)
-{
-  for (const char* call : {"Box(0, 0, 10, 10)", "Plot(1, 1)", "Ellipse(5, 5, 3, 2)", "Line(0, 0, 5, 5)",
-                           "Circle(5, 5, 3)", "Polygon(0, 0, {0, 0, 4, 0, 2, 2}, 3)", "ReadPixel(0, 0)", "Cls()",
-                           "Arc(5, 5, 3, 3, 0, 90)"})
-    EXPECT_EQ(error_of(std::string(call) + "\n"), message(ERR_UNIMPLCMD)) << call;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 struct VmState;
 struct SampleData;
 struct VideoAudioFeed;
+struct AdapterStreamFeed;
 
 // Channel states beyond the ones the sound output knows.
 enum : int32_t {
@@ -62,6 +63,8 @@ struct ChannelRecord {
   // Video sound.
   void* video_engine;
   VideoAudioFeed* feed;
+  // A stream on the adapter path: its halves and server thread.
+  AdapterStreamFeed* stream_feed;
 };
 
 // ---- Opening and closing ----------------------------------------------------------

@@ -367,11 +367,7 @@ int cmd_insert_sample(VmState* s)
   FrameConvertOptions o;
   if (!arg_is_absent(s, 5)) {
     arg_check_table(s, 5);
-    double v = 0;
-    opt_get_int(s, 5, "loop", &o.loop, nullptr);
-    if (opt_get_double(s, 5, "offset", &v, nullptr)) o.offset = static_cast<int64_t>(v);
-    if (opt_get_double(s, 5, "start", &v, nullptr)) o.start = static_cast<int64_t>(v);
-    if (opt_get_double(s, 5, "end", &v, nullptr)) o.end = static_cast<int64_t>(v);
+    read_frame_options(s, 5, &o);
   }
   if (object_ref_equal(source_ref, target_ref)) return ERR_WRONGUSAGE;
   SampleRecord *source = nullptr, *target = nullptr;

@@ -5,6 +5,7 @@
 #include "base/text_util.h"
 #include "core/args/command_args.h"
 #include "core/vm/vm.h"
+#include "media/sound/sample_data.h"
 
 namespace {
 
@@ -41,6 +42,15 @@ int read_volume(VmState* s, int index)
 {
   const double v = arg_number_or_percent(s, index, 64, 1, nullptr);
   return static_cast<int>(std::clamp(v, 0.0, 64.0));
+}
+
+void read_frame_options(VmState* s, int index, FrameConvertOptions* o)
+{
+  double v = 0;
+  opt_get_int(s, index, "loop", &o->loop, nullptr);
+  if (opt_get_double(s, index, "offset", &v, nullptr)) o->offset = static_cast<int64_t>(v);
+  if (opt_get_double(s, index, "start", &v, nullptr)) o->start = static_cast<int64_t>(v);
+  if (opt_get_double(s, index, "end", &v, nullptr)) o->end = static_cast<int64_t>(v);
 }
 
 int panning_of(double value)

@@ -5,6 +5,7 @@
 #include "pantomime/vm_api.h"
 
 struct VmState;
+struct FrameConvertOptions;
 
 struct SoundFileArgs {
   char file[4096] = {};
@@ -22,6 +23,10 @@ int push_new_id(VmState* s, bool automatic, void* record);
 
 // A volume given as a number or a percentage of 64, clamped to 0..64.
 int read_volume(VmState* s, int index);
+// The options of a frame conversion ("loop", "offset", "start", "end") from
+// the table at index.
+void read_frame_options(VmState* s, int index, FrameConvertOptions* o);
+
 // Panning with the special positions CENTER, LEFT and RIGHT, clamped to
 // 0..255 (any other negative value is 0).
 int panning_of(double value);

@@ -12,6 +12,8 @@
 #include "display/attribute_query.h"
 #include "media/sound/audio_adapter.h"
 #include "media/sound/audio_channels.h"
+#include "media/sound/music_commands.h"
+#include "media/sound/music_record.h"
 #include "media/sound/sample_commands.h"
 #include "media/sound/sample_data.h"
 #include "media/sound/sample_format.h"
@@ -20,8 +22,6 @@
 #include "media/sound/sound_stream.h"
 
 namespace {
-
-int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
 int cmd_is_sample(VmState* s)
 {
@@ -95,31 +95,31 @@ const CommandTable kSoundCommands[] = {
     {"GetChannels", cmd_get_channels},
     {"SetChannelVolume", cmd_set_channel_volume},
     // Musics and modules; every module command is another name of a music one.
-    {"OpenMusic", cmd_unimplemented},
-    {"LoadModule", cmd_unimplemented},
-    {"CloseMusic", cmd_unimplemented},
-    {"FreeModule", cmd_unimplemented},
-    {"PlayMusic", cmd_unimplemented},
-    {"PlayModule", cmd_unimplemented},
-    {"StopMusic", cmd_unimplemented},
-    {"StopModule", cmd_unimplemented},
-    {"PauseMusic", cmd_unimplemented},
-    {"PauseModule", cmd_unimplemented},
-    {"ResumeMusic", cmd_unimplemented},
-    {"ResumeModule", cmd_unimplemented},
+    {"OpenMusic", cmd_open_music},
+    {"LoadModule", cmd_open_music},
+    {"CloseMusic", cmd_close_music},
+    {"FreeModule", cmd_close_music},
+    {"PlayMusic", cmd_play_music},
+    {"PlayModule", cmd_play_music},
+    {"StopMusic", cmd_stop_music},
+    {"StopModule", cmd_stop_music},
+    {"PauseMusic", cmd_pause_music},
+    {"PauseModule", cmd_pause_music},
+    {"ResumeMusic", cmd_resume_music},
+    {"ResumeModule", cmd_resume_music},
     {"IsMusic", cmd_is_music},
     {"IsModule", cmd_is_music},
-    {"SeekMusic", cmd_unimplemented},
-    {"SetMusicVolume", cmd_unimplemented},
-    {"IsMusicPlaying", cmd_unimplemented},
-    {"PlaySubsong", cmd_unimplemented},
-    {"GetPatternPosition", cmd_unimplemented},
-    {"GetSongPosition", cmd_unimplemented},
-    {"WaitPatternPosition", cmd_unimplemented},
-    {"WaitSongPosition", cmd_unimplemented},
-    {"CreateMusic", cmd_unimplemented},
-    {"FillMusicBuffer", cmd_unimplemented},
-    {"FlushMusicBuffer", cmd_unimplemented},
+    {"SeekMusic", cmd_seek_music},
+    {"SetMusicVolume", cmd_set_music_volume},
+    {"IsMusicPlaying", cmd_is_music_playing},
+    {"PlaySubsong", cmd_play_subsong},
+    {"GetPatternPosition", cmd_get_pattern_position},
+    {"GetSongPosition", cmd_get_song_position},
+    {"WaitPatternPosition", cmd_wait_pattern_position},
+    {"WaitSongPosition", cmd_wait_song_position},
+    {"CreateMusic", cmd_create_music},
+    {"FillMusicBuffer", cmd_fill_music_buffer},
+    {"FlushMusicBuffer", cmd_flush_music_buffer},
     {nullptr, nullptr},
 };
 
@@ -142,10 +142,13 @@ ErrorCode sound_library_open(VmState* vm)
   if (code) return code;
   register_constants(vm, kSoundConstants, 0);
   if ((code = register_object_list(sample_list()))) return code;
+  if ((code = register_object_list(music_list()))) return code;
   if ((code = sound_locks_create())) return code;
   if ((code = runtime_set_handler_add(runtime_set))) return code;
   sound_audio_hooks_install();
   attribute_row_add(OBJ_SAMPLE, sample_attribute_row);
+  attribute_row_add(OBJ_MUSIC, music_attribute_row);
+  music_install();
   add_reap_step();
   return ERR_NONE;
 }
@@ -157,11 +160,13 @@ void sound_stop_all_at_exit(VmState* vm)
 
 void sound_free_all(VmState* vm)
 {
+  music_free_all(vm);
   sample_free_all(vm);
   audio_close();
   audio_adapter_forget();
   audio_free_queues();
   audio_set_hooks(nullptr);
   unregister_object_list(sample_list());
+  unregister_object_list(music_list());
   sound_set_nosound(0);
 }

@@ -1,6 +1,5 @@
 // The "sound" script library: samples, musics, tracker modules and the
-// audio channels. Samples and channels work; the music commands report
-// ERR_UNIMPLCMD until musics are built.
+// audio channels.
 #pragma once
 
 #include "base/error_codes.h"

@@ -11,6 +11,7 @@
 #include "core/files/file_byte_source.h"
 #include "core/files/file_handle.h"
 #include "core/files/loader_list.h"
+#include "media/sound/custom_stream.h"
 #include "media/sound/sound_kinds.h"
 #include "platform/native_sound.h"
 
@@ -154,8 +155,11 @@ int64_t sound_stream_read(SoundStream* s, void* buffer, int64_t frames, int* end
       s->audio.position += got;
     } else if (s->kind == STREAM_PLUGIN) {
       got = plugin_stream_read(s, buffer, frames, &ended);
+    } else if (s->kind == STREAM_CUSTOM) {
+      got = custom_stream_read(s->custom, buffer, frames, &ended);
+      s->audio.position += got;
     } else {
-      ended = 1;  // modules are rendered by the module player; custom streams fill their own reads
+      ended = 1;  // modules are rendered by the module player
     }
   }
   s->last_frames = static_cast<int32_t>(std::min<int64_t>(got, INT32_MAX));
@@ -190,6 +194,7 @@ void sound_stream_close(SoundStream* s)
   switch (s->kind) {
     case STREAM_NATIVE: native_stream_close(s); break;
     case STREAM_PLUGIN: plugin_stream_close(s); break;
+    case STREAM_CUSTOM: custom_stream_free(s->custom); break;
     default: break;
   }
   if (s->file) vfs_close(s->file);

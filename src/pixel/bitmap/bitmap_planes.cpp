@@ -4,6 +4,7 @@
 
 #include "pixel/bitmap/bitmap_access.h"
 #include "pixel/kernels/mask_polygon.h"
+#include "pixel/kernels/pixel_rows.h"
 
 namespace {
 
@@ -66,6 +67,12 @@ void alpha_fill_rect(BitmapHandle* alpha, int x, int y, int w, int h, uint8_t va
   ScopedLock d(alpha, 0);
   if (!d || !clip_one(x, y, d->width, d->height, w, h)) return;
   pix_fill_plane_rect(d.pixels<uint8_t>(), x, y, d->modulo, w, h, value);
+}
+
+int alpha_read_pixel(const BitmapHandle* alpha, int x, int y) {
+  ScopedLock d(alpha, BMLOCK_READ_ONLY);
+  if (!d || x < 0 || y < 0 || x >= d->width || y >= d->height) return 0;
+  return *pixel_at(d.pixels<const uint8_t>(), d->modulo, x, y);
 }
 
 void alpha_copy_scaled(const BitmapHandle* src, BitmapHandle* dst, int height, int level) {

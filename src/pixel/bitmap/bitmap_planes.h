@@ -25,6 +25,8 @@ void alpha_to_mask(const BitmapHandle* alpha, int sx, int sy, BitmapHandle* mask
 void mask_set_alpha(const BitmapHandle* mask, int sx, int sy, BitmapHandle* alpha, int dx, int dy, int width,
                     int height, uint8_t value);
 void alpha_fill_rect(BitmapHandle* alpha, int x, int y, int width, int height, uint8_t value);
+// The byte at (x, y); 0 outside the plane or when it cannot be locked.
+int alpha_read_pixel(const BitmapHandle* alpha, int x, int y);
 // Each of the height rows' bytes becomes level * byte / 255 (src may be dst).
 void alpha_copy_scaled(const BitmapHandle* src, BitmapHandle* dst, int height, int level);
 // pix_alpha_copy by AlphaMode.

@@ -55,7 +55,12 @@ void copy_rect_masked(const T* src, int sx, int sy, int smod, T* dst, int dx, in
 
 template <typename T>
 void fill_rect(T* pixels, int x, int y, int mod, int w, int h, T value) {
-  for (int r = 0; r < h; r++) std::fill_n(pixel_at(pixels, mod, x, y + r), std::max(w, 0), value);
+  if (w <= 0 || h <= 0) return;
+  // The rows below the first are copies of it: the copy runs wide where
+  // the element-wise fill does not.
+  T* first = pixel_at(pixels, mod, x, y);
+  std::fill_n(first, w, value);
+  for (int r = 1; r < h; r++) std::memcpy(pixel_at(pixels, mod, x, y + r), first, static_cast<size_t>(w) * sizeof(T));
 }
 
 template <typename T>

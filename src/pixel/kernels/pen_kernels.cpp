@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pixel/kernels/blit_kernels.h"
 #include "pixel/kernels/mask_kernels.h"
 #include "pixel/kernels/pixel_format.h"
 #include "pixel/kernels/pixel_rows.h"
@@ -38,6 +39,18 @@ inline void plot_wide(PenRecord* pen, const Bounds& b, int64_t x, int64_t y) {
 }
 
 inline int scaled(int level, int base) { return base == 255 ? level : level * base / 255; }
+
+// The pen's colour into the pixel at (x, y), which lies in the target.
+inline void store_colour(const PenRecord* pen, int x, int y) {
+  uint8_t* p = static_cast<uint8_t*>(pen->target) + (static_cast<ptrdiff_t>(pen->target_modulo) * y + x) *
+                                                        pen->bytes_per_pixel;
+  if (pen->bytes_per_pixel == 4) {
+    std::memcpy(p, &pen->colour, 4);
+  } else if (pen->bytes_per_pixel == 2) {
+    const uint16_t c = static_cast<uint16_t>(pen->colour);
+    std::memcpy(p, &c, 2);
+  }
+}
 
 }  // namespace
 
@@ -129,20 +142,47 @@ void pix_pen_line(PenRecord* pen, int x1, int y1, int x2, int y2) {
   const int64_t slope = (m1 - m0) * 65536 / (a1 - a0);  // truncated toward zero
   const int64_t lo = x_major ? b.x0 : b.y0, hi = (x_major ? b.x1 : b.y1) - 1;
   const int64_t start = std::max(a0, lo), end = std::min(a1, hi);
+  // Where only colour pixels are written, a plot at level 0 leaves the
+  // pixel as it is, and without a texture or a clip mask a plot at 255
+  // stores the pen's colour: both skip the general plot.
+  const bool colour_only = !pen->mask && !pen->alpha;
+  const bool plain = colour_only && !pen->texture && !pen->clip_mask;
+  auto plot = [&](int level, int64_t x, int64_t y) {
+    pen->level = level;
+    if (colour_only && level == 0) return;
+    if (plain && level == 255) {
+      if (inside(b, x, y)) store_colour(pen, static_cast<int>(x), static_cast<int>(y));
+      return;
+    }
+    plot_wide(pen, b, x, y);
+  };
+  if (plain && base == 255 && slope == 0 && (pen->bytes_per_pixel == 4 || pen->bytes_per_pixel == 2)) {
+    // Parallel to an axis: one run of the pen's colour (the second pixels
+    // all have level 0).
+    if (start <= end) pen->level = 0;
+    if (x_major ? (m0 < b.y0 || m0 >= b.y1) : (m0 < b.x0 || m0 >= b.x1)) return;
+    if (start > end) return;
+    const int first = static_cast<int>(start), count = static_cast<int>(end - start + 1), at = static_cast<int>(m0);
+    const int x = x_major ? first : at, y = x_major ? at : first;
+    const int w = x_major ? count : 1, h = x_major ? 1 : count;
+    if (pen->bytes_per_pixel == 4)
+      fill_rect32(static_cast<uint32_t*>(pen->target), x, y, pen->target_modulo, w, h, pen->colour);
+    else
+      fill_rect16(static_cast<uint16_t*>(pen->target), x, y, pen->target_modulo, w, h,
+                  static_cast<uint16_t>(pen->colour));
+    return;
+  }
   int64_t m = m0 * 65536 + slope * (start - a0);
   for (int64_t a = start; a <= end; a++, m += slope) {
     int frac = static_cast<int>((m >> 8) & 255);
     int64_t mi = m >> 16;  // floor
-    pen->level = scaled(255 - frac, base);
-    if (x_major)
-      plot_wide(pen, b, a, mi);
-    else
-      plot_wide(pen, b, mi, a);
-    pen->level = scaled(frac, base);
-    if (x_major)
-      plot_wide(pen, b, a, mi + 1);
-    else
-      plot_wide(pen, b, mi + 1, a);
+    if (x_major) {
+      plot(scaled(255 - frac, base), a, mi);
+      plot(scaled(frac, base), a, mi + 1);
+    } else {
+      plot(scaled(255 - frac, base), mi, a);
+      plot(scaled(frac, base), mi + 1, a);
+    }
   }
 }
 

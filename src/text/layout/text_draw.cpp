@@ -17,6 +17,7 @@
 #include "display/output_state.h"
 #include "display/safe_blit.h"
 #include "display/special_position.h"
+#include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
@@ -107,7 +108,7 @@ struct DirectTarget {
 
 bool plain_text(const TextLayout& layout, const FontHandle* font)
 {
-  if (font->kind != FONTKIND_BITMAP && font->kind != FONTKIND_TRUETYPE) return false;
+  if (font->kind == FONTKIND_COLOUR_BITMAP) return false;  // its glyphs bring their own colours and mask
   for (const TextRun& r : layout.runs)
     if ((r.style.flags & ~TEXTSTYLE_NORMAL) || (r.style.colour >> 24)) return false;
   return true;
@@ -303,6 +304,7 @@ class Draw {
     if (!p) return ERR_NONE;
     const int64_t limit = INT32_MAX;
     if (x < -limit || x > limit || y < -limit || y > limit) return ERR_NONE;  // off every target
+    add_display_dirty_rect(static_cast<int>(x), static_cast<int>(y), owned.width, owned.height);  // for the next Flip
     return safe_blit(vm_, owned.bitmap, 0, 0, o->device.target_bitmap, static_cast<int>(x), static_cast<int>(y),
                      owned.width, owned.height, owned.width, owned.height, p->width, p->height,
                      SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, owned.mask, owned.alpha, p->clip_region);

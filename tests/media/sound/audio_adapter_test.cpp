@@ -1,10 +1,13 @@
 // The audio-adapter path on a fake adapter that plays on a thread of its
-// own, the video feed on a fake engine, and the pure pass and frame rules.
+// own: samples, music streams and modules, the video feed on a fake engine;
+// a custom stream's queue between two threads; the pure pass and frame rules.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -16,11 +19,17 @@
 #include "media/sound/audio_adapter.h"
 #include "media/sound/audio_channels.h"
 #include "media/sound/channel_seams.h"
+#include "media/sound/custom_stream.h"
+#include "media/sound/module_player.h"
+#include "media/sound/music_channels.h"
+#include "media/sound/music_record.h"
 #include "media/sound/sample_channels.h"
 #include "media/sound/sample_data.h"
 #include "media/sound/video_audio.h"
 #include "platform/sound_events.h"
 #include "platform/worker.h"
+#include "support/applet_run.h"
+#include "media/sound/sound_stream.h"
 
 namespace {
 
@@ -304,6 +313,171 @@ TEST_F(AudioAdapterTest, AVideoFeedQueuesBlocksAndPlaysZerosWhenEmpty)
   ASSERT_EQ(channel_query(request.channel, &kind, &object), ERR_NONE);
   EXPECT_EQ(kind, CHANNEL_HOLDS_NOTHING);
   video_channel_seams().read_audio = nullptr;
+}
+
+// A mono 16-bit WAVE at rate whose frame i holds i % 30000 + 1.
+std::string ramp_wave(const std::string& path, int32_t rate, int32_t frames)
+{
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string data;
+  for (int32_t i = 0; i < frames; i++) data += le16(static_cast<uint32_t>(i % 30000 + 1));
+  std::string w = "RIFF" + le32(36 + uint32_t(data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) +
+                  le32(uint32_t(rate)) + le32(uint32_t(rate) * 2) + le16(2) + le16(16) + "data" +
+                  le32(uint32_t(data.size())) + data;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(w.data(), 1, w.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+class AdapterMusic : public AudioAdapterTest {
+ protected:
+  void SetUp() override
+  {
+    AudioAdapterTest::SetUp();
+    std::string tmpl = "/tmp/pm_adapter_music_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    music_install();
+  }
+  void TearDown() override
+  {
+    music_free_all(vm_);
+    AudioAdapterTest::TearDown();
+    std::filesystem::remove_all(dir_);
+  }
+  MusicRecord* open(const std::string& path)
+  {
+    MusicSource source{};
+    EXPECT_EQ(music_stream_open(path.c_str(), nullptr, nullptr, 0, &source), ERR_NONE) << path;
+    return music_record_add(ObjectRef{1, nullptr}, false, path.c_str(), &source, "");
+  }
+  // The music's channel, reaped until it is free (at most three seconds).
+  bool reaped_within_seconds()
+  {
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+      channel_reap_finished();
+      if (fake_.freed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  std::string dir_;
+};
+
+TEST_F(AdapterMusic, AStreamUnderASecondPlaysOnceEndsAndReadsStopped)
+{
+  install();
+  sound_set_wish(WISH_MUSIC_END, 1);
+  MusicRecord* m = open(ramp_wave(dir_ + "/short.wav", 8000, 2400));
+  m->times = 1;
+  ASSERT_EQ(music_start(vm_, m), ERR_NONE);
+  ASSERT_EQ(fake_.allocs.size(), 1u);
+  EXPECT_EQ(fake_.allocs[0].format, SAMPLEFMT_MONO16);
+  EXPECT_EQ(fake_.allocs[0].frequency, 8000);
+  std::vector<int16_t> out(3000, -1);
+  EXPECT_EQ(g_fake->pull(nullptr, nullptr, out.data(), 1000, g_fake->user), 1000);
+  EXPECT_EQ(g_fake->pull(nullptr, nullptr, out.data() + 1000, 2000, g_fake->user), 1400) << "the frames once";
+  for (int i = 0; i < 2400; i++) ASSERT_EQ(out[i], i + 1) << i;
+  EXPECT_EQ(g_fake->pull(nullptr, nullptr, out.data(), 100, g_fake->user), 0);
+  EXPECT_EQ(take_events(), (std::vector<Event>{{SOUND_EVENT_MUSIC_END, 0, 0}}));
+  music_channels_refresh();
+  EXPECT_EQ(m->state, MUSIC_STOPPED) << "an ended stream reads stopped";
+  EXPECT_EQ(fake_.freed, 0) << "while the adapter plays out its last second";
+  EXPECT_TRUE(reaped_within_seconds());
+}
+
+TEST_F(AdapterMusic, TwoPassesOfALongerStreamComeThroughTheServerThread)
+{
+  install();
+  MusicRecord* m = open(ramp_wave(dir_ + "/long.wav", 8000, 20000));
+  m->times = 2;
+  ASSERT_EQ(music_start(vm_, m), ERR_NONE);
+  // A card that pulls in real time's blocks while the server refills.
+  std::vector<int16_t> got;
+  std::thread card([&] {
+    std::vector<int16_t> block(512);
+    for (;;) {
+      const int32_t n = g_fake->pull(nullptr, nullptr, block.data(), 512, g_fake->user);
+      got.insert(got.end(), block.begin(), block.begin() + n);
+      if (n < 512) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  card.join();
+  // Both passes end on a half's boundary: the final half holds one silent frame.
+  ASSERT_EQ(got.size(), 40001u);
+  for (size_t i = 0; i < 40000; i++) ASSERT_EQ(got[i], int16_t(i % 20000 % 30000 + 1)) << i;
+  EXPECT_EQ(got[40000], 0);
+  EXPECT_TRUE(reaped_within_seconds());
+  EXPECT_EQ(m->state, MUSIC_STOPPED);
+}
+
+TEST_F(AdapterMusic, AModuleRendersByPull)
+{
+  pm_test::RunResult r = pm_test::run_in(dir_, "/usr/bin/python3 " +
+                                                   pm_test::quote(pm_test::source_dir() +
+                                                                  "/tests/media/sound/make_modules.py") + " .");
+  ASSERT_EQ(r.status, 0) << r.err;
+  install();
+  MusicRecord* m = open(dir_ + "/envelope.mod");
+  ASSERT_EQ(m->kind, MUSIC_MODULE);
+  ASSERT_EQ(music_start(vm_, m), ERR_NONE);
+  ASSERT_EQ(fake_.allocs.size(), 1u);
+  EXPECT_EQ(fake_.allocs[0].format, SAMPLEFMT_STEREO16);
+  EXPECT_EQ(fake_.allocs[0].frequency, 48000);
+  // The same module rendered on its own.
+  std::vector<uint64_t> block((module_init(nullptr, m->module_data, m->module_bytes, 48000) + 7) / 8);
+  auto* alone = reinterpret_cast<ModuleState*>(block.data());
+  ASSERT_EQ(module_init(alone, m->module_data, m->module_bytes, 48000), 1u);
+  std::vector<int16_t> pulled(2 * 48000), want(2 * 48000);
+  for (int at = 0; at < 48000; at += 1200)
+    ASSERT_EQ(g_fake->pull(nullptr, nullptr, pulled.data() + 2 * at, 1200, g_fake->user), 1200);
+  module_render(alone, want.data(), 48000);
+  EXPECT_EQ(pulled, want);
+  EXPECT_GE(music_module_position(m, 1, 0), 1) << "the row of a module on a channel";
+  ASSERT_EQ(music_stop(vm_, m, 0), ERR_NONE);
+  EXPECT_EQ(fake_.freed, 1);
+  EXPECT_EQ(music_module_position(m, 1, 0), -1) << "no channel plays it";
+  EXPECT_EQ(module_position(m->module, 1, 0), 0) << "a stop starts it again from the top";
+}
+
+// The custom stream's queue filled on this thread while another reads it
+// as a channel's reader does (ThreadSanitizer in CI).
+TEST(CustomStream, AReaderSeesAContinuousRampWhileTheScriptFills)
+{
+  SoundStream* stream = nullptr;
+  ASSERT_EQ(custom_stream_create(8000, SAMPLEFMT_MONO16, &stream), ERR_NONE);
+  CustomStream* c = stream->custom;
+  std::vector<int16_t> got;
+  std::thread reader([&] {
+    std::vector<int16_t> chunk(333);
+    for (;;) {
+      int end = 0;
+      const int64_t n = sound_stream_read(stream, chunk.data(), 333, &end);
+      for (int64_t i = 0; i < n; i++)
+        if (chunk[i]) got.push_back(chunk[i]);  // a dry queue reads as silence
+      if (end) return;
+      std::this_thread::yield();
+    }
+  });
+  int value = 1;
+  for (int node = 0; node < 200; node++) {
+    std::vector<int16_t> pcm(97);
+    for (int16_t& v : pcm) v = static_cast<int16_t>(value++);
+    ASSERT_EQ(custom_stream_append(c, reinterpret_cast<const uint8_t*>(pcm.data()), 97), ERR_NONE);
+  }
+  ASSERT_EQ(custom_stream_append(c, nullptr, 0), ERR_NONE);
+  reader.join();
+  ASSERT_EQ(got.size(), 200u * 97);
+  for (size_t i = 0; i < got.size(); i++) ASSERT_EQ(got[i], int16_t(i + 1)) << i;
+  EXPECT_EQ(c->supplied, 200 * 97);
+  int ended = 0;
+  EXPECT_EQ(custom_stream_queued(c, &ended), 0);
+  EXPECT_EQ(ended, 1);
+  sound_stream_close(stream);
 }
 
 TEST(SamplePasses, ATimeEndsOnTheWholePassThatHoldsIt)

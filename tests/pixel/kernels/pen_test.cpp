@@ -89,6 +89,47 @@ TEST(PenLine, FractionsWeighThePixelPairs) {
   EXPECT_EQ(t.level(6, 5), 128) << "equal end points: one pixel at the base level";
 }
 
+TEST(PenLine, APenOfColourAloneDrawsTheSameColours) {
+  // Without mask or alpha plane the pen skips its plots at level 0 and
+  // stores its colour at 255 (a whole run along an axis): the colours must
+  // be those of the general plot, here made to run by a mask target.
+  struct Case {
+    int x1, y1, x2, y2, base;
+    bool clip;
+  } cases[] = {
+      {0, 3, 17, 3, 255, false}, {4, 0, 4, 9, 255, false},  {17, 9, 0, 9, 255, false},
+      {0, 0, 17, 6, 255, false}, {2, 9, 7, 0, 255, false},  {0, 3, 17, 3, 128, false},
+      {1, 1, 15, 8, 90, false},  {-5, 4, 30, 4, 255, true}, {3, -5, 12, 20, 255, true},
+      {6, 6, 6, 6, 255, false},  {0, 9, 17, 9, 255, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " " + std::to_string(c.x2) + "," +
+                 std::to_string(c.y2) + " base " + std::to_string(c.base));
+    Target general(18, 10), plain(18, 10);
+    for (size_t i = 0; i < general.pixels.size(); i++)
+      general.pixels[i] = plain.pixels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    for (Target* t : {&general, &plain}) {
+      t->pen.alpha = nullptr;
+      t->pen.level = t->pen.base_level = c.base;
+      if (c.clip) t->pen.clip = 1, t->pen.clip_x = 2, t->pen.clip_y = 1, t->pen.clip_width = 12, t->pen.clip_height = 7;
+    }
+    general.pen.mask = general.mask.data(), general.pen.mask_modulo = general.mask_modulo;
+    general.pen.mask_mode = MASKVISIBLE;
+    pix_pen_line(&general.pen, c.x1, c.y1, c.x2, c.y2);
+    pix_pen_line(&plain.pen, c.x1, c.y1, c.x2, c.y2);
+    for (size_t i = 0; i < general.pixels.size(); i++)
+      ASSERT_EQ(plain.pixels[i] & 0xFFFFFF, general.pixels[i] & 0xFFFFFF)
+          << i % general.modulo << "," << i / general.modulo;
+    EXPECT_EQ(plain.pen.level, general.pen.level) << "the pen's level after the line";
+  }
+  // The run of a 16-bit target.
+  std::vector<uint16_t> buf(8 * 3, 0x1234);
+  PixelBuffer b{buf.data(), 8, 8, 3, 2, PIXFMT_RGB565};
+  pix_draw_line(b, 7, 1, 2, 1, 0xFFFFFF, 255);
+  for (int x = 0; x < 8; x++) EXPECT_EQ(buf[8 + x], x >= 2 ? 0xFFFF : 0x1234) << x;
+  EXPECT_EQ(buf[16 + 3], 0x1234) << "the row below keeps its pixels";
+}
+
 TEST(PenLine, NeverWritesOutsideTheTarget) {
   struct Case {
     const char* what;

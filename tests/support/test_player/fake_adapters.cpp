@@ -268,6 +268,21 @@ int main_loop(VmState*, AdapterMainCallback callback, void* user, int, void*)
   debug_print("AdapterMainLoop end %d\n", result);
   return result;
 }
+int begin_double_buffer(void* handle, const PluginTagItem* tags)
+{
+  debug_print("BeginDoubleBuffer(#%d)%s\n", id_of(handle), tags_text(tags, 0).c_str());
+  return 0;
+}
+int end_double_buffer(void* handle, const PluginTagItem* tags)
+{
+  debug_print("EndDoubleBuffer(#%d)%s\n", id_of(handle), tags_text(tags, 0).c_str());
+  return 0;
+}
+int flip(void* handle, const PluginTagItem* tags)
+{
+  debug_print("Flip(#%d)%s\n", id_of(handle), tags_text(tags, 0).c_str());
+  return 0;
+}
 int cls(void* handle, uint32_t colour, void*)
 {
   debug_print("Cls(#%d, 0x%08x)\n", id_of(handle), colour);
@@ -308,6 +323,9 @@ DisplayAdapterOps fake_ops()
   o.GrabScreenPixels = grab;
   o.FreeGrabScreenPixels = free_grab;
   o.AdapterMainLoop = main_loop;
+  o.BeginDoubleBuffer = begin_double_buffer;
+  o.EndDoubleBuffer = end_double_buffer;
+  o.Flip = flip;
   o.Cls = cls;
   return o;
 }
