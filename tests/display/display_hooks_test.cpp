@@ -45,6 +45,8 @@ int record(DisplayHook*, int event, void*, void* user)
 }
 
 // The display's own picture: a record without pixels is all hooks need.
+// The displays freed at the end leave their pictures to bgpics_free_all.
+std::vector<BgPicRecord*> g_pictures;
 ErrorCode picture_create(VmState*, ObjectRef, int w, int h, const FillStyle*, int, BgPicRecord** out)
 {
   auto* p = static_cast<BgPicRecord*>(mem_alloc(sizeof(BgPicRecord), 1));
@@ -52,10 +54,20 @@ ErrorCode picture_create(VmState*, ObjectRef, int w, int h, const FillStyle*, in
   p->cur_width = p->width = w;
   p->cur_height = p->height = h;
   p->transparent_color = NOTRANSPARENCY;
+  g_pictures.push_back(p);
   *out = p;
   return ERR_NONE;
 }
-void picture_free(VmState*, BgPicRecord* p) { mem_free(p); }
+void picture_free(VmState*, BgPicRecord* p)
+{
+  std::erase(g_pictures, p);
+  mem_free(p);
+}
+void pictures_free_all(VmState*)
+{
+  for (BgPicRecord* p : g_pictures) mem_free(p);
+  g_pictures.clear();
+}
 
 std::vector<uint32_t> g_fills;
 int fill(void*, int, int, int, int, uint32_t colour, uint32_t, void*)
@@ -76,6 +88,7 @@ class Hooks : public ::testing::Test {
     c = DisplayClient{};
     c.bgpic_create = picture_create;
     c.bgpic_free = picture_free;
+    c.bgpics_free_all = pictures_free_all;
     ASSERT_EQ(display_create(vm_, ObjectRef{1, nullptr}, 0, &d_), ERR_NONE);
     d_->ev.window_state = DISPSTATE_OPEN;
   }
