@@ -6,8 +6,8 @@
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "display/display_client.h"
-#include "display/display_hooks.h"
 #include "display/display_dispatch.h"
+#include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -111,27 +111,6 @@ ErrorCode layer_picture_size(VmState* vm, DisplayRecord* d, int w, int h, int sm
   return display_refresh(vm, d, 0);
 }
 
-}  // namespace
-
-namespace {
-
-ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags);
-
-}  // namespace
-
-ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
-{
-  HookSize before{}, after{};
-  display_hook_size(d, &before.width, &before.height);
-  ErrorCode code = apply_size(vm, d, x, y, w, h, smooth, flags);
-  display_hook_size(d, &after.width, &after.height);
-  if (!(flags & DAPPLY_NO_HOOKS) && (after.width != before.width || after.height != before.height))
-    display_hooks_run(d, HOOK_SIZE, &after);
-  return code;
-}
-
-namespace {
-
 ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
 {
   if (w < 1 || h < 1) return ERR_WRONGUSAGE;
@@ -203,6 +182,17 @@ ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, 
 }
 
 }  // namespace
+
+ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
+{
+  HookSize before{}, after{};
+  display_hook_size(d, &before.width, &before.height);
+  ErrorCode code = apply_size(vm, d, x, y, w, h, smooth, flags);
+  display_hook_size(d, &after.width, &after.height);
+  if (!(flags & DAPPLY_NO_HOOKS) && (after.width != before.width || after.height != before.height))
+    display_hooks_run(d, HOOK_SIZE, &after);
+  return code;
+}
 
 int cmd_change_display_size(VmState* s)
 {
