@@ -2,6 +2,7 @@
 
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
+#include "media/anim/anim_record.h"
 
 namespace {
 
@@ -50,4 +51,6 @@ void anim_layers_install()
   ops.render = bitmap_layer_render;
   layer_kind_register(OBJ_ANIM, ops);
   anim_layer_set_adder(add);
+  // Anims freed while shown live on as orphans until their last layer goes.
+  layer_purge_register(PURGE_ANIMS, purge_freed_anims);
 }

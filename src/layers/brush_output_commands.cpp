@@ -7,6 +7,7 @@
 #include "layers/blit_object.h"
 #include "layers/brush_commands.h"
 #include "layers/double_buffer.h"
+#include "layers/layer_commands.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_state.h"
 
@@ -53,8 +54,12 @@ namespace {
 int select_plane(VmState* s, int output_kind)
 {
   arg_check_count(s, 1, 3, 0, 0);
-  const ObjectRef ref = arg_ref(s, 1);
   const int type = arg_opt_int(s, 2, OBJ_BRUSH);
+  ObjectRef ref{0, nullptr};
+  if (type != OBJ_LAYER)
+    ref = arg_ref(s, 1);
+  else if (ErrorCode code = layer_select_plane_arg(s, 1, &ref.id))
+    return code;
   if (type == OBJ_ANIM && arg_is_absent(s, 3)) return ERR_MISSINGPARAMTR;
   const int frame = arg_opt_int(s, 3, 0);
   return select_output(s, type, ref, output_kind, frame, SELMODE_NORMAL, 0);

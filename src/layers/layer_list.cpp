@@ -231,6 +231,8 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
       if (filters_any_enabled(l->filters) && !l->base->filtered_bitmap) layer_apply_filters(s, l, l->base, 1);
     }
     async_draw_notify(ADEV_LAYER_REPLACED, replaced);
+    if (const LayerKindOps* ops = layer_kind_ops(static_cast<int>(replaced->kind)); ops && ops->replaced)
+      ops->replaced(s, replaced, l);
     const int purge = layer_kind_purge_bit(static_cast<int>(replaced->kind));
     free_record(s, p, replaced, 1);
     purge_freed_objects(s, purge);
@@ -386,7 +388,9 @@ int layer_index_by_name(const BgPicRecord* p, const char* name)
   return 0;
 }
 
-ErrorCode layer_arg_index(VmState* s, int arg, int* out)
+ErrorCode layer_arg_index(VmState* s, int arg, int* out) { return layer_arg_index_of(s, arg, current_bgpic(), out); }
+
+ErrorCode layer_arg_index_of(VmState* s, int arg, const BgPicRecord* p, int* out)
 {
   const int type = vm_type(s, arg);
   if (type == VM_TNUMBER) {
@@ -395,7 +399,7 @@ ErrorCode layer_arg_index(VmState* s, int arg, int* out)
   }
   if (type == VM_TSTRING) {
     const char* name = vm_to_string(s, arg);
-    if ((*out = layer_index_by_name(current_bgpic(), name)) > 0) return ERR_NONE;
+    if ((*out = p ? layer_index_by_name(p, name) : 0) > 0) return ERR_NONE;
     set_error_arg_string(name);
     return ERR_FINDLAYER;
   }

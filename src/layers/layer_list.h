@@ -112,6 +112,8 @@ int layer_index_by_name(const BgPicRecord* p, const char* name);
 // name of the current picture (ERR_FINDLAYER with the name); any other
 // type ERR_STRORNUM with the argument's index.
 ErrorCode layer_arg_index(VmState* s, int arg, int* out);
+// The same with the name looked up in p.
+ErrorCode layer_arg_index_of(VmState* s, int arg, const BgPicRecord* p, int* out);
 // One layer per call: a number is a position (ERR_LAYERRANGE when there is
 // none); a string names a layer, or else a group, whose members come one
 // per call in list order: *running (0 at the start) holds the list index

@@ -235,6 +235,9 @@ struct LayerKindOps {
   // lookup; the finder's error. NULL: no such object (ERR_WRONGUSAGE).
   ErrorCode (*object_size)(VmState* s, ObjectRef ref, int lookup, int* width, int* height, int* frame_width,
                            int* frame_height);
+  // The layer record showing the object was made again (a replace): the
+  // object's player follows the new record. NULL: nothing follows layers.
+  void (*replaced)(VmState* s, const pmLayer* old_layer, pmLayer* new_layer);
 };
 // Registers the ops of kind (a copy is kept). Bitmap kinds and shapes are
 // registered from the start.

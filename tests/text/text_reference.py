@@ -1181,7 +1181,21 @@ def set_native_plain():
             if c['style']['flags'] == NORMAL and not c.get('scale') and not c.get('brush')]
 
 
-SETS = {'plain': set_plain, 'faces': set_faces, 'effects': set_effects, 'bitmap': set_bitmap, 'layout': set_layout,
+def set_objects():
+    """Text objects displayed into a brush: as made, and scaled by
+    ScaleTextObject, which renders the text again at the scale."""
+    vera = 'Bitstream Vera Sans'
+    out = []
+    for scale in (0, 2):
+        kw = {'cmd': 'object', 'scale': scale} if scale else {'cmd': 'object'}
+        out.append(case(vera, 20, 0, style(ANTIALIAS), 'Scaled twice', **kw))
+        out.append(case(vera, 20, 0, style(EDGE | ANTIALIAS, edge=(0xFF2000, 2)), 'Edged AV', **kw))
+        out.append(case(vera, 13, 0, style(ANTIALIAS), 'A paragraph of words wrapped', wrap=90, **kw))
+        out.append(case(vera, 20, 0, style(ITALIC), 'Plain italic', align=CENTER, **kw))
+    return out
+
+
+SETS = {'objects': set_objects, 'plain': set_plain, 'faces': set_faces, 'effects': set_effects, 'bitmap': set_bitmap, 'layout': set_layout,
         'display': set_display, 'native': set_native, 'native_plain': set_native_plain,
         'linked': set_linked}
 
@@ -1229,6 +1243,11 @@ def draw_lines(c):
             lines.append('AddTab(%s)' % ', '.join(map(str, pr['tabs'])))
         return lines + ['Print(%s)' % tl_string(data)]
     opts = 'align = %d, wordwrap = %d, encoding = %d' % (c.get('align', LEFT), c.get('wrap', 0), enc)
+    if c['cmd'] == 'object':
+        lines = ['CreateTextObject(9, %s, {%s})' % (tl_string(data), opts)]
+        if c.get('scale'):
+            lines.append("ScaleTextObject(9, '%d%%', '%d%%')" % (100 * c['scale'], 100 * c['scale']))
+        return lines + ['DisplayTextObject(9, %d, %d)' % (c['x'], c['y'])]
     if c.get('wrap_table') is not None:
         opts += ', wordwraptable = {%s}' % ', '.join(map(str, c['wrap_table']))
     if c.get('scale'):
@@ -1290,7 +1309,7 @@ def write(set_name, folder, dpi):
             continue
         if c.get('brush'):
             w, h = c['brush']
-        elif c['target'] != 'display' and c['cmd'] == 'textout':
+        elif c['target'] != 'display' and c['cmd'] in ('textout', 'object'):
             p0, x0, y0, _ = model(dict(c, x=0, y=0), fonts, dpi)
             c['x'], c['y'] = 4 - x0, 4 - y0
             w, h = p0.w + 8, p0.h + 8

@@ -72,8 +72,9 @@ void withdraw(void* user)
 void ended(void* user)
 {
   auto* p = static_cast<NativePlayer*>(user);
-  sound_event_post(SOUND_EVENT_VIDEO_END, p->ref, 0, 0, 0, 1);
+  // The state first: the script's OnVideoEnd sees the video ended.
   if (NativePlayerStateHook hook = g_state_hook.load()) hook(p, 4);
+  sound_event_post(SOUND_EVENT_VIDEO_END, p->ref, 0, 0, 0, 1);
 }
 
 ErrorCode open_reading(const NativePlayer* p, FileHandle** out)
