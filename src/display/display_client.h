@@ -133,9 +133,6 @@ struct DisplayClient {
   void (*videos_redraw)(VmState* vm, DisplayRecord* d);
   // The videos' geometry after the display's scale changed.
   void (*videos_rescale)(VmState* vm, DisplayRecord* d);
-  // A 1-bit mask of the display's size, set where videos play directly on
-  // it (what display hooks must not mirror), or NULL when none do.
-  BitmapHandle* (*videos_mask)(DisplayRecord* d);
   // Stops every video that plays on the display (their threads end before
   // this returns): the display goes away.
   void (*videos_stop)(VmState* vm, DisplayRecord* d);

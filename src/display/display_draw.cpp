@@ -81,7 +81,10 @@ void run_blit_hooks(DisplayRecord* d, const BitmapHandle* src, int sx, int sy, i
     b.format = lock.format;
   }
   const DisplayClient& c = display_client();
-  BitmapHandle* videos = !(flags & DBLIT_NO_VIDEO_MASK) && c.videos_mask ? c.videos_mask(d) : nullptr;
+  // The mask has the display's size: the videos' rectangles are in its coordinates.
+  BitmapHandle* videos = !(flags & DBLIT_NO_VIDEO_MASK) && c.videos_mask_for_display && d->base_buffer
+                             ? c.videos_mask_for_display(d->base_buffer, d)
+                             : nullptr;
   BitmapLock mask_lock{};
   if (videos && bitmap_lock(videos, BMLOCK_READ_ONLY, &mask_lock)) {
     b.video_mask = static_cast<const uint8_t*>(mask_lock.pixels);
