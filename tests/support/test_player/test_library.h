@@ -12,6 +12,14 @@ struct CommandTable;
 extern const CommandTable kAsyncOwnerCommands[];
 // text_paths.cpp: the text renderer's direct path switched off and counted.
 extern const CommandTable kTextPathCommands[];
+// fake_adapters.cpp: a fake display adapter and requester adapter, chosen
+// by the environment and installed as plug-ins install themselves.
+extern const CommandTable kFakeAdapterCommands[];
+ErrorCode fake_adapters_install(VmState* vm);
+// hook_commands.cpp: display hooks that print what they see.
+extern const CommandTable kHookCommands[];
+// After the player has shut down: the hooks are removed once more.
+void hook_commands_shutdown();
 
-// Registers every part's commands as globals.
+// Registers every part's commands as globals and installs the adapters.
 ErrorCode test_library_open(VmState* vm);
