@@ -62,13 +62,17 @@ inline const uint32_t* jump_target(const uint32_t* pc, uint32_t j) {
   return pc + static_cast<ptrdiff_t>((j >> VM_POS_J) & VM_MAXARG_J) - VM_JUMP_BIAS;
 }
 
+// pc + vm_get_sbx(i), the same way.
+inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
+  return pc + static_cast<ptrdiff_t>((i >> VM_POS_BX) & VM_MAXARG_BX) - VM_MAXARG_SBX;
+}
+
 }  // namespace
 
 VmValue* vm_execute(VmState* s) {
   const int entry = frame_index(s);
   const uint32_t* pc = nullptr;
   VmScriptClosure* cl;
-  VmProto* p;
   const VmValue* k;
   VmValue* base;
 
@@ -151,6 +155,10 @@ VmValue* vm_execute(VmState* s) {
   uint32_t i = 0;
   int trap = 0;
   int nested = 0;  // script frames this run entered above its first one
+  // How a native callee ended (vm_precall's answer), for native_done.
+  int nkind = 0;
+  VmValue* nfirst = nullptr;
+  ErrorCode ncode = 0;
   VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
   // Indexed by the instruction's low byte: the opcode and two bits of C, so
   // the 64 labels repeat four times (a byte load needs no mask).
@@ -199,8 +207,7 @@ retframe : {
   ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
   pc = ci->saved_pc;
   cl = static_cast<VmScriptClosure*>(val_closure(s->base - 1));
-  p = cl->proto;
-  k = p->k;
+  k = cl->proto->k;
   base = s->base;
 }
   DISPATCH_CHECKED();
@@ -220,7 +227,7 @@ attention:
     // Requested from another thread between two instructions: tracing starts
     // as after installing, this instruction counting as seen, except that a
     // function's first instruction is a new line.
-    const bool first = pc == p->code;
+    const bool first = pc == cl->proto->code;
     trap = vm_hook_arm(s, first ? pc : pc + 1);
     SET_DISP();
     if (!first) {
@@ -230,12 +237,13 @@ attention:
   }
   i = *pc++;
   if ((s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) == VM_MASK_LINE && s->hook_init &&
-      p->size_lineinfo >= p->size_code) {
+      cl->proto->size_lineinfo >= cl->proto->size_code) {
     // Line tracing alone, as the player runs scripts, what vm_hook_trace_exec
     // does: the hook runs when the position is not after the saved one (a
     // jump back, a function's first instruction) or the line differs from
     // the saved position's line; then the position is saved.
     const uint32_t* saved = s->ci->saved_pc;
+    const VmProto* p = cl->proto;
     const uint32_t* code = p->code;
     const int line = p->lineinfo[pc - code - 1];
     if (!(pc > saved && saved > code && line == p->lineinfo[saved - code - 1]))
@@ -466,29 +474,77 @@ attention:
     const int b = vm_get_b(i);
     if (b != 0) s->top = ra + b;
     else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
-    VmCallSite = static_cast<int>(pc - p->code);
     goto call_out;
   }
   CASE(CALL) {
     // CALL and CALL_CODE.
     VmValue* ra = RA();
     const int b = vm_get_b(i);
-    VmValue* top = s->top;
-    if (b != 0) top = ra + b;
-    else if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
-    VmCallSite = static_cast<int>(pc - p->code);
-    if (val_is_function(ra) && !val_closure(ra)->is_native && !(s->hook_mask & VM_MASK_CALL)) {
+    VmValue* top = ra + b;
+    if (b == 0) {
+      top = s->top;
+      if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
+    }
+    if (val_is_function(ra) && val_closure(ra)->is_native) {
+      // A plain CALL of a native function with room for its slots and its
+      // frame, no call or return hook, no call trace and no command hooks:
+      // what vm_precall and vm_poscall do, with one call out.
+      if (vm_get_op(i) == VmOp::CALL && !(s->hook_mask & (VM_MASK_CALL | VM_MASK_RETURN)) &&
+          !vm_trace_native_calls && !vm_command_hooks_on && top + VM_MIN_NATIVE_STACK < s->stack_last &&
+          s->ci != s->end_ci) {
+        VmCallFrame* ci = s->ci;
+        SAVEPC();
+        ci->saved_pc = pc;
+        VmCallSite = static_cast<int>(pc - cl->proto->code);
+        ci++;
+        s->ci = ci;
+        s->base = ci->base = ra + 1;
+        ci->top = top + VM_MIN_NATIVE_STACK;
+        ci->state = VM_CI_NATIVE;
+        ci->pc_ref = nullptr;
+        ci->saved_pc = nullptr;
+        ci->tailcalls = 0;
+        s->top = top;
+        const VmNativeFunction fn = static_cast<VmNativeClosure*>(val_closure(ra))->fn;
+        if (fn != vm_get_last_error_command) err_set_last_error(0);
+        const int r = fn(s);
+        // The slot and frame arrays may have moved.
+        if (static_cast<unsigned>(r) > 999u) {
+          nkind = vm_native_result(s, r, &nfirst, &ncode, 0);
+          goto native_done;
+        }
+        const int avail = static_cast<int>(s->top - s->base);
+        nfirst = s->top - (r < avail ? r : avail);
+        nkind = VM_PRECALL_RESULTS;
+        const int c = vm_get_c(i);
+        if ((c != 1 && c != 2) || (s->hook_mask & VM_MASK_RETURN)) goto native_done;
+        // vm_poscall for no result or one.
+        if (s->g->gosub_top > 0) vm_gosub_drop(s, frame_index(s));
+        ci = s->ci - 1;
+        VmValue* const res = s->base - 1;
+        if (c == 2) {
+          if (nfirst < s->top) *res = *nfirst;
+          else val_set_nil(res);
+        }
+        s->ci = ci;
+        base = s->base = ci->base;
+        s->top = ci->top;
+        RELOAD_TRAP();
+        DISPATCH();
+      }
+    } else if (val_is_function(ra) && !(s->hook_mask & VM_MASK_CALL)) {
       // A script callee with room for its registers and its frame: what
       // vm_precall does, without the call out of the loop.
-      VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
+      VmScriptClosure* ncl = static_cast<VmScriptClosure*>(val_closure(ra));
+      VmProto* np = ncl->proto;
       VmCallFrame* caller = s->ci;
-      if (!np->is_vararg && top + np->max_stack < s->stack_last && caller != s->end_ci) {
+      VmValue* ntop = ra + 1 + np->max_stack;
+      if (!np->is_vararg && ntop < s->stack_last && caller != s->end_ci) {
         caller->saved_pc = pc;
         caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
         VmCallFrame* ci = caller + 1;
         s->ci = ci;
         base = ra + 1;
-        VmValue* ntop = base + np->max_stack;
         s->base = ci->base = base;
         ci->top = ntop;
         ci->saved_pc = np->code;
@@ -499,13 +555,20 @@ attention:
         VmValue* v = base + np->num_params;
         if (top < v) v = top;
         static_assert(VM_TNIL == 0, "a nil slot is all zero bytes");
-        // Two slots per round, each nil with one 16-byte store: the slot past
-        // the frame's top is free and within the array (room was checked).
-        for (; v < ntop; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+        // Two slots per round, each nil with one 16-byte store; the last
+        // round ends at the frame's top, overlapping the one before when the
+        // count is odd (a slot past the top may be a live register of the
+        // caller, whose frame can reach above the callee's).
+        VmValue* const last = ntop - 2;
+        if (v <= last) {
+          for (; v < last; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+          std::memset(static_cast<void*>(last), 0, 2 * sizeof(VmValue));
+        } else if (v < ntop) {
+          val_set_nil(v);
+        }
         s->top = ntop;
         nested++;
-        cl = static_cast<VmScriptClosure*>(val_closure(ra));
-        p = np;
+        cl = ncl;
         k = np->k;
         pc = np->code;
         DISPATCH_CHECKED();
@@ -518,13 +581,15 @@ attention:
     // vararg callees, tail calls, call hooks, slots or frames to grow.
     const VmOp op = vm_get_op(i);
     VmValue* ra = RA();
-    const int nresults = vm_get_c(i) - 1;
-    VmValue* first = nullptr;
-    ErrorCode code = 0;
     const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
+    // Only native code reads the call site (label events), and every native
+    // callee is called from here or from the inline native call.
+    VmCallSite = static_cast<int>(pc - cl->proto->code);
     SAVEPC();
-    const int kind = vm_precall(s, ra, &first, &code, deliver);
-    if (kind == VM_PRECALL_SCRIPT) {
+    nfirst = nullptr;
+    ncode = 0;
+    nkind = vm_precall(s, ra, &nfirst, &ncode, deliver);
+    if (nkind == VM_PRECALL_SCRIPT) {
       if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
         nested++;
         VmCallFrame* caller = s->ci - 1;
@@ -549,18 +614,23 @@ attention:
       }
       goto callentry;
     }
-    vm_poscall(s, nresults, first);
+  }
+  native_done : {
+    // A native callee ran: nkind, nfirst and ncode say how it ended.
+    const int nresults = vm_get_c(i) - 1;
+    vm_poscall(s, nresults, nfirst);
     if (nresults >= 0) s->top = s->ci->top;
     base = s->base;
     RELOAD_TRAP();
-    if (kind == VM_PRECALL_ERROR) {
+    if (nkind == VM_PRECALL_ERROR) {
       // Raises, or keeps the code for GetLastError and lets the script go on.
-      PROTECT(command_failure(s, code));
-    } else if (kind == VM_PRECALL_JUMP) {
+      PROTECT(command_failure(s, ncode));
+    } else if (nkind == VM_PRECALL_JUMP) {
+      const VmProto* p = cl->proto;
       const int here = static_cast<int>(pc - p->code);
       const int64_t target = static_cast<int64_t>(here) + VmJumpDistance;
       if (target < 0 || target >= p->size_code) RAISE(ERR_FUNCJMP);
-      if (code == -1) {
+      if (ncode == -1) {
         vm_gosub_push(s, pc);
       } else {
         // Back to the instruction before the call: it and the call run again.
@@ -573,6 +643,34 @@ attention:
   }
   CASE(RETURN) {
     VmValue* ra = RA();
+    // The compiler's return of one value (B = 2, C = 0) to a script caller
+    // that keeps one result or all of them, with no return hook: the result
+    // is moved without the loops, and the caller's frame is taken up again
+    // from what is at hand.
+    constexpr uint32_t bc_mask = (VM_MAXARG_B << VM_POS_B) | (VM_MAXARG_C << VM_POS_C);
+    if ((i & bc_mask) == (2u << VM_POS_B) && nested != 0 && !(s->hook_mask & VM_MASK_RETURN)) {
+      VmCallFrame* const caller = s->ci - 1;
+      // C of the calling instruction: 2 keeps one result, 0 all of them.
+      const uint32_t caller_c = (caller->saved_pc[-1] >> VM_POS_C) & VM_MAXARG_C;
+      if ((caller_c & ~2u) == 0) {
+        // The open cells are listed highest slot first.
+        if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
+        if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
+        nested--;
+        VmValue* const res = base - 1;
+        *res = *ra;
+        s->ci = caller;
+        base = caller->base;
+        s->base = base;
+        s->top = caller_c != 0 ? caller->top : res + 1;
+        // As at retframe: the saved position stays valid for the line tracing.
+        caller->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
+        pc = caller->saved_pc;
+        cl = static_cast<VmScriptClosure*>(val_closure(base - 1));
+        k = cl->proto->k;
+        DISPATCH();
+      }
+    }
     if (vm_get_c(i) == 1) {
       // Return from a gosub of this frame.
       VmGlobal* g = s->g;
@@ -634,17 +732,21 @@ attention:
   }
   CASE(FOR_STEP) {
     VmValue* ra = RA();
-    if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2))
-      RAISE(ERR_VALUEEXPECTED);
-    const double step = val_num(ra + 2);
-    const double idx = val_num(ra) + step;
-    const double limit = val_num(ra + 1);
-    if (step > 0 ? idx <= limit : idx >= limit) {
-      pc += vm_get_sbx(i);
-      val_set_number(ra, idx);
-      DISPATCH_CHECKED();
+    if (__builtin_expect(!val_is_number(ra) || !val_is_number(ra + 1) || !val_is_number(ra + 2), 0)) {
+      // Limit and step of another type are converted in place once.
+      if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2)) RAISE(ERR_VALUEEXPECTED);
     }
-    DISPATCH();
+    const double step = ra[2].v.n;
+    const double idx = ra[0].v.n + step;
+    const double limit = ra[1].v.n;
+    if (step > 0) {
+      if (!(idx <= limit)) DISPATCH();
+    } else if (!(idx >= limit)) {
+      DISPATCH();
+    }
+    ra->v.n = idx;  // a number already: the tag stays
+    pc = sbx_target(pc, i);
+    DISPATCH_CHECKED();
   }
   CASE(FOR_IN_STEP) {
     const int c = vm_get_c(i);
@@ -706,7 +808,7 @@ attention:
     DISPATCH();
   }
   CASE(CLOSURE) {
-    VmProto* np = p->p[vm_get_bx(i)];
+    VmProto* np = cl->proto->p[vm_get_bx(i)];
     const int nup = np->nups;
     SAVEPC();
     VmScriptClosure* ncl = vm_closure_new_script(s, nup, &cl->env);
