@@ -49,10 +49,13 @@ inline bool for_operand(VmValue* slot) {
 
 // The B and C fields times the size of a value.
 static_assert(sizeof(VmValue) == 16 && VM_POS_B >= 4 && VM_POS_C >= 4, "fields decoded as byte offsets");
-inline uint32_t byte_b(uint32_t i) { return (i >> (VM_POS_B - 4)) & (VM_MAXARG_B << 4); }
-inline uint32_t byte_c(uint32_t i) { return (i >> (VM_POS_C - 4)) & (VM_MAXARG_C << 4); }
+// In 64 bits, so that the offset needs no zero-extension before the address
+// arithmetic.
+inline uint64_t byte_a(uint64_t i) { return (i >> (VM_POS_A - 4)) & (VM_MAXARG_A << 4); }
+inline uint64_t byte_b(uint64_t i) { return (i >> (VM_POS_B - 4)) & (VM_MAXARG_B << 4); }
+inline uint64_t byte_c(uint64_t i) { return (i >> (VM_POS_C - 4)) & (VM_MAXARG_C << 4); }
 template <class T>
-inline T* slot_at(T* base, uint32_t bytes) {
+inline T* slot_at(T* base, uint64_t bytes) {
   return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(base) + bytes);
 }
 
@@ -69,14 +72,23 @@ inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
 
 }  // namespace
 
-VmValue* vm_execute(VmState* s) {
+// Every handler ends in its own dispatch: GCC would otherwise merge their
+// identical tails into one, an extra jump per instruction and one indirect
+// jump for the branch predictor to guess every opcode at.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping")))
+#else
+#define PM_OWN_DISPATCH
+#endif
+
+PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
   const int entry = frame_index(s);
   const uint32_t* pc = nullptr;
   VmScriptClosure* cl;
   const VmValue* k;
   VmValue* base;
 
-#define RA() (base + vm_get_a(i))
+#define RA() slot_at(base, byte_a(i))
 // B and C are decoded as byte offsets (shifted 4 bits less and masked), so
 // the slot is one addition and a constant one displaced load.
 #define RB() slot_at(base, byte_b(i))
@@ -152,7 +164,7 @@ VmValue* vm_execute(VmState* s) {
   }
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
-  uint32_t i = 0;
+  uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
   int trap = 0;
   int nested = 0;  // script frames this run entered above its first one
   // How a native callee ended (vm_precall's answer), for native_done.
@@ -561,8 +573,9 @@ attention:
         // caller, whose frame can reach above the callee's).
         VmValue* const last = ntop - 2;
         if (v <= last) {
-          for (; v < last; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+          std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
           std::memset(static_cast<void*>(last), 0, 2 * sizeof(VmValue));
+          for (v += 2; v < last; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
         } else if (v < ntop) {
           val_set_nil(v);
         }
