@@ -47,6 +47,12 @@ inline bool for_operand(VmValue* slot) {
   return true;
 }
 
+// FOR_STEP's operands when one is not a number: limit and step converted in
+// place; false when the index is no number or limit or step cannot be one.
+[[gnu::noinline]] bool for_operands(VmValue* ra) {
+  return val_is_number(ra) && for_operand(ra + 1) && for_operand(ra + 2);
+}
+
 // The B and C fields times the size of a value.
 static_assert(sizeof(VmValue) == 16 && VM_POS_B >= 4 && VM_POS_C >= 4, "fields decoded as byte offsets");
 // In 64 bits, so that the offset needs no zero-extension before the address
@@ -330,12 +336,10 @@ attention:
     if (val_is_table(rb)) {
       VmTable* t = val_table(rb);
       const VmValue* v;
-      if (val_is_string(rc)) {
-        v = vmtab_find_str(t, val_str(rc));
-      } else {
-        v = val_is_number(rc) ? vmtab_array_slot(t, val_num(rc)) : nullptr;
-        if (!v) v = vmtab_get(t, rc);
-      }
+      VmValue* slot;
+      if (val_is_string(rc)) v = vmtab_find_str(t, val_str(rc));
+      else if (val_is_number(rc)) v = vmtab_array_slot(t, val_num(rc), &slot) ? slot : vmtab_get(t, rc);
+      else v = vmtab_get(t, rc);
       if (!val_is_nil(v)) {
         *RA() = *v;
         DISPATCH();
@@ -351,12 +355,10 @@ attention:
     if (val_is_table(ra)) {
       VmTable* t = val_table(ra);
       const VmValue* v;
-      if (val_is_string(rb)) {
-        v = vmtab_find_str(t, val_str(rb));
-      } else {
-        v = val_is_number(rb) ? vmtab_array_slot(t, val_num(rb)) : nullptr;
-        if (!v) v = vmtab_get(t, rb);
-      }
+      VmValue* slot;
+      if (val_is_string(rb)) v = vmtab_find_str(t, val_str(rb));
+      else if (val_is_number(rb)) v = vmtab_array_slot(t, val_num(rb), &slot) ? slot : vmtab_get(t, rb);
+      else v = vmtab_get(t, rb);
       if (!val_is_nil(v)) {
         // An existing key: a raw write, no event is consulted.
         *const_cast<VmValue*>(v) = *rc;
@@ -746,8 +748,7 @@ attention:
   CASE(FOR_STEP) {
     VmValue* ra = RA();
     if (__builtin_expect(!val_is_number(ra) || !val_is_number(ra + 1) || !val_is_number(ra + 2), 0)) {
-      // Limit and step of another type are converted in place once.
-      if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2)) RAISE(ERR_VALUEEXPECTED);
+      if (!for_operands(ra)) RAISE(ERR_VALUEEXPECTED);
     }
     const double step = ra[2].v.n;
     const double idx = ra[0].v.n + step;

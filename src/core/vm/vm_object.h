@@ -328,20 +328,21 @@ inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
     if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
   return &vm_nil_value;
 }
-// The array slot of a number key 1 .. array size with an integer value, or
-// NULL (every other key lives in the hash part).
-inline VmValue* vmtab_array_slot(const VmTable* t, double d) {
+// The array slot of a number key 1 .. array size with an integer value in
+// *slot, or false (every other key lives in the hash part).
+inline bool vmtab_array_slot(const VmTable* t, double d, VmValue** slot) {
 #if defined(__SSE2__)
   // The truncating conversion gives INT64_MIN for NaN and out-of-range
   // numbers, so one unsigned comparison checks 1 .. array size.
   const int64_t k = _mm_cvttsd_si64(_mm_set_sd(d));
-  if (static_cast<uint64_t>(k) - 1u >= static_cast<uint64_t>(t->array_size)) return nullptr;
-  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
+  if (static_cast<uint64_t>(k) - 1u >= static_cast<uint64_t>(t->array_size)) return false;
 #else
-  if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return nullptr;
+  if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return false;
   const int k = static_cast<int>(d);
-  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
 #endif
+  if (static_cast<double>(k) != d) return false;
+  *slot = &t->array[k - 1];
+  return true;
 }
 
 // Stack positions that survive a reallocation.
