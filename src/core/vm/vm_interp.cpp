@@ -8,7 +8,7 @@
 // call out: only native code changes the hook) the dispatch goes through a
 // second table whose every entry leads to the hook. The stop flag and the
 // hook request kept in its word are tested where the code can go on for
-// long or where native code can have set them: at every taken jump, every
+// long or where native code can have set them: at every jump back, every
 // script call and return, and after every call out (which then also sends
 // the next instruction to the test). Straight code between two of those is
 // short, so a stop or request from another thread is seen as promptly. A
@@ -145,16 +145,22 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     const uint32_t j_ = *pc;                                         \
     if (vm_get_jump_flags(j_) != static_cast<int>(VM_JUMP_GOSUB)) pc = jump_target(pc + 1, j_);   \
   } while (0)
-// A test's outcome: the JUMP that follows is taken (a possible loop, so
-// the stop flag is tested) or skipped.
-#define TAKE_JUMP_IF(cond) \
-  do {                     \
-    if (!(cond)) {         \
-      pc++;                \
-      DISPATCH();          \
-    }                      \
-    TAKE_JUMP();           \
-    DISPATCH_CHECKED();    \
+// A test's outcome: the JUMP that follows is taken or skipped. Only a jump
+// back can close a loop, so only then is the stop flag's word tested (a
+// gosub jump tests it when it runs).
+#define TAKE_JUMP_IF(cond)                                            \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      pc++;                                                           \
+      DISPATCH();                                                     \
+    }                                                                 \
+    const uint32_t j_ = *pc;                                          \
+    if (vm_get_jump_flags(j_) == static_cast<int>(VM_JUMP_GOSUB)) DISPATCH(); \
+    const uint32_t* const to_ = jump_target(pc + 1, j_);              \
+    const bool back_ = to_ <= pc;                                     \
+    pc = to_;                                                         \
+    if (back_) DISPATCH_CHECKED();                                    \
+    DISPATCH();                                                       \
   } while (0)
 #define ARITH(ev, fast)                                             \
   {                                                                 \
@@ -173,6 +179,9 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
   uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
   int trap = 0;
   int nested = 0;  // script frames this run entered above its first one
+  // Set once this run pushed a gosub entry: only this run pushes entries for
+  // the frames it entered, so until then their returns have none to drop.
+  bool gosubs = false;
   // How a native callee ended (vm_precall's answer), for native_done.
   int nkind = 0;
   VmValue* nfirst = nullptr;
@@ -443,9 +452,13 @@ attention:
     if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) {
       SAVEPC();
       vm_gosub_push(s, pc);
+      gosubs = true;
     }
-    pc = jump_target(pc, i);
-    DISPATCH_CHECKED();
+    const uint32_t* const to = jump_target(pc, i);
+    const bool back = to < pc;
+    pc = to;
+    if (back) DISPATCH_CHECKED();
+    DISPATCH();
   }
   CASE(EQ) {
     const VmValue* rb = RKB();
@@ -479,8 +492,7 @@ attention:
       DISPATCH();
     }
     *RA() = *rb;
-    TAKE_JUMP();
-    DISPATCH_CHECKED();
+    TAKE_JUMP_IF(true);
   }
   CASE(TAIL_CALL) {
     // TAIL_CALL and TAIL_CALL_CODE.
@@ -493,9 +505,8 @@ attention:
   CASE(CALL) {
     // CALL and CALL_CODE.
     VmValue* ra = RA();
-    const int b = vm_get_b(i);
-    VmValue* top = ra + b;
-    if (b == 0) {
+    VmValue* top = slot_at(ra, byte_b(i));
+    if (top == ra) {  // B = 0
       top = s->top;
       if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
     }
@@ -652,6 +663,7 @@ attention:
         if (here < 2) RAISE(ERR_FUNCJMP);
         vm_gosub_push(s, pc - 2);
       }
+      gosubs = true;
       pc = p->code + target;
     }
     DISPATCH();
@@ -670,7 +682,7 @@ attention:
       if ((caller_c & ~2u) == 0) {
         // The open cells are listed highest slot first.
         if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
-        if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
+        if (gosubs) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
         nested--;
         VmValue* const res = base - 1;
         *res = *ra;
@@ -727,7 +739,7 @@ attention:
     {
       // vm_poscall without the return hooks and the slot growth; the frame
       // left behind is dead, its fields are set afresh by the next call.
-      if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
+      if (gosubs) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
       s->ci = caller;
       s->base = caller->base;
       if (wanted == 1) {
