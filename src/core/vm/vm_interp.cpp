@@ -71,6 +71,14 @@ inline const uint32_t* jump_target(const uint32_t* pc, uint32_t j) {
   return pc + static_cast<ptrdiff_t>((j >> VM_POS_J) & VM_MAXARG_J) - VM_JUMP_BIAS;
 }
 
+// A jump's offset with its flags above it, less the bias: below
+// VM_FORWARD_LIMIT exactly when the jump is a plain one (no flags) that goes
+// forward, and then it is the distance. One comparison instead of a flags
+// test and a direction test on the common jump out of an if.
+inline uint32_t forward_distance(uint32_t j) { return (j >> VM_POS_J) - static_cast<uint32_t>(VM_JUMP_BIAS); }
+constexpr uint32_t VM_FORWARD_LIMIT = (1u << VM_SIZE_J) - static_cast<uint32_t>(VM_JUMP_BIAS);
+static_assert(VM_POS_J + VM_SIZE_J == VM_POS_JFLAGS && VM_POS_JFLAGS + 2 == 32, "the flags sit right above the offset");
+
 // pc + vm_get_sbx(i), the same way.
 inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
   return pc + static_cast<ptrdiff_t>((i >> VM_POS_BX) & VM_MAXARG_BX) - VM_MAXARG_SBX;
@@ -155,6 +163,11 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
       DISPATCH();                                                     \
     }                                                                 \
     const uint32_t j_ = *pc;                                          \
+    const uint32_t fwd_ = forward_distance(j_);                       \
+    if (fwd_ < VM_FORWARD_LIMIT) {                                    \
+      pc += 1 + fwd_;                                                 \
+      DISPATCH();                                                     \
+    }                                                                 \
     if (vm_get_jump_flags(j_) == static_cast<int>(VM_JUMP_GOSUB)) DISPATCH(); \
     const uint32_t* const to_ = jump_target(pc + 1, j_);              \
     const bool back_ = to_ <= pc;                                     \
@@ -166,7 +179,7 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
   {                                                                 \
     const VmValue* rb = RKB();                                      \
     const VmValue* rc = RKC();                                      \
-    if (val_is_number(rb) && val_is_number(rc)) {                   \
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
       const double nb = val_num(rb), nc = val_num(rc);              \
       fast;                                                         \
     } else {                                                        \
@@ -449,6 +462,11 @@ attention:
     DISPATCH();
   }
   CASE(JUMP) {
+    const uint32_t fwd = forward_distance(static_cast<uint32_t>(i));
+    if (fwd < VM_FORWARD_LIMIT) {
+      pc += fwd;
+      DISPATCH();
+    }
     if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) {
       SAVEPC();
       vm_gosub_push(s, pc);
@@ -464,7 +482,7 @@ attention:
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) == val_num(rc);
     else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
     else PROTECT(res = value_equal(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
@@ -473,7 +491,7 @@ attention:
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) < val_num(rc);
     else PROTECT(res = value_less(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
   }
@@ -481,7 +499,7 @@ attention:
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) <= val_num(rc);
     else PROTECT(res = value_less_equal(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
   }
