@@ -324,8 +324,12 @@ extern const VmValue vm_nil_value;
 // The raw string-key read of vmtab_get_str, inline for the interpreter's
 // field and global reads.
 inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
-  for (const VmNode* n = &t->node[key->hash & t->node_mask]; n; n = n->next)
+  // The main position always exists (an empty hash part is the dummy node).
+  const VmNode* n = &t->node[key->hash & t->node_mask];
+  do {
     if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
+    n = n->next;
+  } while (n);
   return &vm_nil_value;
 }
 // The array slot of a number key 1 .. array size with an integer value in
