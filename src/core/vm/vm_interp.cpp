@@ -88,9 +88,11 @@ inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
 
 // Every handler ends in its own dispatch: GCC would otherwise merge their
 // identical tails into one, an extra jump per instruction and one indirect
-// jump for the branch predictor to guess every opcode at.
+// jump for the branch predictor to guess every opcode at. Partial
+// redundancy elimination only moves work between handlers here (measured:
+// more instructions on the call-heavy programs with it).
 #if defined(__GNUC__) && !defined(__clang__)
-#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping")))
+#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping", "no-tree-pre")))
 #else
 #define PM_OWN_DISPATCH
 #endif
@@ -357,14 +359,19 @@ attention:
     const VmValue* rc = RKC();
     if (val_is_table(rb)) {
       VmTable* t = val_table(rb);
-      const VmValue* v;
-      VmValue* slot;
-      if (val_is_string(rc)) v = vmtab_find_str(t, val_str(rc));
-      else if (val_is_number(rc)) v = vmtab_array_slot(t, val_num(rc), &slot) ? slot : vmtab_get(t, rc);
-      else v = vmtab_get(t, rc);
-      if (!val_is_nil(v)) {
-        *RA() = *v;
-        DISPATCH();
+      if (val_is_string(rc)) {
+        const VmNode* n = vmtab_str_node(t, val_str(rc));
+        if (n && !val_is_nil(&n->val)) {
+          *RA() = n->val;
+          DISPATCH();
+        }
+      } else {
+        VmValue* slot;
+        const VmValue* v = val_is_number(rc) && vmtab_array_slot(t, val_num(rc), &slot) ? slot : vmtab_get(t, rc);
+        if (!val_is_nil(v)) {
+          *RA() = *v;
+          DISPATCH();
+        }
       }
     }
     PROTECT(value_get(s, rb, rc, RA(), true));
@@ -378,9 +385,18 @@ attention:
       VmTable* t = val_table(ra);
       const VmValue* v;
       VmValue* slot;
-      if (val_is_string(rb)) v = vmtab_find_str(t, val_str(rb));
-      else if (val_is_number(rb)) v = vmtab_array_slot(t, val_num(rb), &slot) ? slot : vmtab_get(t, rb);
-      else v = vmtab_get(t, rb);
+      if (val_is_string(rb)) {
+        const VmNode* n = vmtab_str_node(t, val_str(rb));
+        if (n && !val_is_nil(&n->val)) {  // an existing field: a raw write
+          *const_cast<VmValue*>(&n->val) = *rc;
+          DISPATCH();
+        }
+        v = n ? &n->val : &vm_nil_value;
+      } else if (val_is_number(rb)) {
+        v = vmtab_array_slot(t, val_num(rb), &slot) ? slot : vmtab_get(t, rb);
+      } else {
+        v = vmtab_get(t, rb);
+      }
       if (!val_is_nil(v)) {
         // An existing key: a raw write, no event is consulted.
         *const_cast<VmValue*>(v) = *rc;

@@ -321,16 +321,22 @@ inline void val_copy(VmValue* dst, const VmValue* src) { *dst = *src; }
 // The shared nil that missing keys and bad indices read as. Never written.
 extern const VmValue vm_nil_value;
 
-// The raw string-key read of vmtab_get_str, inline for the interpreter's
-// field and global reads.
-inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
+// The node of a string key, or NULL: the interpreter's field reads and
+// writes go straight to their slow path from the end of the chain.
+inline const VmNode* vmtab_str_node(const VmTable* t, const VmString* key) {
   // The main position always exists (an empty hash part is the dummy node).
   const VmNode* n = &t->node[key->hash & t->node_mask];
   do {
-    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
+    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return n;
     n = n->next;
   } while (n);
-  return &vm_nil_value;
+  return nullptr;
+}
+// The raw string-key read of vmtab_get_str, inline for the interpreter's
+// global reads.
+inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
+  const VmNode* n = vmtab_str_node(t, key);
+  return n ? &n->val : &vm_nil_value;
 }
 // The array slot of a number key 1 .. array size with an integer value in
 // *slot, or false (every other key lives in the hash part).
