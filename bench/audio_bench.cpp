@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "platform/audio_mixer.h"
 #include "platform/native_sound.h"
 
@@ -81,35 +82,13 @@ int bench_mix()
   return 0;
 }
 
-double cpu_seconds(const rusage& u)
-{
-  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-int read_file(void* user, uint8_t* b, int n) { return static_cast<int>(std::fread(b, 1, static_cast<size_t>(n), static_cast<FILE*>(user))); }
-int64_t seek_file(void* user, int64_t o, int w)
-{
-  FILE* f = static_cast<FILE*>(user);
-  if (fseeko(f, o, w == 0 ? SEEK_SET : w == 1 ? SEEK_CUR : SEEK_END) != 0) return -1;
-  return ftello(f);
-}
-int64_t size_file(void* user)
-{
-  FILE* f = static_cast<FILE*>(user);
-  off_t at = ftello(f);
-  fseeko(f, 0, SEEK_END);
-  off_t size = ftello(f);
-  fseeko(f, at, SEEK_SET);
-  return size;
-}
-
 int bench_decode(const char* file)
 {
   rusage before, after;
   getrusage(RUSAGE_SELF, &before);
   FILE* f = std::fopen(file, "rb");
   if (!f) return std::perror(file), 1;
-  NativeSoundIo io{f, read_file, seek_file, size_file};
+  NativeSoundIo io = bench::file_io(f);
   NativeSoundFormat fmt;
   NativeDecoder* d = nullptr;
   if (native_sound_open(file, &io, 0, &fmt, &d) != ERR_NONE) return std::fprintf(stderr, "%s: cannot open\n", file), 1;
@@ -118,14 +97,14 @@ int bench_decode(const char* file)
   native_sound_close(d);
   std::fclose(f);
   getrusage(RUSAGE_SELF, &after);
-  double ours = cpu_seconds(after) - cpu_seconds(before);
+  double ours = bench::cpu_seconds(after) - bench::cpu_seconds(before);
 
   rusage children_before, children_after;
   getrusage(RUSAGE_CHILDREN, &children_before);
   std::string command = "ffmpeg -v quiet -i '" + std::string(file) + "' -f null -";
   if (std::system(command.c_str()) != 0) return std::fprintf(stderr, "ffmpeg failed on %s\n", file), 1;
   getrusage(RUSAGE_CHILDREN, &children_after);
-  double ref = cpu_seconds(children_after) - cpu_seconds(children_before);
+  double ref = bench::cpu_seconds(children_after) - bench::cpu_seconds(children_before);
   std::printf("decode %s (%.1f s of sound): ours %.3f s CPU, ffmpeg %.3f s CPU, ratio %.2f\n", file,
               static_cast<double>(fmt.length) / fmt.frequency, ours, ref, ours / ref);
   return 0;

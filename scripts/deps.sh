@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libxext-dev
   libxfixes-dev  # the pointer tests' cursor reader
   libfreetype-dev libfontconfig-dev fonts-dejavu-core  # the menu strip's labels
-  libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
+  libavformat-dev libavcodec-dev libswresample-dev libswscale-dev libavutil-dev
   libopencv-imgproc-dev  # the shape rasteriser's coverage (with libopencv-core-dev)
   # independent tools the tests compare against, and their peers
   imagemagick netpbm libjpeg-turbo-progs gifsicle python3 python3-pil

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs the TrueType benchmark in build-bench/ (RelWithDebInfo, tests off).
+# Builds and runs the TrueType and native font benchmarks in build-bench/
+# (RelWithDebInfo, tests off).
 #   bench/fonts/run.sh [RUNS]      RUNS (median of) defaults to 15
-exec bash "$(dirname "$0")/../run_target.sh" truetype_bench "$@"
+set -e
+bash "$(dirname "$0")/../run_target.sh" truetype_bench "$@"
+bash "$(dirname "$0")/../run_target.sh" native_bench "$@"

@@ -15,15 +15,9 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "display/display_client.h"
-#include "display/display_create.h"
-#include "display/display_list.h"
-#include "display/display_record.h"
-#include "layers/bgpic_store.h"
-#include "layers/brush_store.h"
+#include "layer_bench_display.h"
 #include "layers/compositor.h"
-#include "layers/layer_list.h"
-#include "layers/layer_system.h"
+
 #include "pixel/bitmap/bitmap_blit.h"
 
 // Every allocation of the process is counted (glibc's own functions do the work).
@@ -53,20 +47,9 @@ int main(int argc, char** argv)
 {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   constexpr int kW = 1024, kH = 768, kSize = 64, kLayers = 1000;
-  bgpic_store_register();
-  layer_system_install(&display_client());
-  ObjectRef picture_ref{1, nullptr};
-  BgPicRecord* p = nullptr;
-  DisplayRecord* d = display_record_new();
-  if (!d || bgpic_create_plain(&picture_ref, kW, kH, 0x336699, &p) || display_alloc_backbuffers(d, p)) {
-    std::fprintf(stderr, "cannot make the display\n");
-    return 1;
-  }
-  d->output.bgpic = d->output.current_bgpic = p;
-  d->output.device.kind = OBJ_DISPLAY;
-  d->output.layers_on = 1;
-  d->refresh_held = 1;
-  display_set_current(d);
+  bench::LayerDisplay display;
+  if (!bench::layer_display_open(kW, kH, &display)) return 1;
+  DisplayRecord* d = display.display;
 
   struct At {
     int x, y;
@@ -105,11 +88,6 @@ int main(int argc, char** argv)
   std::printf("redraw_rect %dx%d under %d layers of %dx%d: ours %.3f ms  reference %.3f ms  ratio %.2f  "
               "allocations in a second redraw: %ld\n",
               kW, kH, kLayers, kSize, kSize, m.ours, m.reference, m.ours / m.reference, allocated);
-  display_set_current(nullptr);
-  layers_free_all(nullptr, p, 0, 1);
-  brush_free_all(nullptr);
-  bgpic_free_all(nullptr);
-  bitmap_free(d->base_buffer);
-  bitmap_free(d->work_buffer);
+  bench::layer_display_close(display);
   return 0;
 }

@@ -448,7 +448,7 @@ const MessageEntry kMessages[] = {
     {439, "Connection was closed while receiving data!"},  // ERR_RECVCLOSED
     {440, "Syntax error in configuration file!"},  // ERR_INISYNTAX
     {441, "Unknown error while receiving data!"},  // ERR_RECVUNKNOWN
-    {442, "File not found on server!"},  // ERR_FILENOTFOUND
+    {442, "File %s not found on server!"},  // ERR_FILENOTFOUND
     {443, "FTP authentication failed!"},  // ERR_FTPAUTH
     {444, "Upload is not allowed!"},  // ERR_UPLOADFORBIDDEN
     {445, "Cannot obtain socket name!"},  // ERR_SOCKNAME

@@ -24,6 +24,14 @@ int text_append_bounded(char* buffer, size_t size, const char* text) {
   return text_copy_bounded(buffer + used, size - used, text);
 }
 
+char* text_duplicate(const char* text) {
+  if (!text) return nullptr;
+  const size_t n = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(mem_alloc(n, 0));
+  if (copy) std::memcpy(copy, text, n);
+  return copy;
+}
+
 char* text_escape_percent(const char* text) {
   size_t len = 0, percents = 0;
   for (const char* p = text; *p; p++, len++) percents += (*p == '%');

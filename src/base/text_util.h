@@ -9,6 +9,8 @@ int text_copy_bounded(char* buffer, size_t size, const char* text);
 // Appends within size bytes (the buffer's whole size), always terminated;
 // 1 when it fitted whole. size 0 gives 0.
 int text_append_bounded(char* buffer, size_t size, const char* text);
+// A whole copy (mem_alloc); NULL for NULL or when memory runs out.
+char* text_duplicate(const char* text);
 
 // A new copy (mem_alloc) with every '%' doubled; NULL when the text holds no
 // '%' (the caller keeps its own text) or memory runs out.

@@ -68,6 +68,11 @@ ErrorCode clip_region_transform(const ClipRegion* region, const ClipRegionTransf
     bitmap_free(colour);
     plane_free(alpha);
     if (!mask) return ERR_ALLOCMASK;
+    // The display's scale moves the region with the picture, not about its anchor.
+    if (t.display_scale) {
+      bx = number_to_i32(x * m[0]);
+      by = number_to_i32(y * m[3]);
+    }
     x = bx, y = by;
   } else if (m[1] != 0 || m[2] != 0) {
     if (ErrorCode code = box_polygon_mask(w, h, t.anchor_x, t.anchor_y, m, bw, bh, &mask)) return code;

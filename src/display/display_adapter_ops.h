@@ -23,6 +23,13 @@ struct DisplayAdapterOps {
   void (*line)(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour);
   // Cls of the adapter's double buffer (colour 0xRRGGBB).
   void (*cls)(DisplayRecord* d, uint32_t colour);
+  // Hardware double buffering (AdapterFlags 0x40): BeginDoubleBuffer and
+  // EndDoubleBuffer of the display (reserved 0), and Flip with a tag list
+  // of 64-bit slots {tag, value, ..., 0} (tag 1: wait for the vertical
+  // blank). Each returns an ErrorCode; a missing entry counts as 0.
+  int (*begin_double_buffer)(DisplayRecord* d, int reserved);
+  int (*end_double_buffer)(DisplayRecord* d, int reserved);
+  int (*flip)(DisplayRecord* d, const uint64_t* tags);
 };
 
 // Installs a copy of the table (NULL: no adapter).

@@ -20,12 +20,14 @@ namespace {
 
 bool shaped(const BgPicRecord* p) { return p && (p->cur_mask || p->cur_alpha); }
 
-// The factors between window and picture, as the event system reads them.
+// The factors between window and picture, as the event system reads them:
+// the scale size over the picture's own size (a layer-scaled picture's
+// current bitmaps are at the scale size already).
 void set_factors(DisplayRecord* d, const BgPicRecord* p)
 {
   const bool scaled = display_scaled(d);
-  const int pw = p && p->cur_width > 0 ? p->cur_width : d->ev.width;
-  const int ph = p && p->cur_height > 0 ? p->cur_height : d->ev.height;
+  const int pw = p && p->width > 0 ? p->width : d->ev.width;
+  const int ph = p && p->height > 0 ? p->height : d->ev.height;
   d->ev.scale_x = scaled ? static_cast<double>(d->scale_width) / pw : 1.0;
   d->ev.scale_y = scaled ? static_cast<double>(d->scale_height) / ph : 1.0;
   d->ev.auto_scale = d->autoscale;
@@ -156,7 +158,7 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   const bool keep_window = (flags & DAPPLY_KEEP_WINDOW) || !open;
   if (!shaped(p) && !keep_window) display_resize_window(d, 0);
   if (!rendered) {
-    if (d->output.dbuf_active && c.double_buffer_realloc) {
+    if ((d->output.dbuf_active || d->output.dbuf_suspended) && c.double_buffer_realloc) {
       code = c.double_buffer_realloc(vm, d);
     } else if (c.buffers_alloc && !(code = c.buffers_alloc(vm, d)) && d->autoscale && p && c.compose_rect) {
       code = c.compose_rect(vm, d, 0, 0, p->cur_width, p->cur_height, 0);

@@ -125,6 +125,9 @@ struct DisplayClient {
   int (*video_attached)(DisplayRecord* d);  // a video plays on the display
   // 1 when a video playing straight onto the display covers the pixel.
   int (*video_covers_point)(DisplayRecord* d, int x, int y);
+  // A mask of bitmap's size with the rectangles of the videos drawn straight
+  // onto the display set (the caller frees it); NULL when there are none.
+  BitmapHandle* (*videos_mask_for_display)(const BitmapHandle* bitmap, DisplayRecord* d);
   void (*videos_suspend)(DisplayRecord* d);
   void (*videos_resume)(DisplayRecord* d);
   void (*videos_redraw)(VmState* vm, DisplayRecord* d);

@@ -111,6 +111,34 @@ ErrorCode displays_flush_frame_queues(VmState* vm)
   return ERR_NONE;
 }
 
+void display_frame_queue_remove(DisplayRecord* d, void* playback)
+{
+  if (!d || !d->frame_queue_lock) return;
+  FrameQueueEntry* removed = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(*d->frame_queue_lock);
+    for (FrameQueueEntry** at = &d->frame_queue; *at;) {
+      FrameQueueEntry* e = *at;
+      if (e->playback != playback) {
+        at = &e->next;
+        continue;
+      }
+      *at = e->next;
+      e->next = removed;
+      removed = e;
+    }
+  }
+  entries_free(removed);
+}
+
+void display_frame_queue_retarget(DisplayRecord* d, const void* old_layer, void* new_layer)
+{
+  if (!d || !d->frame_queue_lock || !old_layer) return;
+  std::lock_guard<std::mutex> hold(*d->frame_queue_lock);
+  for (FrameQueueEntry* e = d->frame_queue; e; e = e->next)
+    if (e->layer == old_layer) e->layer = new_layer;
+}
+
 void display_frame_queue_free(DisplayRecord* d)
 {
   FrameQueueEntry* taken = nullptr;

@@ -31,5 +31,11 @@ ErrorCode display_flush_frame_queue(VmState* vm, DisplayRecord* d);
 // The same for every display in list order, stopping at the first failure
 // (the per-line poll's step).
 ErrorCode displays_flush_frame_queues(VmState* vm);
+// Any thread: frees the playback's waiting frames undrawn (its geometry
+// changed, it stopped or goes).
+void display_frame_queue_remove(DisplayRecord* d, void* playback);
+// Any thread: waiting frames for old_layer go to new_layer instead (the
+// layer system made the layer's record again).
+void display_frame_queue_retarget(DisplayRecord* d, const void* old_layer, void* new_layer);
 // Frees what waits undrawn (the display goes; its videos have stopped).
 void display_frame_queue_free(DisplayRecord* d);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/error/error.h"
+#include "display/adapter_double_buffer.h"
 #include "display/display_backfill.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
@@ -88,6 +89,12 @@ ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int
   if (realize && c.hardware_brushes_restore) {
     if (ErrorCode code = c.hardware_brushes_restore(d)) return code;
   }
+  // The adapter's double buffer went with the old window (only a window
+  // opening again finds one: it begins on open windows, which CloseDisplay
+  // then refuses to close).
+  if (adapter_double_buffers(d->output)) {
+    if (ErrorCode code = adapter_begin_double_buffer(d)) return code;
+  }
   d->ev.window_state = DISPSTATE_OPEN;
   d->ev.window_open = d->ev.shown = 1;
   d->ev.active = activate != 0;
@@ -116,6 +123,7 @@ ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old
     c.hardware_brushes_free(vm, r);
   }
   if (c.videos_suspend) c.videos_suspend(r);
+  if (adapter_double_buffers(r->output)) adapter_end_double_buffer(r);
   display_window_close(r);
   ErrorCode code = ERR_NONE;
   if (r->full_screen && !r->is_backfill && !(flags & DCLOSE_KEEP_MODE)) {

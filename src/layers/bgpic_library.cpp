@@ -20,6 +20,7 @@
 #include "layers/blit_object.h"
 #include "layers/brush_commands.h"
 #include "layers/fill_objects.h"
+#include "layers/layer_select.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_triple.h"
@@ -177,8 +178,12 @@ int cmd_select_bgpic(VmState* s)
 {
   arg_check_count(s, 1, 3, 0, 0);
   const int mode = arg_opt_int(s, 2, SELMODE_LAYERS);
-  // A picture in layer mode comes with the layer system.
-  if (mode == SELMODE_LAYERS) return ERR_UNIMPLCMD;
+  if (mode == SELMODE_LAYERS) {
+    // nil: the current display's own picture.
+    if (vm_type(s, 1) == VM_TNIL) return select_bgpic_layers(s, nullptr);
+    const ObjectRef ref = arg_ref(s, 1);
+    return select_bgpic_layers(s, &ref);
+  }
   const ObjectRef ref = arg_ref(s, 1);
   return select_output(s, OBJ_BGPIC, ref, OBJ_BRUSH, 0, mode, arg_opt_int(s, 3, 0));
 }

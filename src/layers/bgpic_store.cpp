@@ -11,6 +11,7 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "layers/compositor.h"
+#include "layers/layer_transform.h"
 #include "layers/layer_use.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_blit.h"
@@ -567,6 +568,7 @@ void bgpic_release_owned(VmState* s, BgPicRecord* p)
 
 void bgpic_drop_display_scale(BgPicRecord* p)
 {
+  layers_drop_display_states(p);
   if (!current_is_own(p)) return;
   release_unless(p->cur_bitmap, p->cur_mask, p->cur_alpha, p, true);
   p->cur_bitmap = p->logical_bitmap, p->cur_mask = p->logical_mask, p->cur_alpha = p->logical_alpha;
@@ -575,6 +577,12 @@ void bgpic_drop_display_scale(BgPicRecord* p)
 }
 
 ErrorCode bgpic_scale_to_display(VmState* s, DisplayRecord* d, BgPicRecord* p, int realloc_buffers)
+{
+  if (ErrorCode code = bgpic_scale_current_to_display(s, d, p, realloc_buffers)) return code;
+  return rebuild_display_layers(s, d, p);
+}
+
+ErrorCode bgpic_scale_current_to_display(VmState* s, DisplayRecord* d, BgPicRecord* p, int realloc_buffers)
 {
   BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
   if (ErrorCode code = bgpic_render_scaled(s, p, d->scale_width, d->scale_height, d->smooth_scale, &b, &m, &a))

@@ -141,12 +141,15 @@ ErrorCode bgpic_resize_for_display(VmState* s, BgPicRecord* record, int width, i
 // shows it, else freed.
 void bgpic_release_owned(VmState* s, BgPicRecord* record);
 // A picture no display shows at its scale any more: the current triple
-// becomes the logical one again.
+// becomes the logical one again, and its layers lose their display-scaled
+// states.
 void bgpic_drop_display_scale(BgPicRecord* record);
 // Renders the master at the display's scale size into a new current triple
 // (layer scale), the factors set; with realloc_buffers the back buffers are
-// made again. The layers are rebuilt by the layer system.
+// made again. Then every layer of the picture is rebuilt at the new scale.
 ErrorCode bgpic_scale_to_display(VmState* s, DisplayRecord* d, BgPicRecord* record, int realloc_buffers);
+// The same without the layers (a caller that rebuilds or keeps them).
+ErrorCode bgpic_scale_current_to_display(VmState* s, DisplayRecord* d, BgPicRecord* record, int realloc_buffers);
 // After a display's size or scale mode changed: layer scale rescales (or
 // only sets the factors), autoscale sets the factors and hands back the
 // master's mask and alpha scaled to the window (for its shape; either may

@@ -8,12 +8,15 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
+#include "layers/anim_layers.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
+#include "layers/compositor.h"
 #include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
+#include "layers/layer_transform.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
 #include "media/anim/anim_frames.h"
@@ -71,7 +74,7 @@ ErrorCode resolve_brush(VmState* s, const BlitRequest& r, int lookup, Source* sr
 // A frame of an anim: the selection drawing into that very frame ends
 // first. A disk anim's frame is decoded for this blit into temporaries.
 ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src, OwnedPlanes* temporaries,
-                       int* width, int* height)
+                       AnimLayerFrame* frame, int* width, int* height)
 {
   OutputState* o = output_current();
   const BgPicRecord* p = o->current_bgpic;
@@ -85,6 +88,7 @@ ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
   if (ErrorCode code = get_anim_frame(a, r.frame, 0, 0, &bitmap, &mask, &alpha)) return code;
   if (a->from_disk) temporaries->take(bitmap, mask, alpha, a->width, a->height);
+  *frame = AnimLayerFrame{r.frame, a->frame_count, anim_frame_delay(a, r.frame)};
   src->bitmap = bitmap;
   src->mask = mask;
   src->alpha = alpha;
@@ -93,6 +97,18 @@ ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src
   return ERR_NONE;
 }
 // ---- end of the ANIM source ----
+
+// The current frame of a video, of the video's displayed size. Without a
+// video library nothing is found.
+ErrorCode resolve_video(VmState* s, const BlitRequest& r, int lookup, Source* src)
+{
+  const LayerKindOps* ops = layer_kind_ops(OBJ_VIDEO);
+  if (!ops || !ops->object_size) return ERR_UNIMPLCMD;
+  int frame_w = 0, frame_h = 0;
+  if (ErrorCode code = ops->object_size(s, r.ref, lookup, &src->src_w, &src->src_h, &frame_w, &frame_h)) return code;
+  src->bitmap = r.source_bitmap;
+  return ERR_NONE;
+}
 
 // A rectangle of a picture: id -1 is the current display's own (even
 // orphaned). A selection drawing into the picture ends first, so that the
@@ -172,14 +188,25 @@ ErrorCode transparency_plane(const Source& src, int sx, int sy, int w, int h, in
 // The object as a layer of the current picture (the source rectangle and
 // the position resolved, the anchor not yet applied). A plain front-most
 // layer is shown here; the layer system draws any other.
-ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, const BgPicRecord* picture, int sx,
-                           int sy, int x, int y, int width, int height, const TransformRecord& t,
-                           const ObjectAttributes& a)
+// The layer adders take the pixels they are given (also when they fail):
+// a disk anim's decoded frame, a video's frame, a composed picture part.
+struct LayerSource {
+  const Source& src;
+  const BgPicRecord* picture;
+  OwnedPlanes* frame;        // ANIM: a disk anim's decoded frame, or empty
+  AnimLayerFrame anim;       // ANIM: the frame shown
+  BitmapHandle* video;       // VIDEO: the frame
+};
+
+ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const LayerSource& from, int sx, int sy, int x, int y,
+                           int width, int height, const TransformRecord& t, const ObjectAttributes& a)
 {
+  const Source& src = from.src;
+  const BgPicRecord* picture = from.picture;
   const BitmapHandle* bitmap = src.bitmap;
   const BitmapHandle *mask = src.mask, *alpha = src.alpha;
   int src_w = src.src_w, src_h = src.src_h;
-  BitmapHandle* own = nullptr;  // add_bitmap_layer takes it, also when it fails
+  BitmapHandle* own = from.video;  // add_bitmap_layer takes it, also when it fails
   if (picture && r.compose) {
     // The composed rectangle is the layer's own: later layers on the
     // picture do not show through it.
@@ -189,11 +216,28 @@ ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, 
     sx = sy = 0;
     src_w = width, src_h = height;
   }
-  const ObjectRef ref = src.brush ? src.brush->header.ref : picture->header.ref;
   const int insert = (r.flags & BLIT_REPLACE) ? layer_position(r.layer) : -1;
   pmLayer* layer = nullptr;
-  ErrorCode code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, own, nullptr, nullptr,
-                                    insert, r.flags | LAYER_DISPLAY_SCALE, &layer);
+  ErrorCode code;
+  if (r.kind == OBJ_ANIM) {
+    AnimLayerRequest q;
+    q.ref = r.ref;
+    q.x = x, q.y = y, q.width = width, q.height = height;
+    q.transform = &t;
+    q.attrs = &a;
+    q.bitmap = from.frame->bitmap, q.mask = from.frame->mask, q.alpha = from.frame->alpha;
+    from.frame->bitmap = from.frame->mask = from.frame->alpha = nullptr;  // the layer's now
+    q.frame = from.anim;
+    q.insert = insert;
+    q.flags = r.flags;
+    void* added = nullptr;
+    code = add_anim_layer(s, &q, &added);
+    layer = static_cast<pmLayer*>(added);
+  } else {
+    const ObjectRef ref = src.brush ? src.brush->header.ref : r.kind == OBJ_VIDEO ? r.ref : picture->header.ref;
+    code = add_bitmap_layer(s, r.kind, ref, sx, sy, x, y, width, height, &t, &a, own, nullptr, nullptr, insert,
+                            r.flags | LAYER_DISPLAY_SCALE, &layer);
+  }
   if (code) return code;
   if (r.layer_out) *r.layer_out = layer;
   if (!is_identity(t.matrix) || (r.flags & (BLIT_LAYER_DRAWS | BLIT_REPLACE | BLIT_NO_DRAW)) || a.hidden)
@@ -205,12 +249,16 @@ ErrorCode add_object_layer(VmState* s, const BlitRequest& r, const Source& src, 
   DisplayRecord* d = display_current();
   if (o->device.kind == OBJ_BGPIC) {
     // A picture selected in layer mode: shown when the selection ends.
-    if (d) push_layer_bounds(d->output.dbuf_dirty, layer, layer->current);
+    if (d) push_layer_bounds(s, d->output.dbuf_dirty, layer, layer->current);
     return ERR_NONE;
   }
   if (o->device.kind == OBJ_DISPLAY && d && d->layerscale && d->scale_width && d->scale_height &&
-      (d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0))
+      (d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0)) {
+    // The picture is shown at the display's scale: only the layer system
+    // has the layer's pixels at that scale.
+    draw_layer(s, layer, 0);
     return ERR_NONE;
+  }
   const BgPicRecord* target = o->current_bgpic;
   return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
                    target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,
@@ -252,6 +300,8 @@ ErrorCode rerender_layer(VmState* s, const BlitRequest& r)
 
 ErrorCode blit_object(VmState* s, const BlitRequest& r)
 {
+  OwnedPlanes video_frame;  // the request's frame, unless a layer takes it
+  video_frame.bitmap = r.source_bitmap;
   if (r.flags & BLIT_RERENDER) return rerender_layer(s, r);
   if (r.layer_out) *r.layer_out = nullptr;
   if (r.bitmap_out) *r.bitmap_out = nullptr;
@@ -261,13 +311,16 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   Source src;
   BgPicRecord* picture = nullptr;
   OwnedPlanes disk_frame;  // ANIM: a disk anim's frame, freed after the blit
+  AnimLayerFrame anim_frame{};
   ErrorCode code;
   if (r.kind == OBJ_BRUSH || r.kind == OBJ_BRUSHPART)
     code = resolve_brush(s, r, lookup, &src, &width, &height);
   else if (r.kind == OBJ_ANIM)
-    code = resolve_anim(s, r, lookup, &src, &disk_frame, &width, &height);
+    code = resolve_anim(s, r, lookup, &src, &disk_frame, &anim_frame, &width, &height);
   else if (r.kind == OBJ_BGPICPART)
     code = resolve_bgpic_part(s, r, lookup, &src, &picture);
+  else if (r.kind == OBJ_VIDEO)
+    code = resolve_video(s, r, lookup, &src);
   else
     code = ERR_UNIMPLCMD;
   if (code) return code;
@@ -319,9 +372,12 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   }
   if (r.bitmap_out)
     return hand_out(r, src.bitmap, composed_temporary, sx, sy, width, height, src.src_w, src.src_h, &composed);
-  // The layer list has no kind for anim frames yet.
-  if (o->layers_on && r.kind == OBJ_ANIM) return ERR_UNIMPLCMD;
-  if (o->layers_on) return add_object_layer(s, r, src, picture, sx, sy, x, y, width, height, t, a);
+  if (o->layers_on) {
+    BitmapHandle* frame = video_frame.bitmap;
+    video_frame.bitmap = nullptr;  // the layer's, also when adding fails
+    const LayerSource from{src, picture, &disk_frame, anim_frame, frame};
+    return add_object_layer(s, r, from, sx, sy, x, y, width, height, t, a);
+  }
 
   // Without layers the effects go into temporaries, made by the first one
   // that needs them.
@@ -363,6 +419,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
 
   x = shift_by_anchor(x, width, t.anchorx, -1);
   y = shift_by_anchor(y, height, t.anchory, -1);
+  add_display_dirty_rect(x, y, width, height);  // for the next Flip
   const BgPicRecord* target = o->current_bgpic;
   return safe_blit(s, bitmap, sx, sy, o->device.target_bitmap, x, y, width, height, src_w, src_h, target->width,
                    target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, mask, alpha,

@@ -6,9 +6,11 @@
 // with its mask or alpha plane into the OutputDevice target.
 //
 // With layers on the object becomes a layer of the current picture
-// (add_bitmap_layer); a plain front-most one (no transform, not hidden, not
-// left to the layer system) is then shown by the same central blit, whose
-// layer road recomposes its rectangle.
+// (add_bitmap_layer, add_anim_layer); a plain front-most one (no transform,
+// not hidden, not left to the layer system) is then shown by the same
+// central blit, whose layer road recomposes its rectangle; on a display
+// that scales its layers by a factor other than 1 it is drawn by the layer
+// system instead.
 #pragma once
 
 #include "base/error_codes.h"
@@ -44,6 +46,9 @@ struct BlitRequest {
   const TransformRecord* transform = nullptr;  // instead of reading options
   const ObjectAttributes* attrs = nullptr;
   int flags = 0;
+  // VIDEO: the frame to show, taken over (a layer keeps it, else it is
+  // freed after the blit).
+  BitmapHandle* source_bitmap = nullptr;
   // BLIT_REPLACE: the layer replaced; BLIT_RERENDER: the layer re-rendered
   // (src_x, src_y, width and height its source rectangle, x and y its
   // position before the anchor, transform its transform) of picture bgpic.

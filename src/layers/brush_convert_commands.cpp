@@ -1,15 +1,19 @@
-// Brushes made from other objects: the pixels of a brush or a background
-// picture (and, as the other kinds are built, of frames, text, layers,
-// sprites and paths) copied into a new brush.
+// Brushes made from other objects: the pixels of a brush, a background
+// picture, an anim frame, a text object or a layer (and, as the other
+// kinds are built, of sprites and paths) copied into a new brush.
 #include "core/args/command_args.h"
 #include "core/vm/vm.h"
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
+#include "layers/anim_layers.h"
+#include "layers/layer_list.h"
+#include "layers/layer_render.h"
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_geometry.h"
+#include "text/text_objects.h"
 
 namespace {
 
@@ -21,6 +25,31 @@ struct SourcePlanes {
   int width = 0, height = 0;
   int32_t transparent_color = -1;
 };
+
+// What a layer shows at frame (1-based; anim layers only): its source
+// pixels, from the part's offset for BRUSHPART and BGPICPART layers; a
+// masked one records the transparent colour of layer copies.
+ErrorCode layer_planes(VmState* s, ObjectRef source, int frame, SourcePlanes* out, int* sx, int* sy)
+{
+  pmLayer* l = layer_by_index(current_bgpic(), source.id);
+  if (!l) return ERR_LAYERRANGE;
+  int f = -1;
+  if (l->kind == OBJ_ANIM) {
+    if (frame < 1 || frame > reinterpret_cast<const AnimLayerState*>(l->base)->frame.frame_count)
+      return ERR_ANIMFRAME;
+    f = frame - 1;
+  }
+  LayerPixels px;
+  if (ErrorCode code = layer_source_bitmaps(s, l, l->base, 0, 1, f, &px)) return code;
+  *out = SourcePlanes{px.bitmap, px.mask, px.alpha, px.width, px.height, px.mask ? TRANSPARENT_FROM_LAYER_MASK : -1};
+  if (l->kind == OBJ_BRUSHPART || l->kind == OBJ_BGPICPART) {
+    *sx = state_source_x(static_cast<int>(l->kind), l->base);
+    *sy = state_source_y(static_cast<int>(l->kind), l->base);
+    out->width = l->base->width;
+    out->height = l->base->height;
+  }
+  return ERR_NONE;
+}
 
 // An anim frame (1-based) as a new brush.
 ErrorCode brush_from_anim_frame(VmState* s, ObjectRef source, ObjectRef* ref, int frame)
@@ -38,15 +67,13 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   if (type < 1 || type > OBJ_VECTORPATH) return ERR_WRONGUSAGE;
   switch (type) {
     case OBJ_BRUSH:
-    case OBJ_BGPIC: break;
-    case OBJ_LAYER:
-      if (!output_current()->layers_on) return ERR_NOLAYERS;
-      return ERR_LAYERRANGE;
+    case OBJ_BGPIC:
+    case OBJ_TEXTOBJECT: break;
+    case OBJ_LAYER: break;  // layers on: checked with the argument
     case OBJ_ANIM: {
       ErrorCode code = free_for_reuse(s, *ref);
       return code ? code : brush_from_anim_frame(s, source, ref, frame);
     }
-    case OBJ_TEXTOBJECT:
     case OBJ_SPRITE:
     case OBJ_VECTORPATH: return ERR_UNIMPLCMD;
     default: return ERR_WRONGUSAGE;
@@ -54,19 +81,26 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   ErrorCode code = free_for_reuse(s, *ref);
   if (code) return code;
   SourcePlanes from;
-  if (type == OBJ_BGPIC) {
+  int sx = 0, sy = 0;
+  if (type == OBJ_LAYER) {
+    if ((code = layer_planes(s, source, frame, &from, &sx, &sy)) != ERR_NONE) return code;
+  } else if (type == OBJ_BGPIC) {
     // A picture gives what scripts see of it: its logical triple.
     BgPicRecord* p = nullptr;
     if ((code = bgpic_find(s, source, &p, 0)) != ERR_NONE) return code;
     from = SourcePlanes{p->logical_bitmap, p->logical_mask, p->logical_alpha, p->width, p->height,
                         static_cast<int32_t>(p->transparent_color)};
+  } else if (type == OBJ_TEXTOBJECT) {
+    TextObjectRecord* t = nullptr;
+    if ((code = textobject_find(s, source, &t, 0)) != ERR_NONE) return code;
+    from = SourcePlanes{t->bitmap, t->mask, t->alpha, t->width, t->height, -1};
   } else {
     BrushRecord* b = nullptr;
     if ((code = brush_find(s, source, &b, 0)) != ERR_NONE) return code;
     from = SourcePlanes{b->bitmap, b->mask, b->alpha, b->width, b->height, b->transparent_color};
   }
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
-  code = bitmap_copy_convert(from.bitmap, from.mask, from.alpha, 0, 0, from.width, from.height, 0, nullptr, nullptr,
+  code = bitmap_copy_convert(from.bitmap, from.mask, from.alpha, sx, sy, from.width, from.height, 0, nullptr, nullptr,
                              &bitmap, &mask, &alpha);
   if (code) return code;
   code = brush_add_record(ref, 0, from.width, from.height, from.width, 0, nullptr, bitmap, from.transparent_color,
@@ -79,11 +113,17 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   return code;
 }
 
-// The source argument: a layer may be named; every other kind is an id.
-ObjectRef arg_source(VmState* s, int type, int index)
+// The source argument: a layer's position or name (of the current
+// picture); every other kind is an id.
+ErrorCode arg_source(VmState* s, int type, int index, ObjectRef* out)
 {
-  if (type == OBJ_LAYER && vm_type(s, index) == VM_TSTRING) return ObjectRef{0, nullptr};
-  return arg_ref(s, index);
+  *out = ObjectRef{0, nullptr};
+  if (type == OBJ_LAYER) {
+    if (!output_current()->layers_on) return ERR_NOLAYERS;
+    return layer_arg_index(s, index, &out->id);
+  }
+  *out = arg_ref(s, index);
+  return ERR_NONE;
 }
 
 }  // namespace
@@ -92,7 +132,10 @@ int cmd_convert_to_brush(VmState* s)
 {
   arg_check_count(s, 3, 4, 0, 0);
   const int type = arg_check_int(s, 1);
-  const ObjectRef source = type == OBJ_VECTORPATH ? ObjectRef{0, nullptr} : arg_source(s, type, 2);
+  ObjectRef source{0, nullptr};
+  if (type != OBJ_VECTORPATH) {
+    if (ErrorCode code = arg_source(s, type, 2, &source)) return code;
+  }
   ObjectRef ref = arg_new_ref(s, 3);
   const int frame = type == OBJ_VECTORPATH ? 0 : arg_opt_int(s, 4, 1);
   const ObjectRef requested = ref;
@@ -105,7 +148,8 @@ int cmd_get_brush_link(VmState* s)
   arg_check_count(s, 3, 4, 0, 0);
   ObjectRef ref = arg_new_ref(s, 1);
   const int type = arg_check_int(s, 2);
-  const ObjectRef source = arg_source(s, type, 3);
+  ObjectRef source{0, nullptr};
+  if (ErrorCode code = arg_source(s, type, 3, &source)) return code;
   const int frame = arg_opt_int(s, 4, 1);
   const ObjectRef requested = ref;
   ErrorCode code = brush_from_object(s, type, source, &ref, frame);

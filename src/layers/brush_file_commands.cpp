@@ -1,12 +1,12 @@
 // Making, loading, copying, freeing and saving brushes.
 #include <cstring>
+#include <string>
 
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "core/runtime/runtime_tags.h"
 #include "base/mem.h"
-#include "base/text_util.h"
 #include "core/vm/vm.h"
 #include "layers/brush_commands.h"
 #include "layers/brush_store.h"
@@ -28,8 +28,7 @@ struct LoadOptions {
   int hardware = 0;
   int scale_width = 0, scale_height = 0, smooth = 0;
   ObjectRef display{0, nullptr};
-  char loader[257] = {}, adapter[257] = {};
-  char cache[513] = {}, cached_load[513] = {};
+  std::string loader, adapter, cache, cached_load;  // whole: a cut one names another
   int cache_alpha = 0;
   int32_t legacy1 = -1, legacy2 = 0;
 };
@@ -50,10 +49,10 @@ ErrorCode read_load_table(VmState* s, LoadOptions* o)
   opt_get_int_or_percent(s, 3, "scaleheight", 1, &o->scale_height, nullptr);
   opt_get_int(s, 3, "smoothscale", &o->smooth, nullptr);
   opt_get_object_ref(s, 3, "display", &o->display, nullptr);
-  opt_get_string(s, 3, "loader", o->loader, sizeof o->loader, nullptr);
-  opt_get_string(s, 3, "adapter", o->adapter, sizeof o->adapter, nullptr);
-  opt_get_string(s, 3, "cache", o->cache, sizeof o->cache, nullptr);
-  opt_get_string(s, 3, "cachedload", o->cached_load, sizeof o->cached_load, nullptr);
+  opt_get_string(s, 3, "loader", &o->loader, nullptr);
+  opt_get_string(s, 3, "adapter", &o->adapter, nullptr);
+  opt_get_string(s, 3, "cache", &o->cache, nullptr);
+  opt_get_string(s, 3, "cachedload", &o->cached_load, nullptr);
   opt_get_int(s, 3, "cachealpha", &o->cache_alpha, nullptr);
   if (o->load_alpha == 1) o->cache_alpha = 0;
   if (o->load_alpha && o->load_transparency) return ERR_WRONGUSAGE;
@@ -75,10 +74,10 @@ ErrorCode read_load_options(VmState* s, LoadOptions* o)
 // picture cache.
 ErrorCode open_picture(const char* file, const LoadOptions& o, bool preloading, PictureOpenResult* p)
 {
-  if (preloading && o.cached_load[0]) {
+  if (preloading && !o.cached_load.empty()) {
     void* picture = nullptr;
     int vector = 0;
-    ErrorCode code = image_cache_find(o.cached_load, o.load_alpha, &p->width, &p->height, &p->modulo, &picture,
+    ErrorCode code = image_cache_find(o.cached_load.c_str(), o.load_alpha, &p->width, &p->height, &p->modulo, &picture,
                                       &p->alpha, &vector);
     if (code) return code;
     p->picture = static_cast<PictureHandle*>(picture);
@@ -87,11 +86,11 @@ ErrorCode open_picture(const char* file, const LoadOptions& o, bool preloading, 
     return ERR_NONE;
   }
   PictureOpenRequest r;
-  r.loaders = o.loader;
-  r.adapters = o.adapter;
+  r.loaders = o.loader.c_str();
+  r.adapters = o.adapter.c_str();
   r.reader_arg1 = o.legacy1;
   r.reader_arg2 = o.legacy2;
-  const bool keep_cache_alpha = preloading && o.cache[0] && o.cache_alpha;
+  const bool keep_cache_alpha = preloading && !o.cache.empty() && o.cache_alpha;
   r.alpha_mode = o.load_alpha ? 1 : keep_cache_alpha ? 2 : 0;
   r.transparency = o.load_transparency;
   r.width = o.scale_width;
@@ -99,8 +98,8 @@ ErrorCode open_picture(const char* file, const LoadOptions& o, bool preloading, 
   r.smooth = o.smooth;
   ErrorCode code = picture_open(file, r, p);
   if (code) return code;
-  if (preloading && o.cache[0]) {
-    code = image_cache_add(o.cache, p->width, p->height, p->modulo, p->picture, p->alpha, p->scalable);
+  if (preloading && !o.cache.empty()) {
+    code = image_cache_add(o.cache.c_str(), p->width, p->height, p->modulo, p->picture, p->alpha, p->scalable);
     if (code) return code;
     if (o.cache_alpha && !o.load_alpha) {
       plane_free(p->alpha);
@@ -179,17 +178,16 @@ int cmd_load_brush(VmState* s)
 {
   arg_check_count(s, 2, 5, 0, 0);
   ObjectRef ref = arg_new_ref(s, 1);
-  const char* name = arg_check_file_name(s, 2, 0, nullptr);
-  // The file layer's buffer may hold the name only until the next lookup.
-  char file[4096];
-  text_copy_bounded(file, sizeof file, name);
+  // The name whole (a cut one names another file), copied: the file layer's
+  // buffer may hold it only until the next lookup.
+  const std::string file = arg_check_file_name(s, 2, 0, nullptr);
   ErrorCode code = free_for_reuse(s, ref);
   if (code) return code;
-  if (!runtime_quiet()) console_status(message_text(MSG_LOADING_BRUSH), file, 1);
+  if (!runtime_quiet()) console_status(message_text(MSG_LOADING_BRUSH), file.c_str(), 1);
   LoadOptions o;
   if ((code = read_load_options(s, &o)) != ERR_NONE) return code;
   const ObjectRef requested = ref;
-  if ((code = load_brush(s, &ref, file, o)) != ERR_NONE) return code;
+  if ((code = load_brush(s, &ref, file.c_str(), o)) != ERR_NONE) return code;
   if (!runtime_quiet()) print_done();
   return created(s, requested, ref);
 }
@@ -263,9 +261,7 @@ int cmd_save_brush(VmState* s)
 {
   arg_check_count(s, 2, 5, 0, 0);
   const ObjectRef ref = arg_ref(s, 1);
-  const char* name = arg_check_file_name(s, 2, 0, nullptr);
-  char file[4096];
-  text_copy_bounded(file, sizeof file, name);
+  const std::string file = arg_check_file_name(s, 2, 0, nullptr);  // whole: a cut one names another file
   const int32_t key = static_cast<int32_t>(number_to_u32(arg_opt_number(s, 3, 0)));
   const int format = arg_opt_int(s, 4, IMGFMT_BMP);
   ImageSaveOptions options;
@@ -273,7 +269,7 @@ int cmd_save_brush(VmState* s)
   BrushRecord* b = nullptr;
   ErrorCode code = brush_find(s, ref, &b, LOOKUP_HARDWARE);
   if (code) return code;
-  return bitmap_save_image(format, b->bitmap, b->width, b->height, file, b->mask, key, b->alpha, options,
+  return bitmap_save_image(format, b->bitmap, b->width, b->height, file.c_str(), b->mask, key, b->alpha, options,
                            bitmap_is_video_store(b->bitmap));
 }
 

@@ -3,8 +3,11 @@
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
+#include "display/display_list.h"
 #include "layers/blit_object.h"
 #include "layers/brush_commands.h"
+#include "layers/double_buffer.h"
+#include "layers/layer_commands.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_state.h"
 
@@ -51,8 +54,12 @@ namespace {
 int select_plane(VmState* s, int output_kind)
 {
   arg_check_count(s, 1, 3, 0, 0);
-  const ObjectRef ref = arg_ref(s, 1);
   const int type = arg_opt_int(s, 2, OBJ_BRUSH);
+  ObjectRef ref{0, nullptr};
+  if (type != OBJ_LAYER)
+    ref = arg_ref(s, 1);
+  else if (ErrorCode code = layer_select_plane_arg(s, 1, &ref.id))
+    return code;
   if (type == OBJ_ANIM && arg_is_absent(s, 3)) return ERR_MISSINGPARAMTR;
   const int frame = arg_opt_int(s, 3, 0);
   return select_output(s, type, ref, output_kind, frame, SELMODE_NORMAL, 0);
@@ -79,21 +86,21 @@ int cmd_set_alpha_intensity(VmState* s)
   return 0;
 }
 
-// Double buffering presents to a display's window: it comes with the displays.
 int cmd_begin_double_buffer(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  return ERR_UNIMPLCMD;
+  return begin_double_buffer(s, arg_opt_int(s, 1, 0));
 }
 
 int cmd_end_double_buffer(VmState* s)
 {
   arg_check_count(s, 0, 0, 0, 0);
-  return ERR_UNIMPLCMD;
+  DisplayRecord* d = display_current();
+  return d ? end_double_buffer(s, d) : ERR_NODOUBLEBUFFER;
 }
 
 int cmd_flip(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  return ERR_UNIMPLCMD;
+  return double_buffer_flip(s, arg_opt_int(s, 1, 1));
 }

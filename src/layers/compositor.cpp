@@ -11,6 +11,7 @@
 #include "display/output_state.h"
 #include "display/safe_blit.h"
 #include "layers/dirty_rects.h"
+#include "layers/layer_border.h"
 #include "layers/layer_render.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_blit.h"
@@ -38,13 +39,64 @@ const BitmapHandle* background_of(const DisplayRecord* d, const BgPicRecord* p, 
 
 LayerRect clip_box(const ClipRegion* c) { return LayerRect{c->x, c->y, c->width, c->height}; }
 
-// One layer over the area (the composed rectangle).
+// The shadow's colour through its alpha plane where the shadow meets the
+// area: through a picture of the colour where a clip mask has its say.
+void compose_shadow(VmState* s, const pmLayer* l, LayerState* st, BitmapHandle* target, const LayerRect& area,
+                    const ClipRegion* clip)
+{
+  const LayerRect rect = layer_shadow_rect(s, l, st);
+  const LayerRect part = rect_intersect(area, rect);
+  if (part.empty() || !st->shadow_alpha) return;
+  const uint32_t colour = l->shadow_color & 0xFFFFFF;
+  const int sx = part.x - rect.x, sy = part.y - rect.y;
+  if (clip && clip->mask) {
+    BitmapHandle* fill = bitmap_new(rect.width, rect.height, 0, nullptr);
+    if (!fill) return;
+    bitmap_fill_rect(fill, sx, sy, part.width, part.height, 0xFF000000u | colour);
+    safe_blit(s, fill, sx, sy, target, part.x, part.y, part.width, part.height, rect.width, rect.height,
+              target->width, target->height, kObjectBlit, nullptr, st->shadow_alpha, clip);
+    bitmap_free(fill);
+    return;
+  }
+  alpha_blend_blit_clipped(st->shadow_alpha, sx, sy, target, part.x, part.y, part.width, part.height, rect.width,
+                           rect.height, target->width, target->height, colour, COVERAGE_BLEND, nullptr, 255, nullptr,
+                           0, nullptr, nullptr, 0);
+}
+
+// The border where it meets the area, at the layer's opacity (faded by a
+// transition); true when the border is the whole picture.
+bool compose_border(VmState* s, const pmLayer* l, LayerState* st, BitmapHandle* target, const LayerRect& area,
+                    const ClipRegion* clip)
+{
+  if (layer_ensure_border(s, l, st) != ERR_NONE || !st->border_bitmap) return false;
+  const LayerRect rect = layer_border_rect(st);
+  const LayerRect part = rect_intersect(area, rect);
+  if (!part.empty()) {
+    const int opacity = 255 - l->transparency;
+    const int faded = l->border_fade ? static_cast<int>((l->border_fade - 1) * int64_t{opacity} / 255) : opacity;
+    layer_blit_blend(s, st->border_bitmap, st->border_mask, st->border_alpha, part.x - rect.x, part.y - rect.y,
+                     rect.width, rect.height, target, part.x, part.y, part.width, part.height, 255 - faded, clip);
+  }
+  const LayerKindOps* ops = layer_kind_ops(static_cast<int>(l->kind));
+  return ops && ops->border_is_whole && ops->border_is_whole(l, st);
+}
+
+// One layer over the area (the composed rectangle): shadow, border, object.
 void compose_layer(VmState* s, const pmLayer* l, BitmapHandle* target, const LayerRect& rect, int options)
 {
-  const LayerState* st = (options & COMPOSE_UNSCALED) ? l->transformed : l->current;
+  LayerState* st = (options & COMPOSE_UNSCALED) ? l->transformed : l->current;
   if (!st) return;
   const ClipRegion* clip = st->clip_region;
   const LayerRect area = clip ? rect_intersect(rect, clip_box(clip)) : rect;
+  if (area.empty()) return;
+  if (l->shadow_on) {
+    // A layer whose pixels cannot be found is left out whole; a shadow
+    // without the memory for its plane only leaves out the shadow.
+    const ErrorCode code = layer_ensure_shadow(s, l, st);
+    if (code && code != ERR_ALLOCALPHA) return;
+    if (!code) compose_shadow(s, l, st, target, area, clip);
+  }
+  if (l->border_on && compose_border(s, l, st, target, area, clip)) return;
   const LayerRect drawn{st->drawn_x, st->drawn_y, st->drawn_width, st->drawn_height};
   const LayerRect part = rect_intersect(area, drawn);
   if (part.empty()) return;
@@ -181,7 +233,7 @@ int layer_is_unobstructed(const BgPicRecord*, const pmLayer* layer)
 void draw_layer(VmState* s, pmLayer* layer, int direct)
 {
   if (!direct) {
-    const LayerRect r = layer_bounds(layer, layer->current);
+    const LayerRect r = layer_bounds(s, layer, layer->current);
     refresh_rect(s, r.x, r.y, r.width, r.height);
     return;
   }
@@ -189,7 +241,7 @@ void draw_layer(VmState* s, pmLayer* layer, int direct)
   DisplayRecord* d = display_current();
   BgPicRecord* p = current_bgpic();
   if (!d || !p || !d->work_buffer) return;
-  const LayerState* st = layer->current;
+  LayerState* st = layer->current;
   LayerPixels px;
   const bool found = layer_source_bitmaps(s, layer, st, 1, 1, -1, &px) == ERR_NONE && px.bitmap;
   int sx = found && !px.filtered ? state_source_x(static_cast<int>(layer->kind), st) : 0;

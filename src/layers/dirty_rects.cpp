@@ -50,9 +50,9 @@ bool dirty_rects_push(DirtyRectList* list, int x, int y, int width, int height, 
   return true;
 }
 
-void push_layer_bounds(DirtyRectList* list, const pmLayer* layer, const LayerState* state)
+void push_layer_bounds(VmState* s, DirtyRectList* list, const pmLayer* layer, LayerState* state)
 {
-  const LayerRect r = layer_bounds(layer, state);
+  const LayerRect r = layer_bounds(s, layer, state);
   dirty_rects_push(list, r.x, r.y, r.width, r.height, 1);
 }
 
@@ -116,7 +116,7 @@ DirtyRectList* dirty_rects_new()
 void add_display_dirty_rect(int x, int y, int width, int height)
 {
   DisplayRecord* d = display_current();
-  if (!d || !d->output.dbuf_dirty) return;
+  if (!d || !d->output.dbuf_dirty || !d->output.dbuf_active || d->output.dbuf_hardware) return;
   DirtyRectList* list = d->output.dbuf_dirty;
   const BgPicRecord* p = d->output.current_bgpic;
   if (list->whole) return;

@@ -26,8 +26,9 @@ constexpr int DIRTY_RECTS_STEP = 1024;
 // without grow, or without the memory, it keeps its entries and is marked
 // whole. False when the rectangle was not stored.
 bool dirty_rects_push(DirtyRectList* list, int x, int y, int width, int height, int grow);
-// Pushes the bounding rectangle of the layer in the state (layer_bounds), growing.
-void push_layer_bounds(DirtyRectList* list, const pmLayer* layer, const LayerState* state);
+// Pushes the bounding rectangle of the layer in the state (layer_bounds:
+// with s NULL a border not built yet is left out), growing.
+void push_layer_bounds(VmState* s, DirtyRectList* list, const pmLayer* layer, LayerState* state);
 // One pass: an entry that overlaps or touches another (a gap of no pixel,
 // so x2 = 9 meets x1 = 10) takes the bounding box of both and absorbs it;
 // the grown entry goes on meeting the entries after it.
@@ -43,7 +44,9 @@ void dirty_rects_release(DirtyRectList* list);
 // A display's refresh list: made with its first DIRTY_RECTS_STEP entries,
 // NULL without memory. Freed with dirty_rect_list_free (display/output_state.h).
 DirtyRectList* dirty_rects_new();
-// The current display's refresh list while double buffering: a rectangle
+// The current display's refresh list while it double-buffers in software
+// (nothing otherwise: the adapter keeps its own, and a paused double buffer
+// is not drawn into): a rectangle
 // from (0, 0) or beyond covering the current picture's whole size marks the
 // list whole; any other is appended while there is room (the list never
 // grows: a full one is whole).

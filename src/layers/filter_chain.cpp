@@ -1,5 +1,9 @@
 #include "layers/filter_chain.h"
 
+#include <cstring>
+
+#include "base/text_encoding.h"
+#include "core/args/number_convert.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/effects/effect_ops.h"
 #include "pixel/effects/quantize.h"
@@ -48,7 +52,74 @@ void apply(int kind, const FilterSlot& f, const Planes& p)
   }
 }
 
+// Where argument index lands: its place among the ints (is_int) or reals.
+bool arg_place(const FilterInfo& f, int index, bool* is_int, int* place)
+{
+  const int n = static_cast<int>(std::strlen(f.args));
+  if (index < 0 || index >= n) return false;
+  int ints = 0, reals = 0;
+  for (int i = 0; i < index; i++) (f.args[i] == 'R' ? reals : ints)++;
+  *is_int = f.args[index] != 'R';
+  *place = *is_int ? ints : reals;
+  return *place < 4;
+}
+
 }  // namespace
+
+const FilterInfo kFilterTable[FILTER_SLOT_COUNT] = {
+    {"blur", FSLOT_BLUR, "R", {5}},
+    {"charcoal", FSLOT_CHARCOAL, "R", {2}},
+    {"contrast", FSLOT_CONTRAST, "II", {1, 1}},
+    {"edge", FSLOT_EDGE, "R", {5}},
+    {"emboss", FSLOT_EMBOSS, "R", {5}},
+    {"gamma", FSLOT_GAMMA, "RRR", {1, 1, 1}},
+    {"grayscale", FSLOT_GRAYSCALE, "", {}},
+    {"invert", FSLOT_INVERT, "", {}},
+    {"modulate", FSLOT_MODULATE, "RRR", {100, 100, 100}},
+    {"monochrome", FSLOT_MONOCHROME, "I", {1}},
+    {"oilpaint", FSLOT_OILPAINT, "R", {2}},
+    {"pixelate", FSLOT_PIXELATE, "I", {10}},
+    {"sepiatone", FSLOT_SEPIATONE, "L", {204}},
+    {"sharpen", FSLOT_SHARPEN, "R", {5}},
+    {"solarize", FSLOT_SOLARIZE, "L", {128}},
+    {"swirl", FSLOT_SWIRL, "I", {180}},
+    {"tint", FSLOT_TINT, "IL", {0xFFFFFF, 128}},
+    {"waterripple", FSLOT_WATERRIPPLE, "IIIRR", {32, 1, 0, 0.5, 0.5}},
+    {"xflip", FSLOT_XFLIP, "", {}},
+    {"yflip", FSLOT_YFLIP, "", {}},
+    {"quantize", FSLOT_QUANTIZE, "II", {256, 1}},
+};
+
+const FilterInfo* filter_by_name(const char* name)
+{
+  for (const FilterInfo& f : kFilterTable)
+    if (text_compare_nocase(f.name, name) == 0) return &f;
+  return nullptr;
+}
+
+void filter_slot_set_arg(FilterSlot* slot, const FilterInfo& f, int index, double value)
+{
+  bool is_int = false;
+  int place = 0;
+  if (!arg_place(f, index, &is_int, &place)) return;
+  if (is_int)
+    slot->ints[place] = number_to_i32(value);
+  else
+    slot->reals[place] = static_cast<float>(value);
+}
+
+double filter_slot_arg(const FilterSlot& slot, const FilterInfo& f, int index)
+{
+  bool is_int = false;
+  int place = 0;
+  if (!arg_place(f, index, &is_int, &place)) return 0;
+  return is_int ? slot.ints[place] : slot.reals[place];
+}
+
+void filter_slot_set_defaults(FilterSlot* slot, const FilterInfo& f)
+{
+  for (int i = 0; f.args[i]; i++) filter_slot_set_arg(slot, f, i, f.defaults[i]);
+}
 
 bool filters_any_enabled(const FilterSlot* slots)
 {

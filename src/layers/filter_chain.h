@@ -1,6 +1,8 @@
 // The filter chain of the drawing options and of layers: the 21 filter
 // slots applied in place to a bitmap, its mask and its alpha plane, from
-// priority 255 down, slots of equal priority in slot order.
+// priority 255 down, slots of equal priority in slot order; and the table
+// of the filters by name, with the argument template and defaults that the
+// "filters" option tables and GetLayerStyle read and write.
 #pragma once
 
 #include "base/error_codes.h"
@@ -15,6 +17,29 @@ enum FilterSlotKind : int {
   FSLOT_QUANTIZE,
 };
 static_assert(FSLOT_TINT == FILTER_TINT, "the tint options fill slot 16");
+
+// A filter as the option tables name it. Its arguments follow the template,
+// one letter each: 'I' an integer, 'L' a level (an integer 0..255, or a
+// percentage string of 255), 'R' a real. Integers and levels fill the
+// slot's ints in order, reals its reals in order; an argument that is not
+// given takes its default.
+constexpr int FILTER_MAX_ARGS = 6;
+struct FilterInfo {
+  const char* name;
+  int slot;
+  const char* args;
+  double defaults[FILTER_MAX_ARGS];
+};
+// Indexed by slot.
+extern const FilterInfo kFilterTable[FILTER_SLOT_COUNT];
+// The filter of that name (case-insensitive), or NULL.
+const FilterInfo* filter_by_name(const char* name);
+// Argument index of the filter into its slot: an integer or level into the
+// next int, a real into the next float. Out of the template: nothing.
+void filter_slot_set_arg(FilterSlot* slot, const FilterInfo& filter, int index, double value);
+double filter_slot_arg(const FilterSlot& slot, const FilterInfo& filter, int index);
+// Every argument of the slot at its default (enabled and priority kept).
+void filter_slot_set_defaults(FilterSlot* slot, const FilterInfo& filter);
 
 bool filters_any_enabled(const FilterSlot* slots);
 // True for the filters that move pixels (and so the outline): pixelate,

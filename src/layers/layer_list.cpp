@@ -20,6 +20,7 @@
 #include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
 #include "layers/layer_render.h"
+#include "layers/layer_transform.h"
 #include "layers/layer_use.h"
 #include "layers/object_effects.h"
 
@@ -34,23 +35,6 @@ int shape_filters_of(const FilterSlot* slots)
   for (int k = 0; k < FILTER_SLOT_COUNT; k++)
     if (slots[k].enabled && filter_is_shape(k)) return 1;
   return 0;
-}
-
-// The display scale that add_layer would build a display-scaled state for.
-bool display_scales_layers(const DisplayRecord* d, const BgPicRecord* p)
-{
-  if (!d || !d->layerscale || !d->scale_width || !d->scale_height) return false;
-  if (d->output.bgpic != p && async_draw_transition_bgpic() != p) return false;
-  return d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0;
-}
-
-// What only the layer renderer can draw: a transformed state, a shadow, a
-// border, a filter chain, a display-scaled state.
-bool needs_renderer(const pmLayer* l, int options, const DisplayRecord* d, const BgPicRecord* p)
-{
-  if (!is_identity(l->transform.matrix)) return true;
-  if (l->shadow_on || l->border_on || filters_any_enabled(l->filters)) return true;
-  return (options & LAYER_DISPLAY_SCALE) && display_scales_layers(d, p);
 }
 
 void copy_style(pmLayer* l, const ObjectAttributes& a)
@@ -208,7 +192,6 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
   else
     copy_default_transform(&l->transform);
   DisplayRecord* d = display_current();
-  if (needs_renderer(l, options, d, p)) return fail(ERR_UNIMPLCMD);
 
   l->hidden = (options & LAYER_HIDDEN) ? 1 : 0;
   l->pending = !l->hidden && output_current()->device.kind == OBJ_BGPIC && d && d->output.bgpic == p;
@@ -217,20 +200,39 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
   apply_anchor(l, state, x, y, width, height);
   l->object = l->undo_object = ref;
 
-  const bool full_redraw = insert_at(p, l, insert_position) && !(options & LAYER_REPLACE);
+  bool full_redraw = insert_at(p, l, insert_position) && !(options & LAYER_REPLACE);
   if (replaced) {
     options |= LAYER_CALLER_DRAWS;
     hand_over(p, replaced, l);
   }
-  // (The transformed and display-scaled states are built here once the
-  // layer renderer exists; needs_renderer refuses what would need them.)
+  // The transformed state, with its display pass, and a plain layer's
+  // display-scaled state: a failure takes the new layer out again.
+  auto unlink_fail = [&](ErrorCode code) {
+    if (replaced) {
+      // The replaced layer keeps what it handed over.
+      hand_over(p, l, replaced);
+    }
+    list_remove(&l->links);
+    return fail(code);
+  };
+  ErrorCode code = ERR_NONE;
+  if (!is_identity(l->transform.matrix)) {
+    code = build_layer_transform(s, l, LAYER_PASS_FOLLOW);
+    if (!code && !(options & LAYER_CALLER_DRAWS)) full_redraw = true;
+  } else if ((options & LAYER_DISPLAY_SCALE) && display_scales_layers(d, p)) {
+    code = build_layer_transform(s, l, LAYER_PASS_DISPLAY);
+  }
+  if (code) return unlink_fail(code);
   if (replaced) {
     if (options & LAYER_KEEP_PLACEMENT) keep_placements(l, replaced);
     if (options & LAYER_KEEP_FILTERS) {
       std::memcpy(l->filters, replaced->filters, sizeof l->filters);
       l->shape_filters = replaced->shape_filters;
+      if (filters_any_enabled(l->filters) && !l->base->filtered_bitmap) layer_apply_filters(s, l, l->base, 1);
     }
     async_draw_notify(ADEV_LAYER_REPLACED, replaced);
+    if (const LayerKindOps* ops = layer_kind_ops(static_cast<int>(replaced->kind)); ops && ops->replaced)
+      ops->replaced(s, replaced, l);
     const int purge = layer_kind_purge_bit(static_cast<int>(replaced->kind));
     free_record(s, p, replaced, 1);
     purge_freed_objects(s, purge);
@@ -264,15 +266,18 @@ ErrorCode add_bitmap_layer(VmState* s, int kind, ObjectRef ref, int source_x, in
 void remove_layer_record(VmState* s, pmLayer* layer, int no_refresh, LayerRect* bounds, DirtyRectList* dirty,
                          int stop_video)
 {
-  if (bounds) *bounds = layer_bounds(layer, layer->current);
+  // The area with the border and the shadow, found while the layer still
+  // has its kind (a border not built yet is built from its pixels).
+  const LayerRect area = layer_bounds(s, layer, layer->current);
+  if (bounds) *bounds = area;
   if (!no_refresh) {
     // Without its kind the rebuilt area no longer holds the layer.
     const uint32_t kind = layer->kind;
     layer->kind = OBJ_NOOBJECT;
     if (dirty)
-      push_layer_bounds(dirty, layer, layer->current);
+      dirty_rects_push(dirty, area.x, area.y, area.width, area.height, 1);
     else
-      draw_layer(s, layer, 0);
+      refresh_rect(s, area.x, area.y, area.width, area.height);
     layer->kind = kind;
   }
   if (stop_video) detach(s, layer);
@@ -383,7 +388,9 @@ int layer_index_by_name(const BgPicRecord* p, const char* name)
   return 0;
 }
 
-ErrorCode layer_arg_index(VmState* s, int arg, int* out)
+ErrorCode layer_arg_index(VmState* s, int arg, int* out) { return layer_arg_index_of(s, arg, current_bgpic(), out); }
+
+ErrorCode layer_arg_index_of(VmState* s, int arg, const BgPicRecord* p, int* out)
 {
   const int type = vm_type(s, arg);
   if (type == VM_TNUMBER) {
@@ -392,7 +399,7 @@ ErrorCode layer_arg_index(VmState* s, int arg, int* out)
   }
   if (type == VM_TSTRING) {
     const char* name = vm_to_string(s, arg);
-    if ((*out = layer_index_by_name(current_bgpic(), name)) > 0) return ERR_NONE;
+    if ((*out = p ? layer_index_by_name(p, name) : 0) > 0) return ERR_NONE;
     set_error_arg_string(name);
     return ERR_FINDLAYER;
   }

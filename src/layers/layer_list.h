@@ -50,14 +50,17 @@ enum : int {
 // n the n-th position, beyond the end front-most; with LAYER_REPLACE the
 // layer at that position is replaced and goes, its buttons, clip region,
 // no-clip-transform flag and object data passing to the new layer (with
-// the options also its placement and filters). A new front-most layer that
-// needs nothing but a blit is not drawn here: the caller shows it; any other
-// is drawn (unless replacing or hidden).
+// the options also its placement and filters). A matrix other than the
+// identity builds the transformed state (and, on a display that scales its
+// layers, the display-scaled one); with LAYER_DISPLAY_SCALE such a display
+// gets a display-scaled state of an untransformed layer too
+// (layer_transform.h). A new front-most layer that needs nothing but a blit
+// is not drawn here: the caller shows it; any other is drawn (unless
+// replacing or hidden).
 // Errors (nothing is added then, and state and the bitmaps are freed):
-// ERR_MEM, the name's ERR_NAMETOOLONG and ERR_NAMEUSED, and ERR_UNIMPLCMD
-// for a layer that needs the layer renderer (a matrix other than the
-// identity, a shadow, a border, an enabled filter, or the scale of a
-// display that scales its layers).
+// ERR_MEM, the name's ERR_NAMETOOLONG and ERR_NAMEUSED, and the errors of
+// drawing the object again for those states (ERR_WRONGUSAGE for a kind
+// whose drawing routine is not registered yet).
 ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width, int height,
                     const TransformRecord* transform, const ObjectAttributes* attrs, BitmapHandle* bitmap,
                     BitmapHandle* mask, BitmapHandle* alpha, LayerState* state, int insert_position, int options,
@@ -109,6 +112,8 @@ int layer_index_by_name(const BgPicRecord* p, const char* name);
 // name of the current picture (ERR_FINDLAYER with the name); any other
 // type ERR_STRORNUM with the argument's index.
 ErrorCode layer_arg_index(VmState* s, int arg, int* out);
+// The same with the name looked up in p.
+ErrorCode layer_arg_index_of(VmState* s, int arg, const BgPicRecord* p, int* out);
 // One layer per call: a number is a position (ERR_LAYERRANGE when there is
 // none); a string names a layer, or else a group, whose members come one
 // per call in list order: *running (0 at the start) holds the list index

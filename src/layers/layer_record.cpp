@@ -23,6 +23,14 @@ bool copy_shape_tail(const LayerState* source, LayerState* copy)
   return true;
 }
 
+// An unfilled shape whose border has the shape's colour (all 32 bits) is
+// complete after its border.
+int shape_border_is_whole(const pmLayer* layer, const LayerState* state)
+{
+  const auto* s = reinterpret_cast<const ShapeLayerState*>(state);
+  return s->style.fill_type == FILLNONE && layer->border_color == s->colour;
+}
+
 void free_shape_tail(LayerState* state)
 {
   auto* s = reinterpret_cast<ShapeLayerState*>(state);
@@ -37,9 +45,17 @@ struct KindTable {
   bool known[OBJ_BUILTIN_COUNT] = {};
   KindTable()
   {
-    const LayerKindOps bitmap{sizeof(BitmapLayerState), nullptr, nullptr, bitmap_layer_live_pixels, nullptr};
+    LayerKindOps bitmap{};
+    bitmap.state_size = sizeof(BitmapLayerState);
+    bitmap.live_pixels = bitmap_layer_live_pixels;
+    bitmap.render = bitmap_layer_render;
     for (int k : {OBJ_BRUSH, OBJ_BRUSHPART, OBJ_BGPICPART, OBJ_VIDEO}) set(k, bitmap);
-    const LayerKindOps shape{sizeof(ShapeLayerState), copy_shape_tail, free_shape_tail, nullptr, nullptr};
+    // Shapes are drawn again by the draw library, which registers its render.
+    LayerKindOps shape{};
+    shape.state_size = sizeof(ShapeLayerState);
+    shape.copy_tail = copy_shape_tail;
+    shape.free_tail = free_shape_tail;
+    shape.border_is_whole = shape_border_is_whole;
     for (int k : {OBJ_BOX, OBJ_CIRCLE, OBJ_ELLIPSE, OBJ_LINE, OBJ_POLYGON, OBJ_ARC}) set(k, shape);
   }
   void set(int kind, const LayerKindOps& o)
@@ -93,6 +109,7 @@ LayerState* layer_state_copy(int kind, const LayerState* state)
   copy->border_bitmap = copy->border_mask = copy->border_alpha = nullptr;
   copy->shadow_alpha = nullptr;
   copy->clip_region = nullptr;
+  copy->filter_failed = 0;
   if (ops->copy_tail && !ops->copy_tail(state, copy)) {
     mem_free(copy);
     return nullptr;

@@ -58,6 +58,9 @@ struct LayerState {
   int32_t anchored_x, anchored_y;   // x, y minus the anchor offset
   int32_t drawn_width, drawn_height;
   int32_t border_x, border_y, border_width, border_height;  // reach of the border picture
+  // The filter chain could not be run on this state's pixels: they are
+  // shown unfiltered until a style or transform change drops the mark.
+  int32_t filter_failed;
 };
 
 // BRUSH, BRUSHPART, BGPICPART, VIDEO: the offset of the shown part inside
@@ -68,7 +71,7 @@ struct BitmapLayerState {
 };
 
 // What a shape layer draws again: its geometry as the draw library stored it.
-struct ShapeGeometry {
+struct ShapeLayerGeometry {
   int32_t x1, y1, x2, y2;  // line end points
   int32_t radius_a, radius_b;
   double start_angle, end_angle;
@@ -80,7 +83,7 @@ struct ShapeGeometry {
 struct ShapeLayerState {
   LayerState head;
   FillStyle style;  // the draw style in force when the shape was drawn
-  ShapeGeometry geometry;
+  ShapeLayerGeometry geometry;
   uint32_t colour;
   double* vertices;  // owned, x and y a vertex (16 bytes)
   int32_t vertex_count;
@@ -171,7 +174,38 @@ struct LayerPixels {
   int filtered = 0;  // the filtered copy: the source offsets do not apply
 };
 
-// What the layer code needs of a kind's state and object.
+// What a kind's drawing routine is asked for by layer_render_item: the
+// object drawn again into a state of the layer (render flags
+// LAYER_RENDER_STATE, with LAYER_RENDER_DISPLAY for the display pass), or
+// as a new layer at position replacing it (LAYER_RENDER_REPLACE and the
+// add_layer options it passes on).
+struct LayerRenderRequest {
+  int position;                     // the layer's position (replace mode)
+  BitmapHandle* bitmap;             // a new picture of the object (a video frame), taken over; or NULL
+  LayerState* state;                // the state the object is drawn from (its tail, its source part)
+  int32_t x, y, width, height;      // the requested geometry; width -1: the object's natural size
+  const TransformRecord* transform;  // never the layer's own record
+  int flags;
+};
+enum : int {
+  LAYER_RENDER_REPLACE = 0x8,     // replace the layer (with 0x100, 0x200 and 1 as add_layer takes them)
+  LAYER_RENDER_STATE = 0x10,      // only the layer's current state takes the new picture
+  LAYER_RENDER_DISPLAY = 0x40,    // the display pass: geometry and matrix are in display pixels
+};
+
+// A border picture and where it lies: x and y how far it reaches left of
+// and above the drawn picture.
+struct LayerBorderPicture {
+  int32_t x, y, width, height;
+  BitmapHandle* bitmap;
+  BitmapHandle* mask;
+  BitmapHandle* alpha;
+};
+
+// What the layer code needs of a kind's state and object. The text, vector
+// path and video kinds fill their entries with their own code; an entry
+// left NULL is a service the kind does not have (ERR_WRONGUSAGE, and the
+// compositor leaves such a layer out).
 struct LayerKindOps {
   size_t state_size;  // of the kind's LayerState record
   // Deep-copies what the tail owns into copy, a byte copy of source whose
@@ -185,6 +219,25 @@ struct LayerKindOps {
   ErrorCode (*live_pixels)(VmState* s, const pmLayer* layer, const LayerState* state, int frame, LayerPixels* out);
   // Detaches the layer from the object playing on it (video_stop). NULL: none.
   void (*detach)(VmState* s, pmLayer* layer);
+  // The kind's drawing routine, drawing the object again with the layer as
+  // destination (layer_render_item).
+  ErrorCode (*render)(VmState* s, pmLayer* layer, const LayerRenderRequest& request);
+  // The kind's own border picture of size in colour (0xAARRGGBB): text
+  // edges below 8 pixels, a vector path's border. NULL for the kinds whose
+  // border the layer code makes.
+  ErrorCode (*border)(VmState* s, pmLayer* layer, LayerState* state, uint32_t colour, int size,
+                      LayerBorderPicture* out);
+  // 1 when the border alone is the whole picture (an unfilled outline whose
+  // border has its colour): the object is not drawn over it. NULL: never.
+  int (*border_is_whole)(const pmLayer* layer, const LayerState* state);
+  // VIDEO: the video's displayed size (a blit's source size) and the size
+  // of its current frame, found with objects freed while shown accepted by
+  // lookup; the finder's error. NULL: no such object (ERR_WRONGUSAGE).
+  ErrorCode (*object_size)(VmState* s, ObjectRef ref, int lookup, int* width, int* height, int* frame_width,
+                           int* frame_height);
+  // The layer record showing the object was made again (a replace): the
+  // object's player follows the new record. NULL: nothing follows layers.
+  void (*replaced)(VmState* s, const pmLayer* old_layer, pmLayer* new_layer);
 };
 // Registers the ops of kind (a copy is kept). Bitmap kinds and shapes are
 // registered from the start.

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "display/display_record.h"
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
+#include "layers/layer_select.h"
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_planes.h"
@@ -70,8 +72,15 @@ ErrorCode resolve_target(VmState* s, int object_type, ObjectRef ref, int output_
   switch (object_type) {
     case OBJ_BRUSH: return resolve_brush(s, ref, output_kind, t);
     case OBJ_BGPIC: return resolve_bgpic(s, ref, t);
-    // No layer exists until the layer system is built.
-    case OBJ_LAYER: return ERR_LAYERRANGE;
+    case OBJ_LAYER: {
+      // Of the display's own picture: a selection ended before this.
+      pmLayer* layer = nullptr;
+      LayerDrawTarget d;
+      ErrorCode code = layer_select_target(s, output_current()->bgpic, ref.id, index, &layer, &d);
+      if (code) return code;
+      *t = Target{layer, d.bitmap, d.mask, d.alpha, d.width, d.height, 0};
+      return ERR_NONE;
+    }
     case OBJ_ANIM: return resolve_anim(s, ref, index, t);
     default: return ERR_WRONGUSAGE;
   }
@@ -103,7 +112,8 @@ void output_proxy_init(BgPicRecord* p, int proxy_kind, void* target, int frame, 
 ErrorCode select_output(VmState* s, int object_type, ObjectRef ref, int output_kind, int index, int mode, int value)
 {
   OutputState* o = output_current();
-  const int frame = object_type == OBJ_ANIM ? index - 1 : index;
+  // Anim frames and layer frames are kept 0-based (-1: a layer without one).
+  const int frame = object_type == OBJ_ANIM || object_type == OBJ_LAYER ? index - 1 : index;
   const BgPicRecord* p = o->current_bgpic;
   if (o->device.kind == output_kind && p && p == o->select_bgpic && p->proxy_kind == object_type &&
       p->proxy_frame == frame && object_ref_equal(p->header.ref, ref))
@@ -198,6 +208,16 @@ ErrorCode find_target_planes(VmState* s, const BgPicRecord* p, int is_video, Pla
     *out = PlanesOf{&a->bitmaps[f], &a->masks[f], &a->alphas[f], a->width, a->height, nullptr, nullptr};
     return ERR_NONE;
   }
+  if (p->proxy_kind == OBJ_LAYER) {
+    // The layer was made drawable when it was selected: only a plane it
+    // lacks is still to be made, where its pixels come from.
+    LayerPlaneSlots slots;
+    ErrorCode code = layer_source_plane_slots(s, static_cast<pmLayer*>(p->proxy_target), p->proxy_frame + 1, &slots);
+    if (code) return code;
+    *out = PlanesOf{slots.bitmap, slots.mask, slots.alpha, slots.width, slots.height, slots.transparent_color,
+                    slots.bgpic};
+    return ERR_NONE;
+  }
   return ERR_WRONGUSAGE;
 }
 
@@ -243,7 +263,7 @@ ErrorCode prepare_output_target(VmState* s)
   return ERR_NONE;
 }
 
-ErrorCode end_select(VmState*, OutputState* o, int)
+ErrorCode end_select(VmState* s, OutputState* o, int no_redraw)
 {
   OutputDevice& d = o->device;
   if (o->dbuf_suspended) {
@@ -254,14 +274,18 @@ ErrorCode end_select(VmState*, OutputState* o, int)
     d.kind = OBJ_BRUSH;
     o->dbuf_active = 1;
     o->dbuf_hardware = o->dbuf_hardware_saved;
-    o->dbuf_suspended = 0;
+    o->dbuf_suspended = o->dbuf_hardware_saved = 0;
     display_restore_output_state(o);
     return ERR_NONE;
   }
   const bool selection = output_kind_is_selection(d.kind);
+  const bool planes = d.kind != OBJ_BRUSH && selection;
+  const bool layer_mode = d.kind == OBJ_BGPIC;
   d.target_bitmap = d.target_mask = d.target_alpha = nullptr;
   d.kind = OBJ_DISPLAY;
   d.target_is_video = 0;
+  // The shown picture in layer mode: what was drawn appears now.
+  if (layer_mode && o->current_bgpic == o->bgpic) bgpic_layer_mode_ended(s, o, no_redraw);
   // A picture drawn into through its master: its derived triples follow.
   ErrorCode code = ERR_NONE;
   const BgPicRecord* proxy = o->current_bgpic;
@@ -269,6 +293,19 @@ ErrorCode end_select(VmState*, OutputState* o, int)
       object_list_contains(bgpic_list, proxy->proxy_target))
     code = bgpic_refresh_derived(static_cast<BgPicRecord*>(proxy->proxy_target));
   o->current_bgpic = o->bgpic;
+  // A layer drawn into shows its new pixels.
+  if (selection && proxy && proxy == o->select_bgpic && proxy->proxy_kind == OBJ_LAYER && proxy->proxy_drawn) {
+    const ErrorCode layer_code = layer_selection_ended(s, o, proxy, planes);
+    if (!code) code = layer_code;
+  }
   display_restore_output_state(o);
   return code;
 }
+
+void display_output_save(DisplayRecord* d, OutputDevice* saved)
+{
+  if (saved) *saved = d->output.device;
+  d->output.device = OutputDevice{nullptr, nullptr, nullptr, OBJ_DISPLAY, 0};
+}
+
+void display_output_restore(DisplayRecord* d, const OutputDevice& saved) { d->output.device = saved; }

@@ -9,6 +9,7 @@
 #include "display/records.h"
 
 struct VmState;
+struct DisplayRecord;
 
 // Fills an output proxy for a target: kind BGPIC, the target's ObjectRef,
 // all three triples set to the handles given (none for a selection, whose
@@ -37,3 +38,10 @@ ErrorCode end_select(VmState* s, OutputState* output, int no_redraw);
 // The output kind draws into a selected brush, mask or alpha plane whose
 // proxy has not been drawn into yet.
 bool output_needs_prepare(const OutputState* output);
+
+// The display's output device kept in *saved (when given) and the output
+// put back to the display itself (kind DISPLAY, no targets, not a video
+// bitmap); restore writes the kept device back. Around drawing that must
+// reach the display whatever is selected (queued video frames).
+void display_output_save(DisplayRecord* d, OutputDevice* saved);
+void display_output_restore(DisplayRecord* d, const OutputDevice& saved);

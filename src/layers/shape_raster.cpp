@@ -113,34 +113,6 @@ void compose(const ShapeRecord* s, const OwnedPlanes& pic, const CoverageImage* 
   blit_shape_with_shadow_border(c);
 }
 
-// The smooth shapes' coverage from the vector engine, border 0 for the
-// shape itself; the image is made at the size the engine measures.
-ErrorCode vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width, int height,
-                          ScopedCoverage* out)
-{
-  VecShapeRender r{};
-  r.kind = s->kind;
-  r.radius_x = s->radius_x, r.radius_y = s->radius_y;
-  r.angle_start = s->angle_start, r.angle_end = s->angle_end;
-  r.width = s->width, r.height = s->height;
-  r.clockwise = int32_t(s->clockwise);
-  r.border_size = border;
-  r.transform = s->transform;
-  r.corners = s->corners;
-  r.filled = s->fill_type != FILLNONE;
-  r.line_width = s->style->tail.draw.line_width;
-  if (width < 1 || height < 1) {
-    engine->render_shape(&r);  // measuring
-    width = std::max(r.out_width, 1), height = std::max(r.out_height, 1);
-  }
-  if (const ErrorCode code = out->create(width, height)) return code;
-  r.target = (*out)->data;
-  r.target_row_bytes = (*out)->step;
-  r.out_width = width, r.out_height = height;
-  engine->render_shape(&r);
-  return ERR_NONE;
-}
-
 // The decline list of the direct box, in its order; true when the box may
 // go straight into the output.
 bool box_may_go_direct(const ShapeRecord* s)
@@ -427,10 +399,37 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* s, int x, int y, int tot
   if ((code = fill_source(vm, s, s->shape_w, s->shape_h, 0, 0, s->shape_w, s->shape_h, &fill)) != ERR_NONE)
     return code;
   ScopedCoverage shape_cov, border_cov;
-  if ((code = vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
-  if (s->has_border && (code = vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE) return code;
+  if ((code = shape_vector_coverage(engine, s, 0, s->shape_w, s->shape_h, &shape_cov)) != ERR_NONE) return code;
+  if (s->has_border && (code = shape_vector_coverage(engine, s, border_size, 0, 0, &border_cov)) != ERR_NONE)
+    return code;
   compose(s, *out, shape_cov.get(), s->has_border ? border_cov.get() : nullptr, left, top, right, bottom,
           fill.bitmap);
+  return ERR_NONE;
+}
+
+ErrorCode shape_vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width,
+                                int height, ScopedCoverage* out)
+{
+  VecShapeRender r{};
+  r.kind = s->kind;
+  r.radius_x = s->radius_x, r.radius_y = s->radius_y;
+  r.angle_start = s->angle_start, r.angle_end = s->angle_end;
+  r.width = s->width, r.height = s->height;
+  r.clockwise = int32_t(s->clockwise);
+  r.border_size = border;
+  r.transform = s->transform;
+  r.corners = s->corners;
+  r.filled = s->fill_type != FILLNONE;
+  r.line_width = s->style->tail.draw.line_width;
+  if (width < 1 || height < 1) {
+    engine->render_shape(&r);  // measuring
+    width = std::max(r.out_width, 1), height = std::max(r.out_height, 1);
+  }
+  if (const ErrorCode code = out->create(width, height)) return code;
+  r.target = (*out)->data;
+  r.target_row_bytes = (*out)->step;
+  r.out_width = width, r.out_height = height;
+  engine->render_shape(&r);
   return ERR_NONE;
 }
 

@@ -97,6 +97,14 @@ ErrorCode shape_render_smooth(VmState* vm, ShapeRecord* shape, int x, int y, int
                               int top, int box_w, int box_h, int right, int bottom, int shadow_size, int border_size,
                               OwnedPlanes* out);
 
+// The vector engine's coverage of a smooth shape (border 0) or of its
+// border (border: the border size), made at width x height, or at the size
+// the engine measures when either is below 1. ERR_MEM.
+class ScopedCoverage;
+struct ShapeVectorEngine;
+ErrorCode shape_vector_coverage(const ShapeVectorEngine* engine, const ShapeRecord* s, int border, int width,
+                                int height, ScopedCoverage* out);
+
 // ---- Composition ----------------------------------------------------------------------------------
 // Shadow, border and shape laid into a fresh picture and its alpha plane
 // through their coverages (alpha planes): the shadow (the border's coverage,

@@ -24,8 +24,13 @@ enum : int32_t {
   CHANNEL_FINISHED = 8,
 };
 
-// Sound events the output posts.
-enum : int32_t { SOUND_EVENT_SAMPLE_END = 5, SOUND_EVENT_SAMPLE_LOOP = 6, SOUND_EVENT_MUSIC_END = 7 };
+// Sound events the output and the native video player post.
+enum : int32_t {
+  SOUND_EVENT_SAMPLE_END = 5,
+  SOUND_EVENT_SAMPLE_LOOP = 6,
+  SOUND_EVENT_MUSIC_END = 7,
+  SOUND_EVENT_VIDEO_END = 8,
+};
 
 // What the output uses of a played stream; the library's stream record
 // keeps one and points back at itself through owner.

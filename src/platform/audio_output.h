@@ -70,19 +70,30 @@ int64_t stream_channel_position(AudioStream* stream);
 // Releases every finished channel (script thread).
 void channels_reap_finished();
 
-// ---- Video sound (the video engine's audio server thread) ---------------------
+// ---- Video sound (a video's audio server thread) ------------------------------
+// The video engine's sound and the native video driver's: a looping buffer
+// of two halves; the server thread refills the half that has just played.
 struct VideoSoundOutput;
+// Exactly bytes of 16-bit PCM into buffer; 0, or -1 once the server was asked
+// to stop (or the decoder failed).
+using VideoSoundRead = int (*)(void* engine, void* buffer, int bytes, WorkerThread* server);
 struct VideoSoundFormat {
-  void* engine;           // handed to the video_read_audio hook
+  void* engine;           // handed to read
   int32_t channels;       // 1 or 2, 16-bit
   int32_t rate;
   int32_t block_frames;   // frames of one half
   int32_t volume;         // 0..64
+  VideoSoundRead read;    // NULL: the video_read_audio hook
 };
 VideoSoundOutput* video_sound_create(const VideoSoundFormat* format, WorkerThread* server);
 // -1 once the server was asked to stop, or the engine's error; else 0.
 int video_sound_step(WorkerThread* server, VideoSoundOutput* output);
 int video_sound_fill_half(VideoSoundOutput* output, int first_half);
 void video_sound_stop(VideoSoundOutput* output);
+// Any thread: the buffer stands still where it is (nothing is refilled) or
+// plays on.
+void video_sound_pause(VideoSoundOutput* output, int paused);
+// Any thread: frames the mixer has played since the buffer first played.
+uint64_t video_sound_played(VideoSoundOutput* output);
 void video_sound_set_volume(VideoSoundOutput* output, int volume);
 void video_sound_free(VideoSoundOutput* output);

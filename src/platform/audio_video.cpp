@@ -1,5 +1,7 @@
-// The sound of a video the built-in engine plays: a looping buffer of two
-// halves that the engine's audio server thread refills.
+// The sound of a video: a looping buffer of two halves that the video's
+// audio server thread refills, from the video engine's hook or from the
+// reader the format names.
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -11,14 +13,26 @@
 
 struct VideoSoundOutput {
   SoftBuffer* buffer = nullptr;
-  bool first_half_last = true;  // which half was filled last
-  bool started = false;
-  bool stopped = false;
+  bool first_half_last = true;  // which half was filled last (server thread)
   uint32_t bytes = 0;
   VideoSoundFormat format{};
   WorkerThread* server = nullptr;
   std::vector<uint8_t> scratch;
+  // Whether the buffer plays, against the callers on other threads.
+  std::mutex lock;
+  bool started = false;
+  bool stopped = false;
+  bool paused = false;
 };
+
+namespace {
+
+void play_if_due(VideoSoundOutput* out)
+{
+  if (out->started && !out->stopped && !out->paused) soft_buffer_play(out->buffer, 1);
+}
+
+}  // namespace
 
 VideoSoundOutput* video_sound_create(const VideoSoundFormat* format, WorkerThread* server)
 {
@@ -44,10 +58,8 @@ int video_sound_fill_half(VideoSoundOutput* out, int first_half)
   uint32_t bpf = static_cast<uint32_t>(soft_buffer_bytes_per_frame(out->buffer));
   uint32_t bytes = half / bpf * bpf;
   out->scratch.assign(bytes, 0);
-  const AudioHooks& h = audio_hooks();
-  int r = h.video_read_audio ? h.video_read_audio(out->format.engine, out->scratch.data(), static_cast<int>(bytes),
-                                                  out->server)
-                             : 0;
+  VideoSoundRead read = out->format.read ? out->format.read : audio_hooks().video_read_audio;
+  int r = read ? read(out->format.engine, out->scratch.data(), static_cast<int>(bytes), out->server) : 0;
   soft_buffer_write(out->buffer, first_half ? 0 : half, out->scratch.data(), bytes);
   return r;
 }
@@ -55,16 +67,26 @@ int video_sound_fill_half(VideoSoundOutput* out, int first_half)
 int video_sound_step(WorkerThread* server, VideoSoundOutput* out)
 {
   if (worker_thread_should_stop(server)) return -1;
-  if (!out->started) {
+  bool started, idle;
+  {
+    std::lock_guard<std::mutex> hold(out->lock);
+    started = out->started;
+    idle = out->stopped || (started && out->paused);
+  }
+  if (idle) {
+    sleep_ms(1);
+    return 0;
+  }
+  if (!started) {
     int r = video_sound_fill_half(out, 1);
+    std::lock_guard<std::mutex> hold(out->lock);
     soft_buffer_set_volume(out->buffer, volume_to_db(out->format.volume));
     soft_buffer_set_position(out->buffer, 0);
-    soft_buffer_play(out->buffer, 1);
     out->started = true;
     out->first_half_last = true;
+    play_if_due(out);
     return r < 0 ? r : 0;
   }
-  if (out->stopped) return 0;
   uint32_t half_frames = soft_buffer_frames(out->buffer) / 2;
   bool in_first = soft_buffer_position(out->buffer) < half_frames;
   int r = 0;
@@ -82,12 +104,31 @@ int video_sound_step(WorkerThread* server, VideoSoundOutput* out)
 
 void video_sound_stop(VideoSoundOutput* out)
 {
+  std::lock_guard<std::mutex> hold(out->lock);
   soft_buffer_stop(out->buffer);
   out->stopped = true;
 }
 
+void video_sound_pause(VideoSoundOutput* out, int paused)
+{
+  std::lock_guard<std::mutex> hold(out->lock);
+  out->paused = paused != 0;
+  if (out->paused) soft_buffer_stop(out->buffer);
+  else play_if_due(out);
+}
+
+uint64_t video_sound_played(VideoSoundOutput* out)
+{
+  uint32_t frame = 0;
+  uint64_t cycles = 0;
+  soft_buffer_cursor(out->buffer, &frame, &cycles);
+  return cycles * soft_buffer_frames(out->buffer) + frame;
+}
+
 void video_sound_set_volume(VideoSoundOutput* out, int volume)
 {
+  std::lock_guard<std::mutex> hold(out->lock);
+  out->format.volume = volume;
   soft_buffer_set_volume(out->buffer, volume_to_db(volume));
 }
 

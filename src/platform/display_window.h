@@ -59,6 +59,9 @@ struct DisplayWindow {
   int32_t press_x, press_y;
   int32_t reapply_geometry;          // the script thread places the window again
   int32_t moving_programmatically;
+  // The display takes a size of the user's: placing the window then moves
+  // and sizes nothing (the window has it, or a newer one of the user's).
+  int32_t taking_user_size;
   int32_t menu_height;
   int32_t dib_width, dib_height;
   int32_t last_scale_width, last_scale_height;

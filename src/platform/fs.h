@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/error_codes.h"
 
@@ -116,7 +117,10 @@ ErrorCode native_dir_begin(NativeDir* dir, int* value);
 int native_dir_next(NativeDir* dir, const char** name, int* is_directory, FileInfo* info);
 // The information of the opened object itself; path points at its path.
 void native_dir_examine(NativeDir* dir, FileInfo* info);
-int native_dir_name(NativeDir* dir, char* buffer, size_t size);  // 1
+// The opened object's path whole; the buffer form is 0 when it does not
+// fit (a cut one names something else).
+int native_dir_name(NativeDir* dir, std::string* out);  // 1
+int native_dir_name(NativeDir* dir, char* buffer, size_t size);
 void native_dir_close(NativeDir* dir);
 
 inline ErrorCode native_dir_check(NativeDir* dir, int* value) { return native_dir_begin(dir, value); }
@@ -143,6 +147,7 @@ int remove_regular_file(const char* path);
 // The absolute, lexically normalised form of path, in the current TextMode.
 // 1 when it fitted.
 int absolute_path(const char* path, char* buffer, size_t size);
+std::string absolute_path_of(const char* path);  // whole
 // The same with the encoding chosen by force_utf8 (UTF-8 when set or while
 // TextMode is UTF-8) and without turning '\' into '/'.
 int absolute_path_in(const char* path, char* buffer, size_t size, int force_utf8);

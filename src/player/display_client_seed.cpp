@@ -13,6 +13,7 @@
 #include "layers/brush_store.h"
 #include "layers/brush_transform.h"
 #include "layers/clip_region_client.h"
+#include "layers/double_buffer.h"
 #include "layers/gradient_args.h"
 #include "layers/layer_system.h"
 #include "layers/output_select.h"
@@ -177,5 +178,6 @@ void display_client_seed_install()
   c.brush_free = backfill_brush_free;
   brush_set_display_resolver(resolve_display);
   clip_region_client_install(&c);
+  double_buffer_client_install(&c);
   layer_system_install(&c);
 }

@@ -11,9 +11,12 @@
 #include "display/graphics_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
+#include "layers/layers_library.h"
 #include "media/anim/anim_library.h"
 #include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
+#include "media/video/video_library.h"
+#include "media/video/video_record.h"
 #include "layers/draw_library.h"
 #include "stdlib/dos/dos_library.h"
 #include "stdlib/math/math_library.h"
@@ -43,7 +46,7 @@ ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
 ErrorCode open_draw(VmState* vm) { return draw_library_open(vm); }
 PLACEHOLDER(moveobject, kEmpty)
-PLACEHOLDER(layers, kEmpty)
+ErrorCode open_layers(VmState* vm) { return layers_library_open(vm); }
 // Its defaults are taken when the applet's objects are prepared.
 ErrorCode open_text(VmState* vm)
 {
@@ -59,7 +62,7 @@ PLACEHOLDER(transitionfx, kEmpty)
 PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
-PLACEHOLDER(video, kEmpty)
+ErrorCode open_video(VmState* vm) { return video_library_open(vm); }
 #undef PLACEHOLDER
 ErrorCode open_event(VmState* vm) { return event_library_open(vm); }
 ErrorCode open_dos(VmState* vm) { return dos_library_open(vm); }
@@ -110,7 +113,7 @@ ErrorCode (*library_open_function(int index))(VmState*)
 
 // The shutdown steps, one slot each in this fixed order.
 const LibraryFree kLibraryShutdown[] = {
-    nullptr,                  // stop videos
+    videos_stop_all,          // stop videos
     sound_stop_all_at_exit,   // stop audio
     display_library_free,     // displays
     network_free_all,         // network
@@ -118,13 +121,13 @@ const LibraryFree kLibraryShutdown[] = {
     draw_shutdown,            // draw buffers
     brush_library_free,       // brushes
     nullptr,                  // background pictures
-    nullptr,                  // video records
+    video_library_free,       // video records
     nullptr,                  // vector paths
     nullptr,                  // sprites
     system_free_all,          // system objects
     text_close,               // text
     anim_shutdown,            // animations
-    nullptr,                  // layer buffers
+    layers_shutdown,          // layer buffers
     dos_free_all,             // dos objects
     memblock_free_all,        // memory blocks
     event_close,              // event library

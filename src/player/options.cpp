@@ -243,7 +243,11 @@ ErrorCode parse_command_text(const char* text, RunOptions* o, OptionSlots* slots
   }
   if (waiting >= 0) return ERR_ARGS;
   if (!slots->slot[OPT_SCRIPT]) return ERR_CONFIG;
-  text_copy_bounded(o->script_path, sizeof o->script_path, slots->slot[OPT_SCRIPT]);
+  // Whole or not at all: a cut name names another applet.
+  if (!text_copy_bounded(o->script_path, sizeof o->script_path, slots->slot[OPT_SCRIPT])) {
+    set_error_arg_string(slots->slot[OPT_SCRIPT]);
+    return ERR_FILEEXIST;
+  }
   text_copy_bounded(o->script_argument, sizeof o->script_argument, slots->slot[OPT_SCRIPT]);
   return ERR_NONE;
 }

@@ -26,5 +26,7 @@ int cmd_reset_tabs(VmState* s);
 int cmd_print(VmState* s);
 int cmd_nprint(VmState* s);
 int cmd_text_out(VmState* s);
+// InKeyStr(type [, maxlen [, password]]): line input echoed as layers.
+int cmd_in_key_str(VmState* s);
 // Frees TextOut's shared word-wrap-table buffer (the library's close).
 void text_out_free_buffers();

@@ -11,17 +11,9 @@
 #include "text/fonts/font_objects.h"
 #include "text/fonts/font_paths.h"
 #include "text/text_commands.h"
+#include "text/text_layers.h"
 #include "text/text_objects.h"
 #include "text/text_style.h"
-
-ObjectHeader* text_object_list = nullptr;
-
-namespace {
-
-// Commands that are not built yet.
-int cmd_not_built(VmState*) { return ERR_UNIMPLCMD; }
-
-}  // namespace
 
 const CommandTable kTextCommands[] = {
     {"SetFont", cmd_set_font},
@@ -36,14 +28,14 @@ const CommandTable kTextCommands[] = {
     {"Print", cmd_print},
     {"NPrint", cmd_nprint},
     {"TextOut", cmd_text_out},
-    {"CreateTextObject", cmd_not_built},
-    {"DisplayTextObject", cmd_not_built},
-    {"FreeTextObject", cmd_not_built},
-    {"InKeyStr", cmd_not_built},
+    {"CreateTextObject", cmd_create_text_object},
+    {"DisplayTextObject", cmd_display_text_object},
+    {"FreeTextObject", cmd_free_text_object},
+    {"InKeyStr", cmd_in_key_str},
     {"TextExtent", cmd_text_extent},
-    {"ScaleTextObject", cmd_not_built},
-    {"CopyTextObject", cmd_not_built},
-    {"RotateTextObject", cmd_not_built},
+    {"ScaleTextObject", cmd_scale_text_object},
+    {"CopyTextObject", cmd_copy_text_object},
+    {"RotateTextObject", cmd_rotate_text_object},
     {"OpenFont", cmd_open_font},
     {"CloseFont", cmd_close_font},
     {"UseFont", cmd_use_font},
@@ -123,6 +115,8 @@ ErrorCode text_library_open(VmState* vm)
   if (ErrorCode code = register_object_list(&text_object_list)) return code;
   if (ErrorCode code = register_object_list(&font_list)) return code;
   font_attributes_install();
+  text_objects_install();
+  text_layers_install();
   return ERR_NONE;
 }
 
@@ -139,6 +133,7 @@ ErrorCode text_init_defaults(VmState*)
 
 void text_close(VmState* vm)
 {
+  textobject_free_all(vm);
   font_objects_free_all(vm);
   font_cache_free_all();
   font_paths_free();

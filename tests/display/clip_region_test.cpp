@@ -201,6 +201,11 @@ TEST_F(ClipRegionTransformTest, TheDisplaysScaleFactors)
     clip_region_free(nullptr, source_);
     made_ = source_ = nullptr;
   }
+  // A masked region's place scales with the picture too, whatever its anchor.
+  const Rows mask = {"#..#", "....", "....", "#..#"};
+  ClipRegion* r = transform(10, 10, 4, 4, &mask, {0.5, 0.5, {1, 0, 0, 1}, 1, 0});
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(box(r), (std::vector<int>{20, 30, 8, 12}));
 }
 
 // Regions that a layer uses are orphaned when freed and purged once no

@@ -421,6 +421,15 @@ TEST_F(DisplayRefresh, QueuedFrames)
   EXPECT_EQ(d_->frame_queue, nullptr);
   // Frames left at the end go with the display.
   ASSERT_EQ(display_queue_frame(d_, &video_a, frame(0xFF0000FFu), 1, 1, 8, 8, nullptr), ERR_NONE);
+  // Frames waiting for a layer whose record was made again go to the new
+  // record; the others keep theirs.
+  int old_layer = 0, new_layer = 0, other_layer = 0;
+  ASSERT_EQ(display_queue_frame(d_, &video_b, frame(0xFF0000FFu), 0, 0, 8, 8, &old_layer), ERR_NONE);
+  ASSERT_EQ(display_queue_frame(d_, &video_c, frame(0xFF0000FFu), 0, 0, 8, 8, &other_layer), ERR_NONE);
+  display_frame_queue_retarget(d_, &old_layer, &new_layer);
+  std::vector<void*> layers;
+  for (const FrameQueueEntry* e = d_->frame_queue; e; e = e->next) layers.push_back(e->layer);
+  EXPECT_EQ(layers, (std::vector<void*>{nullptr, &new_layer, &other_layer}));
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ TEST_F(AsyncDrawing, RefusalsLeaveTheObjectRegistered)
       {"a = TestAsyncDraw(2, 3)\nCreateBrush(1, 8, 8)\nSelectBrush(1)\nAsyncDrawFrame(a)", ERR_SELECTBRUSH},
       {"a = TestAsyncDraw(2, 3)\nCreateBrush(1, 8, 8, 0, {mask = 1})\nSelectMask(1)\nAsyncDrawFrame(a)",
        ERR_SELECTMASK},
+      {"a = TestAsyncDraw(2, 3)\nBeginDoubleBuffer()\nAsyncDrawFrame(a)", ERR_ENDDOUBLEBUFFER},
       // A step that fails passes its error up.
       {"a = TestAsyncDraw(2, 3, {fail = 2})\nAsyncDrawFrame(a)\nAsyncDrawFrame(a)", ERR_WRONGUSAGE},
   };

@@ -328,7 +328,7 @@ TEST_F(Bgpic, Refusals)
       {"LoadBGPic(1, 'red.png', {loadalpha = 1, loadtransparency = 1})", message(ERR_WRONGUSAGE)},
       {"LoadBGPic(1, 'red.png', {fillstyle = 4})", message(ERR_WRONGUSAGE)},
       {"LoadBGPic(1, 'red.png', 0, {0xFF, 'x'})", (set_error_arg_string("palette"), message(ERR_NUMTABLEARG))},
-      {"SelectBGPic(1)", message(ERR_UNIMPLCMD)},
+      {"SelectBGPic(1)", message(ERR_NOLAYERS)},  // layer mode, the default, on a display without layers
       {"ScaleBGPic(9, 2, 2)", brush_test::message_with(ERR_FINDBGPIC, 9)},
       {"ScaleBGPic(1, 2, 2)", message(ERR_SCALEBGPIC)},  // display 1's own picture
       {"local h = CreateBGPic(nil, 2, 2)\nFreeBGPic(h)\nDisplayBGPic(h)", message(ERR_FINDARRAY)},

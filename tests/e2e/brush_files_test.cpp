@@ -186,6 +186,22 @@ TEST_F(BrushFiles, LinkedAndDeclaredPictures)
   for (const Argb& g : got) EXPECT_EQ(g, want);
 }
 
+// Names are taken whole: "./" repeated up to "x.bmp" at byte 4095, then more
+// of the name. Cut to 4095 bytes it named x.bmp, which was loaded; a loader
+// list cut at 256 bytes admitted a loader the whole list does not.
+TEST_F(BrushFiles, LongNamesAreTakenWhole)
+{
+  magick("-size 2x2 xc:'#102030' BMP3:x.bmp");
+  const std::string n = "RepeatStr('./', 2045) .. 'x.bmp'";
+  EXPECT_EQ(ok("local n = " + n + "\nDebugPrint(StrLen(n))\n"), "4095\n");
+  EXPECT_EQ(ok("ExitOnError(0)\nLoadBrush(1, " + n + " .. 'zzz/y.bmp')\nDebugPrint(GetLastError())\n"),
+            std::to_string(ERR_READFILE) + "\n");
+  const std::string list = "RepeatStr('z', 248) .. '|inbuilt'";
+  EXPECT_EQ(load("x.bmp", 2, 2, "{loader = " + list + "}").width, 2);
+  set_error_arg_string("x.bmp");
+  EXPECT_EQ(failure("LoadBrush(1, 'x.bmp', {loader = " + list + " .. 'x'})"), message(ERR_LOADPICTURE2));
+}
+
 TEST_F(BrushFiles, BrokenAndMissingFiles)
 {
   magick("-seed 1 -size 40x30 plasma: PNG24:whole.png");

@@ -178,4 +178,15 @@ TEST_F(BrushSave, AFailedSaveLeavesTheOldFile)
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A name is taken whole: "./" repeated up to "x.bmp" at byte 4095, then
+// "zzz/y.bmp". Cut to 4095 bytes it named x.bmp, which the save wrote and
+// reported as done; whole, no folder zzz holds it and the save fails.
+TEST_F(BrushSave, ALongNameIsNotCutToAnotherFile)
+{
+  EXPECT_EQ(ok("ExitOnError(0)\nCreateBrush(1, 4, 4, 0xFF0000)\n"
+               "SaveBrush(1, RepeatStr('./', 2045) .. 'x.bmp' .. 'zzz/y.bmp')\nDebugPrint(GetLastError())\n"),
+            std::to_string(ERR_WRITEFILE) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "x.bmp"));
+}
+
 }  // namespace

@@ -231,11 +231,55 @@ TEST_F(Snapshots, AResizedScaledWindowKeepsItsPictureAndItsProportions)
   EXPECT_EQ(lines("^now 600 300 450 300 300 200$").size(), 1u) << debug_text();
   const Runs want_row = {{0, 75}, {kColour, 450}, {0, 75}, {0xFFFFFF, 10}};
   Picture p;
-  for (int i = 0; i < 50 && runs(p = root_picture(), 0, 150, 1, 0, 610) != want_row; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  eventually([&] { return runs(p = root_picture(), 0, 150, 1, 0, 610) == want_row; });
   EXPECT_EQ(runs(p, 0, 150, 1, 0, 610), want_row);
   EXPECT_EQ(runs(p, 300, 0, 0, 1, 310), (Runs{{kColour, 300}, {0xFFFFFF, 10}}));
   EXPECT_EQ(interrupt_player(), 0);
+}
+
+// The user sizes a window to 5000 x 5000 and back, again and again, pausing
+// about as long as a size takes to settle, while the applet snapshots it.
+// Each time the display takes the window's last size, and the snapshots have
+// it. Once a size that settled while the display took the one before was
+// lost (the display said 600 x 300, its picture stayed 5000 x 5000), the
+// display taking a size late set the window back to it, and the user going
+// back to a size the window layer had asked for counted as the layer's own.
+// (A few seconds: the pauses are what brings those about.)
+TEST_F(Snapshots, AWindowSizedQuicklyWhileItIsSnappedTakesItsLastSize)
+{
+  PM_NEED_X_WHITE_ROOT();
+  show("CreateDisplay(2, {x = 0, y = 0, width = 600, height = 300, color = 0x" + hex(kColour) +
+       ", title = 'big', sizeable = true})\n"
+       "OpenDisplay(2)\nSelectDisplay(2)\nlocal D = GetConstant('#DISPLAY')\n"
+       "function A(name) return GetAttribute(D, 0, GetConstant('#ATTR' .. name)) end\n"
+       "local w, h = 0, 0\n"
+       "SetInterval(9003, function()\n"
+       "  SaveSnapshot('w.bmp') SaveSnapshot('d.bmp', GetConstant('#SNAPDISPLAY'))\n"
+       "  if A('WIDTH') ~= w or A('HEIGHT') ~= h then w, h = A('WIDTH'), A('HEIGHT') DebugPrint('now', w, h) end\n"
+       "  end, 10)\n");
+  const std::string id = window_id("big");
+  ASSERT_NE(id, "");
+  const std::string big = " windowsize " + id + " 5000 5000", small = " windowsize " + id + " 600 300";
+  auto taken = [&](const std::string& size) {
+    return eventually([&] {
+      std::vector<std::string> now = lines("^now ");
+      return !now.empty() && now.back() == "now " + size;
+    }, 30000);
+  };
+  for (int i = 0; i < 2; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(x("xdotool" + big).status, 0);
+    ASSERT_TRUE(taken("5000 5000")) << debug_text();
+    // A user who pauses about as long as a size takes to settle.
+    std::string steps = small;
+    for (int j = 0; j < 4; j++) steps += " sleep 0.16" + big + " sleep 0.16" + small;
+    EXPECT_EQ(x("xdotool" + steps).status, 0);
+    ASSERT_TRUE(taken("600 300")) << debug_text();
+  }
+  spit(dir_ / "size.py", "import sys\nfrom PIL import Image\nprint('%d %d' % Image.open(sys.argv[1]).size)\n");
+  EXPECT_EQ(interrupt_player(), 0);
+  EXPECT_EQ(run("/usr/bin/python3 size.py w.bmp").out, "600 300\n");
+  EXPECT_EQ(run("/usr/bin/python3 size.py d.bmp").out, "600 300\n");
 }
 
 TEST_F(Snapshots, FitscaleFillsTheMonitor)

@@ -114,7 +114,7 @@ TEST_F(DisplayWindows, MoveDisplayResolvesSpecialPositionsOnTheMonitor)
   PM_NEED_X_WHITE_ROOT();
   show("MoveDisplay(GetConstant('#CENTER'), GetConstant('#TOP'))\n");
   std::string id = only_window("Pantomime");
-  for (int i = 0; i < 50 && geometry(id).y != 0; i++) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  eventually([&] { return geometry(id).y == 0; });
   expect_geometry(id, 320, 0, 640, 480);
   expect_rect(root_picture(), 320, 0, 640, 480, 0x000000);
   EXPECT_EQ(interrupt_player(), 0);
@@ -133,10 +133,7 @@ TEST_F(DisplayWindows, ActivateDisplayRaisesTheLowerOfTwoWindows)
   EXPECT_EQ(before.at(350, 300), 0xFFFF00u);
   spit(dir_ / "raise", "");
   ASSERT_TRUE(wait_for("^raised$"));
-  uint32_t now = 0;
-  for (int i = 0; i < 50 && (now = root_picture().at(350, 300)) != 0; i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  EXPECT_EQ(now, 0u) << "display 1 is not in front";
+  EXPECT_TRUE(eventually([&] { return root_picture().at(350, 300) == 0; })) << "display 1 is not in front";
   EXPECT_EQ(root_picture().at(310, 260), 0xFFFF00u);  // outside display 1, display 2 still shows
   EXPECT_EQ(interrupt_player(), 0);
 }

@@ -69,6 +69,31 @@ TEST_F(DosDirs, ExaminingAndPathTexts)
   EXPECT_EQ(error_of("PathPart(DefineVirtualFile('tree/a.txt', 0, 1, 'v.txt'))"), message(ERR_WRONGUSAGE));
 }
 
+// Names are taken whole. A path built on a long folder name and the path a
+// file's attributes give were cut to 1023 bytes, which named another file.
+// "./" repeated up to "x.txt" at byte 4095, then "zzz/y.txt", names nothing
+// the system opens: delete finds nothing to delete (as for any missing name),
+// copy cannot make its folder, and x.txt, which the cut name named, stays.
+TEST_F(DosDirs, LongNamesAreTakenWhole)
+{
+  std::string relative;
+  for (int i = 0; i < 14; i++) relative += (i ? "/" : "") + std::string(100, static_cast<char>('a' + i));
+  fs::create_directories(dir_ / relative);
+  put(relative + "/f.txt", "ff");
+  const std::string absolute = fs::canonical(dir_).string() + "/" + relative + "/f.txt";
+  EXPECT_EQ(ok("local d = RepeatStr('d', 1100)\nlocal p = FullPath(d, 'b.txt')\n"
+               "DebugPrint(StrLen(p), p == d .. '/b.txt')\n"
+               "local a = GetFileAttributes('" + relative + "/f.txt')\n"
+               "DebugPrint(a.path == '" + absolute + "')\n"),
+            "1106 1\n1\n");
+  put("x.txt", "keep");
+  const std::string n = "RepeatStr('./', 2045) .. 'x.txt' .. 'zzz/y.txt'";
+  EXPECT_EQ(ok("ExitOnError(0)\nDeleteFile(" + n + ")\nDebugPrint(GetLastError())\n"
+               "CopyFile('tree/a.txt', " + n + ")\nDebugPrint(GetLastError())\n"),
+            "0\n" + std::to_string(ERR_CREATEDIR) + "\n");
+  EXPECT_EQ(pm_test::slurp(dir_ / "x.txt"), "keep");
+}
+
 TEST_F(DosDirs, CurrentDirectoryAndVolumes)
 {
   std::string here = fs::canonical(dir_).string();

@@ -2,7 +2,8 @@
 // manager): brushes drawn after the window opened, plain, masked, with an
 // alpha plane and transparent, reach the screen as the compositor builds
 // them; the screen read back with ImageMagick's import equals the display's
-// snapshot.
+// snapshot. A display that scales its layers by 2 shows borders and shadow
+// offsets twice as wide, and a plain brush as soon as it is drawn.
 #include "e2e/brush_support.h"
 #include "support/window_session.h"
 
@@ -47,6 +48,55 @@ TEST_F(LayersWindow, TheScreenShowsWhatTheSnapshotHolds)
   EXPECT_EQ(differ, 0);
   EXPECT_NE(snap.at(5, 4), 0x336699u) << "a brush is in the picture";
   EXPECT_EQ(snap.at(1, 1), 0x336699u);
+}
+
+TEST_F(LayersWindow, ALayerScaledDisplayDrawsItsLayersAtItsScale)
+{
+  PM_NEED_X_WHITE_ROOT();
+  start_player(prelude() + "function C(n) return GetConstant('#' .. n) end\n"
+                   "CreateBrush(1, 10, 10, 0xFF0000)\nCreateBrush(2, 10, 10, 0x00FF00)\n"
+                   "CreateBGPic(5, 100, 100, 0x000000)\n"
+                   "CreateDisplay(2, {x = 10, y = 20, bgpic = 5, layers = 1, scalemode = 2, scalewidth = 200, "
+                   "scaleheight = 200, title = 'scaled'})\nOpenDisplay(2)\nSelectDisplay(2)\n"
+                   "DisplayBrush(1, 10, 10, {border = 1, bordersize = 3, bordercolor = 0x0000FF})\n"
+                   "DisplayBrush(1, 50, 10, {shadow = 1, shadowcolor = 0xFFFFFF, shadowsize = 4, "
+                   "shadowdir = C('SHDWSOUTHEAST'), shadowradius = 1})\n"
+                   "DisplayBrush(2, 20, 60)\nDebugPrint('ready')\n" +
+                   wait_loop(),
+               "", pm_test::player_path());
+  ASSERT_TRUE(wait_for("^ready$")) << debug_text();
+  ASSERT_NE(window_id("scaled"), "");
+  // The main thread presents what the script drew: wait for the last brush.
+  Picture seen;
+  for (int i = 0; i < 100; i++) {
+    seen = screen(10, 20, 200, 200);
+    if (seen.width == 200 && seen.at(50, 130) == 0x00FF00u) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(seen.width, 200);
+  EXPECT_EQ(seen.at(50, 130), 0x00FF00u) << "a plain brush shows at once";
+  EXPECT_EQ(seen.at(40, 120), 0x00FF00u);
+  EXPECT_EQ(seen.at(39, 119), 0u);
+  // The brush at 20..39, its border of 3 drawn 6 wide around it.
+  for (int x = 13; x <= 46; x++) {
+    const uint32_t want = x < 14 || x > 45 ? 0u : x < 20 || x > 39 ? 0x0000FFu : 0xFF0000u;
+    EXPECT_EQ(seen.at(x, 30), want) << x;
+    EXPECT_EQ(seen.at(30, x), want) << x;
+  }
+  // The shadow of the brush at 100..119, 20..39: offset by 8 south-east and
+  // grown by its radius, nothing of it outside 107..128.
+  int shadowed = 0;
+  for (int y = 0; y < 100; y++) {
+    for (int x = 90; x < 140; x++) {
+      if (x >= 100 && x < 120 && y >= 20 && y < 40) continue;
+      if (seen.at(x, y) == 0u) continue;
+      shadowed++;
+      EXPECT_TRUE(x >= 107 && x <= 128 && y >= 27 && y <= 48) << x << "," << y;
+    }
+  }
+  EXPECT_GT(shadowed, 100);
+  EXPECT_NE(seen.at(126, 46), 0u);
+  EXPECT_EQ(seen.at(110, 30), 0xFF0000u);
 }
 
 }  // namespace

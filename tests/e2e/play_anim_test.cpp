@@ -167,9 +167,8 @@ TEST_F(PlayAnim, ErrorsComeInTheirOrder)
       {"PlayAnimDisk('missing.gif')", missing},
       {"local h = PlayAnim(1, 0, 0, {async = 1})\nFreeAnim(1)", message(ERR_LOCKEDOBJ)},
       {"local h = PlayAnim(1, 0, 0, {async = 1})\nScaleAnim(1, 8, 8)", message(ERR_LOCKEDOBJ)},
-      // Anims do not show as layers yet.
+      // Runs do not play on layers yet (their frames would set the layer's).
       {"CreateDisplay(2, {layers = 1})\nSelectDisplay(2)\nPlayAnim(1)", message(ERR_UNIMPLCMD)},
-      {"CreateDisplay(2, {layers = 1})\nSelectDisplay(2)\nDisplayAnimFrame(1, 0, 0, 1)", message(ERR_UNIMPLCMD)},
   };
   for (const auto& c : cases) EXPECT_EQ(fails(c.source), c.want) << c.source;
   // A failed run leaves the anim free and the display without a layer.

@@ -49,6 +49,25 @@ TEST_F(Prefs, TheFolderFollowsTheConfigurationHome)
   EXPECT_TRUE(fs::is_directory(folder())) << "made when asked for";
 }
 
+// The preferences file is named whole: in a configuration folder whose path
+// is longer than 1023 bytes (once refused as too long) it is written and
+// read back; past what the system opens, saving fails with the file's name.
+TEST_F(Prefs, LongFolderNamesAreTakenWhole)
+{
+  fs::path deep = dir_;
+  for (int i = 0; i < 12; i++) deep /= std::string(100, static_cast<char>('a' + i));
+  fs::create_directories(deep);
+  const std::string env = "XDG_CONFIG_HOME=" + pm_test::quote(deep.string());
+  EXPECT_EQ(run_as("app", "SavePrefs({k = 7})\nlocal t = {}\nLoadPrefs(t)\nDebugPrint(t.k)\n", env), "7\n");
+  EXPECT_TRUE(fs::exists(deep / "CorvaneWorks/Pantomime/Preferences/app"));
+  fs::path deeper = deep;
+  for (int i = 0; i < 30; i++) deeper /= std::string(100, 'z');
+  std::string id(200, 'q');
+  std::string out = run_as(id, "ExitOnError(0)\nSavePrefs({k = 1})\nDebugPrint(GetLastError())\n",
+                           "XDG_CONFIG_HOME=" + pm_test::quote(deeper.string()));
+  EXPECT_EQ(out, std::to_string(ERR_WRITEFILE) + "\n");
+}
+
 TEST_F(Prefs, BadFilesAndIdentifiers)
 {
   fs::create_directories(folder());

@@ -273,9 +273,6 @@ TEST_F(TextCommands, ArgumentAndTagErrors)
       {topaz + "TextOut(0, 0, 'x', {encoding = 2})\n", ERR_WRONGUSAGE},
       {topaz + "TextOut(0, 0, 'x', C('LEFT'), -1)\n", ERR_WRONGUSAGE},
       {topaz + "SetDefaultEncoding(2)\n", ERR_WRONGUSAGE},
-      {topaz + "CreateDisplay(2, {layers = 1, width = 100, height = 100})\nOpenDisplay(2)\nSelectDisplay(2)\n"
-                   "TextOut(0, 0, 'x')\n",
-       ERR_UNIMPLCMD},
   });
 }
 

@@ -94,7 +94,7 @@ TEST_F(UrlClient, ResponsesGiveTheirBodyOrTheirError)
       {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "{}", "gone 4", ""},
       {"HTTP/1.1 302 Found\r\nLocation: /x\r\n\r\nmoved", "{redirect = false}", "moved 5", ""},
       {"HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\ngone", "{fail404 = true}", "",
-       "File not found on server!"},
+       "File /p not found on server!"},
       {"HTTP/1.1 401 Unauthorized\r\n\r\n", "{}", "", "Authentication required!"},
       {"HTTP/1.1 204 No Content\r\n\r\n", "{}", "", "HTTP error 204!"},
       {"HTTP/1.1 304 Not Modified\r\n\r\n", "{}", "", "HTTP error 304!"},
@@ -482,7 +482,7 @@ TEST_F(RealServers, PythonHttpServerDeliversTheFileByteForByte)
       "DownloadFile('http://127.0.0.1:$PORT/none.txt', {fail404 = true})\n",
       server.port());
   EXPECT_EQ(p.out, std::to_string(png_.size()) + "\none\ntwo\n 8\n");
-  EXPECT_EQ(p.error, "File not found on server!");
+  EXPECT_EQ(p.error, "File /none.txt not found on server!");
   EXPECT_EQ(pm_test::slurp(dir_ / "got.png"), png_);
 }
 
@@ -500,7 +500,7 @@ TEST_F(RealServers, PyftpdlibDownloadsAndUploads)
        "one\r\ntwo\r\n 10\n", ""},
       {"local d, n = DownloadFile('ftp://127.0.0.1:$PORT/lines.txt', {transfermode = 105})\nDebugPrint(d, n)\n",
        "one\ntwo\n 8\n", ""},
-      {"DownloadFile('ftp://user:12345@127.0.0.1:$PORT/missing.bin')\n", "", "File not found on server!"},
+      {"DownloadFile('ftp://user:12345@127.0.0.1:$PORT/missing.bin')\n", "", "File /missing.bin not found on server!"},
       {"DownloadFile('ftp://user:wrong@127.0.0.1:$PORT/pic.png')\n", "", "FTP authentication failed!"},
       {"UploadFile('ftp://user:12345@127.0.0.1:$PORT/ro/x.bin', {data = 'x'})\n", "", "Upload is not allowed!"},
       {"UploadFile('ftp://user:12345@127.0.0.1:$PORT/up.png', {file = 'root/pic.png'})\nDebugPrint('sent')\n",

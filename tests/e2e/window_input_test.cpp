@@ -130,15 +130,20 @@ TEST_F(WindowInput, DraggingByTheBarMovesTheWindowAndBackIsNoMove)
   EXPECT_EQ(stop_player(), 0);
 }
 
+// Sizes that come one right after the other (here: while the main thread is
+// held, until the server has the last) are one size of the user's.
 TEST_F(WindowInput, ASizeOfTheUsersSettlesOnce)
 {
   PM_NEED_X();
   open("sizes", "x = 100, y = 100, width = 120, height = 90, style = 2",
-       "InstallEventHandler({SizeWindow = function(m) DebugPrint('size', m.width, m.height) end})");
-  xdo("windowsize " + id_ + " 150 100");
-  xdo("windowsize " + id_ + " 200 150");
+       "InstallEventHandler({SizeWindow = function(m) DebugPrint('size', m.width, m.height) end,\n"
+       "  OnKeyDown = function(m) if m.key == 'h' then TestHoldMain('go') end end})");
+  xdo("key h");
+  ASSERT_TRUE(wait_for("^held$")) << debug_text();
+  xdo("windowsize " + id_ + " 150 100 windowsize " + id_ + " 200 150");
+  EXPECT_TRUE(eventually([&] { return geometry(id_).width == 200; }));
+  pm_test::spit(dir_ / "go", "");
   ASSERT_TRUE(wait_for("^size ")) << debug_text();
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
   settle_keys();
   EXPECT_EQ(lines("^size "), (Lines{"size 200 150"}));
   EXPECT_EQ(stop_player(), 0);
@@ -161,6 +166,135 @@ TEST_F(WindowInput, ASizeHandleSizesABorderlessWindow)
   EXPECT_TRUE(posts("1").empty());
   EXPECT_EQ(stop_player(), 0);
 }
+
+// Input that comes while the main thread is busy is handled in one late pass,
+// right behind the focus it gave: every press and release is taken in order,
+// where it happened, however late the pass.
+class LatePass : public WindowInput {
+ protected:
+  // Two windows; key h in the second holds the main thread until release().
+  void open_two(const std::string& one_options)
+  {
+    start_player(prelude() + "TestLogPosts()\n"
+                 "TestOpenWindow(1, {title = 'one', " + one_options + "})\n"
+                 "InstallEventHandler({MoveWindow = function(m) DebugPrint('moved', m.x, m.y) end,\n"
+                 "  SizeWindow = function(m) DebugPrint('size', m.width, m.height) end})\n"
+                 "TestOpenWindow(2, {title = 'two', x = 600, y = 10, width = 60, height = 40})\n"
+                 "InstallEventHandler({OnKeyDown = function(m) if m.key == 'h' then TestHoldMain('go') end end})\n"
+                 "DebugPrint('ready')\n" + wait_loop());
+    ASSERT_TRUE(wait_for("^ready$"));
+    id_ = window_id("one");
+    two_ = window_id("two");
+    ASSERT_NE(two_, "");
+  }
+  // Holds the main thread, gives the first window the focus (as the window
+  // system does when a window opens), runs the xdotool commands, lets go.
+  void while_held(const std::string& commands)
+  {
+    xdo("windowfocus --sync " + two_ + " key h");
+    ASSERT_TRUE(wait_for("^held$")) << debug_text();
+    xdo("windowfocus --sync " + id_);
+    xdo(commands);
+    pm_test::spit(dir_ / "go", "");
+    settle_keys();
+  }
+  std::string two_;
+};
+
+TEST_F(LatePass, NoClickIsLostBehindTheFocus)
+{
+  PM_NEED_X();
+  open_two("x = 100, y = 100, width = 120, height = 90");
+  while_held("mousemove --sync 110 120 click 1 click 3 mousemove --sync 150 150 click 1");
+  EXPECT_EQ(posts("1|2"), (Lines{"post 1 10 20 1", "post 1 10 20 0", "post 2 10 20 1", "post 2 10 20 0",
+                                 "post 1 50 50 1", "post 1 50 50 0"}));
+  EXPECT_EQ(stop_player(), 0);
+}
+
+TEST_F(LatePass, AClickOnTheDragBarMovesNothing)
+{
+  PM_NEED_X();
+  open_two("x = 300, y = 300, width = 120, height = 90, style = 1, drag = '0 0 120 20'");
+  // The pointer goes on after the release: the window stays.
+  while_held("mousemove --sync 310 305 click 1 mousemove --sync 500 500");
+  EXPECT_TRUE(lines("^moved").empty()) << debug_text();
+  EXPECT_NE(x("xwininfo -id " + id_).out.find("Absolute upper-left X:  300"), std::string::npos);
+  EXPECT_EQ(stop_player(), 0);
+}
+
+TEST_F(LatePass, ADragEndsWhereItsReleaseWas)
+{
+  PM_NEED_X();
+  open_two("x = 300, y = 300, width = 120, height = 90, style = 1, drag = '0 0 120 20'");
+  while_held("mousemove --sync 312 306 mousedown 1 mousemove --sync 330 320 mousemove --sync 362 356 mouseup 1 "
+             "mousemove --sync 500 500");
+  ASSERT_TRUE(wait_for("^moved 350 350$")) << debug_text();
+  EXPECT_EQ(lines("^moved").size(), 1u) << debug_text();
+  EXPECT_TRUE(posts("1").empty());  // a drag is no click
+  EXPECT_NE(x("xwininfo -id " + id_).out.find("Absolute upper-left X:  350"), std::string::npos);
+  EXPECT_EQ(stop_player(), 0);
+}
+
+TEST_F(LatePass, ASizeHandleSizesToItsRelease)
+{
+  PM_NEED_X();
+  open_two("x = 100, y = 100, width = 120, height = 90, style = 3, size = '110 80 10 10'");
+  while_held("mousemove --sync 215 185 mousedown 1 mousemove --sync 225 190 mousemove --sync 235 195 mouseup 1 "
+             "mousemove --sync 500 500");
+  ASSERT_TRUE(wait_for("^size ")) << debug_text();
+  settle_keys();
+  EXPECT_EQ(lines("^size "), (Lines{"size 140 100"}));
+  EXPECT_TRUE(posts("1").empty());
+  EXPECT_EQ(stop_player(), 0);
+}
+
+// Another X client ends a window outright: xdotool windowkill ends the
+// client that made it (SDL's connection), XDestroyWindow (through libX11 from
+// python) destroys only the window. Either way the window counts as closed by
+// the user: a close handler goes on (and opens a window again), without one
+// the applet ends; its temporary files go when it ends.
+struct EndedBy {
+  const char* name;
+  const char* command;
+  bool handled;
+};
+
+class AnotherClient : public WindowInput, public ::testing::WithParamInterface<EndedBy> {};
+
+TEST_P(AnotherClient, EndsAWindowThatCountsAsClosed)
+{
+  PM_NEED_X();
+  std::filesystem::create_directory(dir_ / "tmp");
+  env_ += "TMPDIR=" + pm_test::quote((dir_ / "tmp").string()) + " ";
+  std::string handler = GetParam().handled
+                            ? "InstallEventHandler({CloseWindow = function() DebugPrint('closed')\n"
+                              "  TestOpenWindow(2, {title = 'again', x = 300, y = 100}) DebugPrint('again') end})\n"
+                            : "";
+  open("victim", "x = 100, y = 100, width = 120, height = 90", handler + "DebugPrint('temp', GetTempFileName())");
+  ASSERT_TRUE(wait_for("^temp "));
+  pm_test::RunResult r = x(std::string(GetParam().command) + id_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (GetParam().handled) {
+    ASSERT_TRUE(wait_for("^again$")) << debug_text();
+    EXPECT_NE(window_id("again"), "");
+    EXPECT_EQ(stop_player(), 0);
+  } else {
+    EXPECT_EQ(wait_player(), 0);
+    EXPECT_TRUE(lines("time out").empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ / "tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, AnotherClient,
+    ::testing::Values(EndedBy{"Killed", "xdotool windowkill ", true},
+                      EndedBy{"Destroyed",
+                              "/usr/bin/python3 -c 'import ctypes, sys; x = ctypes.CDLL(\"libX11.so.6\"); "
+                              "x.XOpenDisplay.restype = ctypes.c_void_p; d = ctypes.c_void_p(x.XOpenDisplay(None)); "
+                              "x.XDestroyWindow(d, ctypes.c_ulong(int(sys.argv[1]))); x.XSync(d, 0)' ",
+                              true},
+                      EndedBy{"KilledWithoutAHandler", "xdotool windowkill ", false}),
+    [](const ::testing::TestParamInfo<EndedBy>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowInput, FocusMovesBetweenWindows)
 {

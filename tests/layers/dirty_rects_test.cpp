@@ -114,6 +114,9 @@ TEST_F(DirtyRedraw, TheDisplaysRefreshListWhileDoubleBuffering)
   d_->output.dbuf_dirty = dirty_rects_new();
   ASSERT_NE(d_->output.dbuf_dirty, nullptr);
   add_display_dirty_rect(3, 4, 5, 6);
+  EXPECT_EQ(d_->output.dbuf_dirty->count, 0) << "not double buffering";
+  d_->output.dbuf_active = 1;
+  add_display_dirty_rect(3, 4, 5, 6);
   ASSERT_EQ(d_->output.dbuf_dirty->count, 1);
   EXPECT_EQ(d_->output.dbuf_dirty->rects[0].x2, 7);
   EXPECT_EQ(d_->output.dbuf_dirty->rects[0].y2, 9);

@@ -58,8 +58,9 @@ class DrawDisplay : public layer_test::LayerTest {
   void SetUp() override
   {
     LayerTest::SetUp();
-    DisplayAdapterOps ops{"recorder", layer_test::adapter_blit, adapter_fill, adapter_pixel, adapter_line,
-                          adapter_cls};
+    DisplayAdapterOps ops{};
+    ops.name = "recorder", ops.blit = layer_test::adapter_blit, ops.rect_fill = adapter_fill;
+    ops.write_pixel = adapter_pixel, ops.line = adapter_line, ops.cls = adapter_cls;
     display_adapter_ops_install(&ops);
     d_->output.layers_on = 0;
     draw_style_reset();

@@ -1,9 +1,8 @@
 // The layer list over a real display: insert positions and which of them
-// the layer system draws, what is refused until the renderer exists, names,
-// replacing a layer, removing one (pushed or drawn), objects freed while
-// shown, the usage answers, group lookups, re-rendering into the current
-// state, and states shared between the three fields freed once (the
-// sanitizer build catches a second free or a leak).
+// the layer system draws, names, replacing a layer, removing one (pushed or
+// drawn), objects freed while shown, the usage answers, group lookups,
+// re-rendering into the current state, and states shared between the three
+// fields freed once (the sanitizer build catches a second free or a leak).
 #include <cstring>
 
 #include "base/error_text.h"
@@ -79,48 +78,6 @@ TEST_F(LayerList, InsertPositionsAndWhatTheLayerSystemDraws)
   layers_free_all(vm_, p_, 0, 1);
   EXPECT_EQ(position(show(b, 0, 0, nullptr, 1)), 1);
   EXPECT_EQ(layer_count(p_), 1);
-}
-
-TEST_F(LayerList, WhatNeedsTheRendererIsRefusedAndNothingIsLeft)
-{
-  BrushRecord* b = brush(1, 4, 4, 0xFF0000);
-  struct Case {
-    const char* name;
-    void (*set)(TransformRecord*, ObjectAttributes*, DisplayRecord*);
-  } cases[] = {
-      {"a matrix", [](TransformRecord* t, ObjectAttributes*, DisplayRecord*) { t->matrix[1] = 0.5; }},
-      {"a shadow", [](TransformRecord*, ObjectAttributes* a, DisplayRecord*) { a->shadow.on = 1; }},
-      {"a border", [](TransformRecord*, ObjectAttributes* a, DisplayRecord*) { a->border.on = 1; }},
-      {"a filter", [](TransformRecord*, ObjectAttributes* a, DisplayRecord*) { a->filters[6].enabled = 1; }},
-      {"a display scale",
-       [](TransformRecord*, ObjectAttributes*, DisplayRecord* d) {
-         d->layerscale = 1;
-         d->scale_width = 1280, d->scale_height = 960;
-         d->ev.scale_x = d->ev.scale_y = 2.0;
-       }},
-  };
-  for (const Case& c : cases) {
-    TransformRecord t;
-    copy_default_transform(&t);
-    ObjectAttributes a = attrs();
-    c.set(&t, &a, d_);
-    // The caller's own pixels go with the refusal.
-    BitmapHandle* own = bitmap_new(4, 4, 0, nullptr);
-    pmLayer* l = reinterpret_cast<pmLayer*>(1);
-    EXPECT_EQ(add_bitmap_layer(vm_, OBJ_BRUSH, b->header.ref, 0, 0, 0, 0, 4, 4, &t, &a, own, nullptr, nullptr, -1,
-                               LAYER_DISPLAY_SCALE, &l),
-              ERR_UNIMPLCMD)
-        << c.name;
-    EXPECT_EQ(l, nullptr) << c.name;
-    EXPECT_EQ(layer_count(p_), 0) << c.name;
-    d_->layerscale = 0;
-    d_->ev.scale_x = d_->ev.scale_y = 1.0;
-  }
-  // A scale of exactly 1 builds nothing: the layer is taken.
-  d_->layerscale = 1;
-  d_->scale_width = 640, d_->scale_height = 480;
-  EXPECT_NE(show(b, 0, 0), nullptr);
-  d_->layerscale = 0;
 }
 
 TEST_F(LayerList, NamesAreUniqueAmongNamesAndGroups)

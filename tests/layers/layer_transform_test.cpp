@@ -1,5 +1,5 @@
-// Splitting turning matrices into their scales, and the uniformity flag the
-// text renderer relies on.
+// Splitting turning matrices into their scales, the uniformity flag the
+// text renderer relies on, and rectangles scaled to a display.
 #include <gtest/gtest.h>
 
 #include "base/affine_matrix.h"
@@ -45,6 +45,34 @@ TEST(LayerTransform, UnequalScalesAreFlagged)
   transform_check_uniform(&t);
   EXPECT_EQ(t.non_uniform, 0);
   EXPECT_EQ(t.decomposed_x, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LayerTransform, ScaledRectanglesRoundBothEdgesToEven)
+{
+  struct Case {
+    int x, w;
+    double f;
+    int want_x, want_w;
+  } cases[] = {
+      {3, 5, 1.5, 4, 7},     // 4.5 -> 4, 10.5 -> 10
+      {5, 4, 1.5, 8, 5},     // 7.5 -> 8, 12 -> 12
+      {0, 10, 2, 0, 19},     // the last pixel's place, not the width, doubles
+      {10, 10, 0.5, 5, 6},   // 5, 9.5 -> 10
+      {-3, 4, 0.5, -2, 3},   // -1.5 -> -2, 0
+  };
+  for (const Case& c : cases) {
+    const LayerRect r = rect_scale(c.x, c.x, c.w, c.w, c.f, c.f);
+    EXPECT_EQ(r.x, c.want_x) << c.x << " " << c.w << " " << c.f;
+    EXPECT_EQ(r.width, c.want_w) << c.x << " " << c.w << " " << c.f;
+    EXPECT_EQ(r.y, c.want_x);
+    EXPECT_EQ(r.height, c.want_w);
+  }
+  const LayerRect far = rect_scale(INT32_MAX - 1, 0, 10, 1, 4, 1);
+  EXPECT_EQ(far.x, INT32_MAX) << "clamped, not wrapped";
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "display/output_state.h"
 #include "layers/brush_library.h"
 #include "layers/brush_store.h"
+#include "layers/alloc_failure.h"
 #include "layers/draw_style.h"
 #include "layers/line_render.h"
 #include "layers/output_select.h"
@@ -41,20 +42,6 @@
 #include "pixel/kernels/mask_kernels.h"
 #include "pixel/support/fake_adapter.h"
 #include "pixel/support/pixel_files.h"
-
-// mem_alloc of the modules, wrapped by the linker (tests/layers/CMakeLists.txt):
-// a test can make allocations of one size fail, or the n-th from now.
-extern "C" void* __real__Z9mem_allocmi(size_t size, int clear);
-namespace {
-size_t g_fail_size = 0;
-long g_fail_countdown = -1;
-}  // namespace
-extern "C" void* __wrap__Z9mem_allocmi(size_t size, int clear)
-{
-  if (g_fail_size && size == g_fail_size) return nullptr;
-  if (g_fail_countdown >= 0 && g_fail_countdown-- == 0) return nullptr;
-  return __real__Z9mem_allocmi(size, clear);
-}
 
 namespace {
 
@@ -75,7 +62,7 @@ class ShapeRaster : public pm_test::PixelFolderTest {
   }
   void TearDown() override
   {
-    g_fail_size = 0, g_fail_countdown = -1;
+    layer_test::allocations_succeed();
     end_select(s, output_current(), 1);
     brush_free_all(s);
     brush_library_free(s);
@@ -693,16 +680,16 @@ TEST_F(ShapeRaster, AFailedCoverageAllocationIsOutOfMemoryWithTheBrushUntouched)
   Shape round = ellipse(10, 10).antialias().edge(3).at(8, 8);
   target(40, 40, 0x336699);
   const std::vector<uint8_t> before = store_bytes();
-  g_fail_size = 28 * 26;  // the shape's coverage, 21 + 5 wide in rows of 28 bytes
+  layer_test::fail_allocations_of(28 * 26);  // the shape's coverage, 21 + 5 wide in rows of 28 bytes
   EXPECT_EQ(draw(round, 0xFF0000), ERR_MEM);
-  g_fail_size = 0;
+  layer_test::allocations_succeed();
   EXPECT_EQ(store_bytes(), before);
   // Every allocation of the render failing in turn: a code each time, and
   // the brush as it was, until the render goes through.
   for (long n = 0;; n++) {
-    g_fail_countdown = n;
+    layer_test::fail_allocation_after(n);
     const ErrorCode code = draw(round, 0xFF0000);
-    g_fail_countdown = -1;
+    layer_test::allocations_succeed();
     if (!code) break;
     EXPECT_TRUE(code == ERR_MEM || code == ERR_BITMAP || code == ERR_ALLOCALPHA || code == ERR_ALLOCMASK) << code;
     ASSERT_EQ(store_bytes(), before) << n;

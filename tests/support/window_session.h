@@ -188,6 +188,18 @@ class WindowTest : public AppletTest {
   }
   int wait_player(int timeout_ms = 10000) { return player_.wait(timeout_ms); }
 
+  // True once ready() holds, asked again every 20 ms: for what the window
+  // system shows (a geometry, the screen's pixels), which no line announces.
+  template <class F>
+  static bool eventually(F ready, int timeout_ms = 10000)
+  {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!ready()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
   // True once the debug text has a line matching the pattern.
   bool wait_for(const std::string& pattern, int timeout_ms = 10000)
   {
@@ -228,11 +240,12 @@ class WindowTest : public AppletTest {
   // The window of a title, once it is viewable; "" when none came.
   std::string window_id(const std::string& title)
   {
-    for (int i = 0; i < 250; i++) {
-      std::string id = x("xdotool search --onlyvisible --name " + quote("^" + title + "$")).out;
-      if (size_t end = id.find('\n'); end != std::string::npos) return id.substr(0, end);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::string id;
+    if (eventually([&] {
+          id = x("xdotool search --onlyvisible --name " + quote("^" + title + "$")).out;
+          return id.find('\n') != std::string::npos;
+        }, 20000))
+      return id.substr(0, id.find('\n'));
     ADD_FAILURE() << "no window " << title << ": " << slurp(dir_ / "player-err.txt");
     return "";
   }
@@ -246,15 +259,16 @@ class WindowTest : public AppletTest {
     return read_ppm(file);
   }
 
-  // The whole screen, read by ImageMagick; import is tried again for up to
-  // two seconds (the server may be busy right after a window maps).
+  // The whole screen, read by ImageMagick; import is asked again until it
+  // reads one (the server may be busy right after a window maps).
   Picture root_picture()
   {
-    for (int i = 0; i < 20; i++) {
-      Picture p = screen(0, 0, 1280, 1024);
-      if (p.width == 1280 && p.height == 1024) return p;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    Picture p;
+    if (eventually([&] {
+          p = screen(0, 0, 1280, 1024);
+          return p.width == 1280 && p.height == 1024;
+        }))
+      return p;
     ADD_FAILURE() << "import read no screen";
     return {};
   }

@@ -6,7 +6,8 @@ underline, shadow and edge, plain and anti-aliased, the body and its
 blends), placed into a selected brush or onto a display. Glyphs come from
 FreeType's Python binding by the steps of truetype_reference.py (kind 4),
 from the built-in font's cell table in topaz_glyphs.cpp (kind 1), and from
-bitmap_fonts.py's colour font (kind 2).
+bitmap_fonts.py's colour font (kind 2), and for the system's fonts (kind 3)
+by the steps of native_reference.py on the faces the native tests install.
 
     text_reference.py write SET DIR DPI   the applet DIR/t.tl of the cases of
                                           SET and the model's pictures
@@ -28,6 +29,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bitmap_fonts  # noqa: E402
+import native_reference as nr  # noqa: E402
 import truetype_reference as ttr  # noqa: E402
 
 NORMAL, BOLD, ITALIC, UNDERLINED, ANTIALIAS, SHADOW, EDGE = 1, 2, 4, 8, 16, 32, 64
@@ -73,12 +75,7 @@ class TrueType:
         self.glyphs = {}
 
     def codes(self, data, encoding):
-        if encoding == 1:
-            try:
-                return [ord(c) for c in data.decode('utf-8')]
-            except UnicodeDecodeError:
-                pass
-        return list(data)
+        return nr.codes(data, encoding)
 
     def glyph(self, index, style):
         key = (index, style & (BOLD | ITALIC | ANTIALIAS))
@@ -247,7 +244,31 @@ class ColourFont:
             pen += f.advance(g)
 
 
+# The native fonts of the native tests' fontconfig folder by the name a
+# script opens them with: the face of each style (regular, italic, bold,
+# bold italic) with its emboldening and slant.
+DEJAVU_DIR = '/usr/share/fonts/truetype/dejavu/'
+
+
+def dejavu(regular, bold=None):
+    r, b = DEJAVU_DIR + regular, DEJAVU_DIR + (bold or regular)
+    return [(r, False, False), (r, False, True), (b, not bold, False), (b, not bold, True)]
+
+
+NATIVE_FACES = {
+    'DejaVu Sans': dejavu('DejaVuSans.ttf', 'DejaVuSans-Bold.ttf'),
+    'DejaVu Sans Bold': dejavu('DejaVuSans-Bold.ttf', 'DejaVuSans-Bold.ttf'),
+    'DejaVu Sans Condensed': dejavu('DejaVuSansCondensed.ttf'),
+    'DejaVu Sans Light': dejavu('DejaVuSans-ExtraLight.ttf'),
+    'Bitstream Vera Sans': [(os.path.join(VERA, 'Vera.ttf'), b, i) for i, b in
+                            ((False, False), (True, False), (False, True), (True, True))],
+    'linked': dejavu('DejaVuSansMono.ttf'),
+}
+
+
 def open_font(name, size, points, dpi):
+    if name.startswith('native:'):
+        return nr.Native(NATIVE_FACES[name[7:]], size, points, dpi)
     if name == 'topaz':
         return Topaz()
     if name == 'colour':
@@ -274,9 +295,10 @@ class Extent:
         flags = style['flags']
         advance, height, left, top, right, bottom = font.extent(data, flags, encoding)
         height = font.height
-        if flags & BOLD and not flags & ANTIALIAS:
+        synthetic = font.kind != 3  # the native engine draws bold and italic itself
+        if flags & BOLD and not flags & ANTIALIAS and synthetic:
             right += 1
-        if flags & ITALIC:
+        if flags & ITALIC and synthetic:
             right += font.baseline // 2
             left -= (font.height - font.baseline) // 2
         self.advance, self.height, self.left, self.top, self.right, self.bottom = (
@@ -851,8 +873,8 @@ def render(layout, geo, alignment):
             continue
         g = np.zeros((sh, sw), np.uint8)
         font.render(g, pen, 0, text, f, layout.enc)
-        bold = f & BOLD
-        italic = f & ITALIC
+        bold = f & BOLD and font.kind != 3
+        italic = f & ITALIC and font.kind != 3
         if bold or italic:
             second = np.zeros((sh, sw), np.uint8)
             for i2 in range(2 if bold else 1):
@@ -1120,8 +1142,62 @@ def set_plain():
     return out
 
 
-SETS = {'plain': set_plain, 'faces': set_faces, 'effects': set_effects, 'bitmap': set_bitmap, 'layout': set_layout,
-        'display': set_display}
+NATIVE_TEXTS = ['AVATAR To.', 'Hamburgefonstiv', 'A\u00a0V \u00e0\u00c4\u00df', '\U00010300\u0300']
+
+
+def set_native():
+    """The system's fonts: every style plain and anti-aliased, the faces
+    that stand in for styles a family lacks, a point size, a scale, and
+    glyphs cut by the brush's edges."""
+    out = []
+    for flags in [NORMAL, BOLD, ITALIC, BOLD | ITALIC]:
+        for aa in (0, ANTIALIAS):
+            for text in NATIVE_TEXTS:
+                out.append(case('native:DejaVu Sans', 20, 0, style(flags | aa), text))
+    for name, size in [('DejaVu Sans Bold', 13), ('DejaVu Sans Condensed', 16), ('DejaVu Sans Light', 20),
+                       ('Bitstream Vera Sans', 20)]:
+        for flags in [NORMAL, BOLD, ITALIC | ANTIALIAS, BOLD | ITALIC | ANTIALIAS]:
+            out.append(case('native:' + name, size, 0, style(flags), 'AVATAR To.'))
+    out.append(case('native:DejaVu Sans', -30, 0, style(ANTIALIAS), 'Em of 30'))
+    out.append(case('native:DejaVu Sans', 12, 1, style(NORMAL), 'Points'))
+    out.append(case('native:DejaVu Sans', 12, 1, style(ANTIALIAS | BOLD), 'Points'))
+    out.append(case('native:DejaVu Sans', 20, 0, style(ANTIALIAS), 'Scaled AV', scale=2))
+    out.append(case('native:DejaVu Sans', 20, 0, style(ITALIC), 'Scaled AV', scale=2))
+    for aa in (0, ANTIALIAS):
+        for x, y in [(-7, -6), (30, 9)]:
+            out.append(case('native:DejaVu Sans', 20, 0, style(aa | ITALIC), 'Wig Wag', x=x, y=y, brush=(48, 16)))
+    return out
+
+
+def set_linked():
+    """A face linked into the applet, opened by its link name."""
+    return [case('native:linked', 20, 0, style(flags), 'AVATAR To. {|}', open_as='mono')
+            for flags in (NORMAL, ANTIALIAS, BOLD | ITALIC, BOLD | ITALIC | ANTIALIAS)]
+
+
+def set_native_plain():
+    """The plain native cases into a brush without planes."""
+    return [dict(c, target='plain') for c in set_native()
+            if c['style']['flags'] == NORMAL and not c.get('scale') and not c.get('brush')]
+
+
+def set_objects():
+    """Text objects displayed into a brush: as made, and scaled by
+    ScaleTextObject, which renders the text again at the scale."""
+    vera = 'Bitstream Vera Sans'
+    out = []
+    for scale in (0, 2):
+        kw = {'cmd': 'object', 'scale': scale} if scale else {'cmd': 'object'}
+        out.append(case(vera, 20, 0, style(ANTIALIAS), 'Scaled twice', **kw))
+        out.append(case(vera, 20, 0, style(EDGE | ANTIALIAS, edge=(0xFF2000, 2)), 'Edged AV', **kw))
+        out.append(case(vera, 13, 0, style(ANTIALIAS), 'A paragraph of words wrapped', wrap=90, **kw))
+        out.append(case(vera, 20, 0, style(ITALIC), 'Plain italic', align=CENTER, **kw))
+    return out
+
+
+SETS = {'objects': set_objects, 'plain': set_plain, 'faces': set_faces, 'effects': set_effects, 'bitmap': set_bitmap, 'layout': set_layout,
+        'display': set_display, 'native': set_native, 'native_plain': set_native_plain,
+        'linked': set_linked}
 
 
 # ---- the applet and the check -------------------------------------------------------------------
@@ -1134,6 +1210,9 @@ def tl_string(data):
 
 def set_font_line(c):
     name = c['font']
+    if name.startswith('native:'):
+        shown = c.get('open_as', name[7:])
+        return "SetFont(%s, %d%s)" % (tl_string(shown.encode()), c['size'], ', {usepoints = 1}' if c['points'] else '')
     if name in ('topaz', 'colour'):
         return "SetFont('%s', 8)" % name
     options = '{engine = 4%s}' % (', usepoints = 1' if c['points'] else '')
@@ -1164,6 +1243,11 @@ def draw_lines(c):
             lines.append('AddTab(%s)' % ', '.join(map(str, pr['tabs'])))
         return lines + ['Print(%s)' % tl_string(data)]
     opts = 'align = %d, wordwrap = %d, encoding = %d' % (c.get('align', LEFT), c.get('wrap', 0), enc)
+    if c['cmd'] == 'object':
+        lines = ['CreateTextObject(9, %s, {%s})' % (tl_string(data), opts)]
+        if c.get('scale'):
+            lines.append("ScaleTextObject(9, '%d%%', '%d%%')" % (100 * c['scale'], 100 * c['scale']))
+        return lines + ['DisplayTextObject(9, %d, %d)' % (c['x'], c['y'])]
     if c.get('wrap_table') is not None:
         opts += ', wordwraptable = {%s}' % ', '.join(map(str, c['wrap_table']))
     if c.get('scale'):
@@ -1190,8 +1274,11 @@ def model(c, fonts, dpi):
     f = c.get('scale')
     if f:
         font = open_font(c['font'], c['size'], c['points'], dpi)  # a handle of its own, scaled
-        font.font.set_scale(f, f, int(np.ceil(c['size'] * f)))
-        font.height, font.baseline = font.font.height, font.font.baseline
+        if font.kind == 3:
+            font.set_scale(f, f)
+        else:
+            font.font.set_scale(f, f, int(np.ceil(c['size'] * f)))
+            font.height, font.baseline = font.font.height, font.font.baseline
         c = dict(c, style=scaled_style(c['style'], f), wrap=int(np.round(c.get('wrap', 0) * f)))
     return draw(font, c)
 
@@ -1220,7 +1307,9 @@ def write(set_name, folder, dpi):
                       'SetAlphaIntensity(-1)', 'SelectBrush(1, 1, 0)'] + draw_lines(c)
             lines += ['EndSelect()', "SaveBrush(1, 'turned%d.png', -1, 1)" % n]
             continue
-        if c['target'] != 'display' and c['cmd'] == 'textout':
+        if c.get('brush'):
+            w, h = c['brush']
+        elif c['target'] != 'display' and c['cmd'] in ('textout', 'object'):
             p0, x0, y0, _ = model(dict(c, x=0, y=0), fonts, dpi)
             c['x'], c['y'] = 4 - x0, 4 - y0
             w, h = p0.w + 8, p0.h + 8

@@ -87,6 +87,17 @@ const char* user_path(const RunOptions* o)
   return named.empty() ? o->script_path : named.c_str();
 }
 
+// The applet's file becomes path, whole (a cut one names another file).
+ErrorCode take_script_path(RunOptions* o, const char* path)
+{
+  if (std::strlen(path) >= sizeof o->script_path) {
+    set_error_arg_string(path);
+    return ERR_FILEEXIST;
+  }
+  std::memcpy(o->script_path, path, std::strlen(path) + 1);
+  return ERR_NONE;
+}
+
 // An applet given as a pipe or a device can be read only once: it is copied
 // whole into a temporary file, which every later step reads instead.
 ErrorCode spool_stream(RunOptions* o)
@@ -110,8 +121,7 @@ ErrorCode spool_stream(RunOptions* o)
     if (vfs_write(out.h, block, n) != n) return ERR_WRITE;
   src.user_path = o->script_path;
   src.from_stream = true;
-  text_copy_bounded(o->script_path, sizeof o->script_path, tmp);
-  return ERR_NONE;
+  return take_script_path(o, tmp);
 }
 
 void convert_string(std::string& text)
@@ -201,7 +211,7 @@ ErrorCode unpack_packed_applet(Handle& f, RunOptions* o, uint64_t* offset)
     if (src.user_path.empty()) src.user_path = o->script_path;
     src.packed_origin_path = o->script_path;
     src.packed_origin_offset = *offset + consumed;
-    text_copy_bounded(o->script_path, sizeof o->script_path, tmp);
+    if ((code = take_script_path(o, tmp)) != ERR_NONE) return code;
     vfs_close(f.h);
     f.h = vfs_open(o->script_path, VFS_READ, nullptr);
     if (!f.h) {
@@ -222,9 +232,9 @@ ErrorCode open_applet(VmState* vm, RunOptions* o, AppletRecord* a)
 {
   ErrorCode code;
   if (!link_state().linked && (code = spool_stream(o))) return code;
-  char abs[1024];
-  if (absolute_path(o->script_path, abs, sizeof abs))
-    text_copy_bounded(o->script_path, sizeof o->script_path, abs);
+  // An absolute form too long for the record keeps the name as it was given.
+  char abs[sizeof o->script_path];
+  if (absolute_path(o->script_path, abs, sizeof abs)) std::memcpy(o->script_path, abs, sizeof abs);
   {
     Handle probe(vfs_open(o->script_path, VFS_READ, nullptr));
     if (!probe.h) {

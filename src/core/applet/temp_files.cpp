@@ -31,9 +31,12 @@ const char* keep(const char* path)
 }
 }  // namespace
 
+// Room for every name the system opens, however deep the temporary folder.
+constexpr size_t kPathRoom = 4096;
+
 const char* temp_file_create()
 {
-  char path[1024];
+  char path[kPathRoom];
   if (!temp_file_make(path, sizeof path, nullptr)) return nullptr;
   const char* kept = keep(path);
   if (!kept) temp_path_remove(path);
@@ -42,7 +45,7 @@ const char* temp_file_create()
 
 ErrorCode temp_folder_failure()
 {
-  char folder[1024];
+  char folder[kPathRoom];
   if (!temp_folder_get(folder, sizeof folder)) folder[0] = '\0';
   set_error_arg_string(folder);
   PathInfo info{};

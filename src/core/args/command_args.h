@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/auxlib/auxlib.h"
 
@@ -58,6 +59,9 @@ int opt_get_color(VmState* s, int table, const char* field, uint32_t* out, int* 
 int opt_get_double(VmState* s, int table, const char* field, double* out, int* present);
 int opt_get_string(VmState* s, int table, const char* field, char* buffer, size_t size,
                    int* present);
+// The same, the text whole: for names (files, loaders, cache entries), which
+// cut would name something else.
+int opt_get_string(VmState* s, int table, const char* field, std::string* out, int* present);
 int opt_get_object_ref(VmState* s, int table, const char* field, ObjectRef* out, int* present);
 int opt_get_number_or_percent(VmState* s, int table, const char* field, double base,
                               int allow_over_100, double* out, int* is_percent, int* present);

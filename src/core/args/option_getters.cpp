@@ -71,6 +71,12 @@ int opt_get_string(VmState* s, int table, const char* field, char* buffer, size_
   return done(s, present);
 }
 
+int opt_get_string(VmState* s, int table, const char* field, std::string* out, int* present) {
+  if (!push_field(s, table, field)) return 0;
+  *out = arg_check_string_field(s, -1, nullptr, field);
+  return done(s, present);
+}
+
 int opt_get_object_ref(VmState* s, int table, const char* field, ObjectRef* out, int* present) {
   if (!push_field(s, table, field)) return 0;
   if (vm_type(s, -1) == VMAPI_TLIGHTUSERDATA) {

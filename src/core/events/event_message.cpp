@@ -10,6 +10,7 @@
 #include "core/events/event_hooks.h"
 #include "core/events/event_library.h"
 #include "core/events/user_events.h"
+#include "core/events/window_state.h"
 #include "core/runtime/runtime_tags.h"
 #include "platform/clock.h"
 
@@ -140,11 +141,21 @@ void fill_table(VmState* s, const EventMessage* m)
       if (m->raw_key && d) table_set_int(s, "modifiers", modifier_bits(event_display_qualifiers(d)));
       break;
     case MSG_SIZE:
-      set_size(s, d);
+      if (d) {
+        int32_t width = 0, height = 0;
+        display_reported_size(d, &width, &height);
+        table_set_int(s, "width", width);
+        table_set_int(s, "height", height);
+      }
       set_id(s, m);
       break;
     case MSG_MOVE:
-      if (d) set_locked_pair(s, "x", d->window_x, "y", d->window_y);
+      if (d) {
+        int32_t x = 0, y = 0;
+        display_reported_position(d, &x, &y);
+        table_set_int(s, "x", x);
+        table_set_int(s, "y", y);
+      }
       set_id(s, m);
       break;
     case MSG_POINTER:

@@ -48,6 +48,24 @@ void window_record_free(EventDisplay* d)
   d->window = nullptr;
 }
 
+void display_reported_position(EventDisplay* d, int32_t* x, int32_t* y)
+{
+  std::lock_guard<std::mutex> hold(display_state_lock());
+  const DisplayWindow* w = d->window;
+  bool recorded = w && (w->pending & WINDOW_PENDING_POSITION);
+  *x = recorded ? w->pending_x : d->window_x;
+  *y = recorded ? w->pending_y : d->window_y;
+}
+
+void display_reported_size(EventDisplay* d, int32_t* width, int32_t* height)
+{
+  std::lock_guard<std::mutex> hold(display_state_lock());
+  const DisplayWindow* w = d->window;
+  bool recorded = w && (w->pending & WINDOW_PENDING_SIZE);
+  *width = recorded ? w->pending_width : d->width;
+  *height = recorded ? w->pending_height : d->height;
+}
+
 int display_window_step(EventDisplay* d, int pointer_moved)
 {
   DisplayWindow* w = d->window;
@@ -144,15 +162,19 @@ int sync_display_window_state(VmState* s, ErrorCode* code)
         w->mode_switch_request = -1;
       }
       if (w->size_state != WINDOW_SIZE_NONE) {
+        // Taken before the lock goes: a size that settles while this one is
+        // applied stays for the next poll.
+        w->size_state = WINDOW_SIZE_NONE;
         int width = d->width, height = d->height;
+        w->taking_user_size = 1;
         lock.unlock();
         ErrorCode c = h.display_apply_size ? h.display_apply_size(s, d, width, height) : ERR_NONE;
+        lock.lock();
+        w->taking_user_size = 0;
         if (c) {
           *code = c;
           return 1;
         }
-        lock.lock();
-        w->size_state = WINDOW_SIZE_NONE;
       }
     }
   }

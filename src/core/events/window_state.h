@@ -5,6 +5,8 @@
 // Both hold the display-state lock while they read or write a DisplayWindow.
 #pragma once
 
+#include <cstdint>
+
 #include "base/error_codes.h"
 
 struct VmState;
@@ -24,6 +26,14 @@ void window_record_free(EventDisplay* d);
 int display_window_step(EventDisplay* d, int pointer_moved);
 // The step for every display of the list; 1 when any had something.
 int display_window_steps(int pointer_moved);
+
+// What a move or size event reports of the display, read under the
+// display-state lock: the position or size the window procedure recorded
+// last when the per-line poll has not copied it yet, else the display's own.
+// The event may be handled before the poll that follows its post, and its
+// handler sees where the window went however soon it runs.
+void display_reported_position(EventDisplay* d, int32_t* x, int32_t* y);
+void display_reported_size(EventDisplay* d, int32_t* width, int32_t* height);
 
 // The per-line poll (EventHooks::sync_display_window_state), on the script
 // thread: under the display-state lock it copies every display's buttons

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/error/error.h"
 #include "core/files/file_adapters.h"
@@ -144,17 +145,27 @@ int vfs_dir_examine(DirHandle* h, FileInfo* info) {
   return 0;
 }
 
-int vfs_dir_name(DirHandle* h, char* buffer, size_t size) {
-  if (!h || !buffer || size == 0) return 0;
-  if (is_platform(h)) return native_dir_name(native(h), buffer, size);
+int vfs_dir_name(DirHandle* h, std::string* out) {
+  out->clear();
+  if (!h) return 0;
+  if (is_platform(h)) return native_dir_name(native(h), out);
   if (!h->linked) {
-    text_copy_bounded(buffer, size, h->name);
+    *out = h->name;
     return 1;
   }
   LinkedFileNameParts parts;
   if (!parse_linked_file_name(h->name, &parts, nullptr)) return 0;
-  if (!current_dir(buffer, size)) buffer[0] = 0;
-  path_add_part(buffer, file_part(parts.inner), size);
+  std::vector<char> cwd(4096);
+  if (current_dir(cwd.data(), cwd.size())) *out = cwd.data();
+  if (!out->empty() && out->back() != '/' && out->back() != '\\') *out += '/';
+  *out += file_part(parts.inner);
+  return 1;
+}
+
+int vfs_dir_name(DirHandle* h, char* buffer, size_t size) {
+  std::string name;
+  if (!buffer || size == 0 || !vfs_dir_name(h, &name) || name.size() >= size) return 0;
+  std::memcpy(buffer, name.c_str(), name.size() + 1);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/files/file_types.h"
 
@@ -35,7 +36,9 @@ int vfs_dir_check(DirHandle* handle);
 // stays valid until the next call.
 int vfs_dir_next(DirHandle* handle, const char** name, int* is_directory, FileInfo* info);
 int vfs_dir_examine(DirHandle* handle, FileInfo* info);  // 0
-// 1, or 0 when a linked name is malformed.
+// The directory's name whole: 1, or 0 when a linked name is malformed. The
+// buffer form is 0 too when the name does not fit (a cut one names another).
+int vfs_dir_name(DirHandle* handle, std::string* out);
 int vfs_dir_name(DirHandle* handle, char* buffer, size_t size);
 const char* vfs_dir_adapter_name(DirHandle* handle);
 void vfs_closedir(DirHandle* handle);

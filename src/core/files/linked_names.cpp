@@ -23,9 +23,11 @@ constexpr size_t kPartMax = 1023;
 
 std::atomic<LinkedFileWalker> g_walker{nullptr};
 
-// Static results are per thread: no thread ever sees another's buffer.
-thread_local char t_linked_name[1024];
-thread_local char t_file_part[1024];
+// Static results are per thread: no thread ever sees another's buffer. The
+// linked name is whole, whatever the container's path: cut, it named none,
+// and the lookup gave the plain name, another file.
+thread_local std::string t_linked_name;
+thread_local char t_file_part[kPartMax + 1];
 
 bool read_u64(const char*& p, uint64_t* out) {
   if (*p < '0' || *p > '9') return false;
@@ -75,6 +77,29 @@ struct LookupContext {
   bool found_font;
 };
 
+bool linked_file_name(const char* inner, int64_t offset, uint64_t window_size, int64_t base_or_reference,
+                      const char* container, std::string* out) {
+  char head[96];
+  if (offset != -1) {
+    int64_t start;
+    if (offset < 0 || base_or_reference < 0 ||
+        __builtin_add_overflow(offset, base_or_reference, &start))
+      return false;
+    std::snprintf(head, sizeof head, "%s%" PRIu64 ":%" PRIu64, kChunk,
+                  static_cast<uint64_t>(start), window_size);
+  } else {
+    if (base_or_reference < INT32_MIN || base_or_reference > INT32_MAX) return false;
+    std::snprintf(head, sizeof head, "%sS%" PRId32 ":%" PRIu64, kChunk,
+                  static_cast<int32_t>(base_or_reference), window_size);
+  }
+  *out = head;
+  *out += '*';
+  *out += inner ? inner : "";
+  *out += '?';
+  *out += container ? container : "";
+  return true;
+}
+
 int visit_entry(const LinkedFileEntryView* e, void* context) {
   auto* ctx = static_cast<LookupContext*>(context);
   if (!e || !e->name) return 0;
@@ -87,10 +112,9 @@ int visit_entry(const LinkedFileEntryView* e, void* context) {
   const char* container = e->container && *e->container ? e->container : e->applet_path;
   const uint64_t base = e->base_offset;
   if (e->offset > static_cast<uint64_t>(INT64_MAX) || base > static_cast<uint64_t>(INT64_MAX) ||
-      !make_linked_file_name(is_font ? e->name + kFontPrefixLen : e->name, t_linked_name,
-                             sizeof t_linked_name, static_cast<int64_t>(e->offset), e->size,
-                             static_cast<int64_t>(base), container ? container : "")) {
-    return 1;  // the first match ends the walk, fitted or not
+      !linked_file_name(is_font ? e->name + kFontPrefixLen : e->name, static_cast<int64_t>(e->offset), e->size,
+                        static_cast<int64_t>(base), container ? container : "", &t_linked_name)) {
+    return 1;  // the first match ends the walk, named or not
   }
   ctx->found = true;
   ctx->found_font = is_font;
@@ -107,25 +131,9 @@ int make_linked_file_name(const char* inner, char* buffer, size_t size, int64_t 
                           uint64_t window_size, int64_t base_or_reference, const char* container) {
   if (!buffer || size == 0) return 0;
   buffer[0] = 0;
-  char head[96];
-  if (offset != -1) {
-    int64_t start;
-    if (offset < 0 || base_or_reference < 0 ||
-        __builtin_add_overflow(offset, base_or_reference, &start))
-      return 0;
-    std::snprintf(head, sizeof head, "%s%" PRIu64 ":%" PRIu64, kChunk,
-                  static_cast<uint64_t>(start), window_size);
-  } else {
-    if (base_or_reference < INT32_MIN || base_or_reference > INT32_MAX) return 0;
-    std::snprintf(head, sizeof head, "%sS%" PRId32 ":%" PRIu64, kChunk,
-                  static_cast<int32_t>(base_or_reference), window_size);
-  }
-  std::string name = head;
-  name += '*';
-  name += inner ? inner : "";
-  name += '?';
-  name += container ? container : "";
-  if (name.size() >= size) return 0;
+  std::string name;
+  if (!linked_file_name(inner, offset, window_size, base_or_reference, container, &name) || name.size() >= size)
+    return 0;
   std::memcpy(buffer, name.c_str(), name.size() + 1);
   return 1;
 }
@@ -198,7 +206,7 @@ const char* applet_find_linked_file(VmState* state, const char* name, int font_l
   walker(state, visit_entry, &ctx);
   if (!ctx.found) return name;
   if (found_as_font) *found_as_font = ctx.found_font ? 1 : 0;
-  return t_linked_name;
+  return t_linked_name.c_str();
 }
 
 const char* file_part(const char* path) {
@@ -215,19 +223,15 @@ const char* file_part(const char* path) {
 
 int path_add_part(char* buffer, const char* name, size_t size) {
   if (!buffer || size == 0) return 0;
-  size_t len = strnlen(buffer, size);
+  const size_t len = strnlen(buffer, size);
   if (len >= size) return 0;
-  if (len > 0 && buffer[len - 1] != '/' && buffer[len - 1] != '\\') {
-    if (len >= size - 1) return 0;
-    buffer[len++] = '/';
-    buffer[len] = 0;
-  }
-  if (name) {
-    const size_t room = size - 1 - len;
-    const size_t n = std::min(std::strlen(name), room);
-    std::memcpy(buffer + len, name, n);
-    buffer[len + n] = 0;
-  }
+  const bool slash = len > 0 && buffer[len - 1] != '/' && buffer[len - 1] != '\\';
+  const size_t n = name ? std::strlen(name) : 0;
+  if (len + (slash ? 1 : 0) + n >= size) return 0;
+  size_t at = len;
+  if (slash) buffer[at++] = '/';
+  if (n) std::memcpy(buffer + at, name, n);
+  buffer[at + n] = 0;
   return 1;
 }
 

@@ -71,8 +71,8 @@ const char* applet_find_linked_file(VmState* state, const char* name, int font_l
 // a per-thread buffer like the lookup above.
 const char* file_part(const char* path);
 // Appends name to the path in buffer, with a '/' between unless the path is
-// empty or ends in '/' or '\'. 0 when no separator fits; the name is cut to
-// the buffer.
+// empty or ends in '/' or '\'. 0, with the buffer unchanged, when the whole
+// name does not fit: a cut name could name another file.
 int path_add_part(char* buffer, const char* name, size_t size);
 // True when the path holds a ':'.
 int has_volume_part(const char* path);

@@ -20,7 +20,7 @@ struct UserArgument {
 
 struct RunOptions {
   int32_t applet_magic_seen;  // 1 when the applet's magic is "PMA\0"
-  char script_path[1024];
+  char script_path[4096];  // every name the system opens (a cut one names another file)
   char program_path[1024];
   char script_argument[1024];
   UserArgument* user_arguments;

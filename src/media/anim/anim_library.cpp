@@ -13,13 +13,11 @@
 #include "media/anim/anim_commands.h"
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_reader.h"
+#include "media/anim/anim_save.h"
 #include "media/anim/anim_record.h"
 #include "media/anim/play_anim.h"
 
 namespace {
-
-// Saving anims and the anim streams are built later.
-int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
 // GetAttribute(#ANIM, id, attr [, frame]). A disk anim holds no frames: its
 // frames get a mask from the transparent colour and an alpha plane when
@@ -64,10 +62,10 @@ const CommandTable kAnimCommands[] = {
     {"IsAnim", cmd_is_anim},
     {"PlayAnim", cmd_play_anim},
     {"PlayAnimDisk", cmd_play_anim_disk},
-    {"SaveAnim", cmd_unimplemented},
-    {"BeginAnimStream", cmd_unimplemented},
-    {"WriteAnimFrame", cmd_unimplemented},
-    {"FinishAnimStream", cmd_unimplemented},
+    {"SaveAnim", cmd_save_anim},
+    {"BeginAnimStream", cmd_begin_anim_stream},
+    {"WriteAnimFrame", cmd_write_anim_frame},
+    {"FinishAnimStream", cmd_finish_anim_stream},
     {nullptr, nullptr},
 };
 

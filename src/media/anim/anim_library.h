@@ -1,7 +1,6 @@
 // The "anim" script library: anims loaded from files, cut from pictures and
-// brushes, copied, scaled, changed frame by frame, drawn and drawn into.
-// Playing (PlayAnim, PlayAnimDisk), saving and the anim streams answer
-// ERR_UNIMPLCMD until they are built.
+// brushes, copied, scaled, changed frame by frame, drawn and drawn into,
+// played (PlayAnim, PlayAnimDisk) and saved (SaveAnim and the anim streams).
 #pragma once
 
 #include "base/error_codes.h"

@@ -1,8 +1,8 @@
 // What the sprite library and the text objects lend the anim builder: the
 // records of sprites (CreateSprite and LoadSprite build them with the same
 // code as anims), sprites and text objects as frame sources. Their systems
-// install the seam; until then building a sprite, or building from a sprite
-// or a text object, answers ERR_UNIMPLCMD.
+// install the seam; until then building a sprite, or building from a sprite,
+// answers ERR_UNIMPLCMD.
 #pragma once
 
 #include <cstdint>
@@ -39,4 +39,8 @@ struct AnimObjectSeam {
 };
 // NULL removes the seam; entries may be NULL too.
 void anim_set_object_seam(const AnimObjectSeam* seam);
+// The text objects install their frame source on their own (the library's
+// open); a seam's own text_object_frames entry goes first.
+using TextObjectFrames = ErrorCode (*)(VmState* s, ObjectRef ref, AnimFrameSource* out);
+void anim_set_text_object_frames(TextObjectFrames frames);
 const AnimObjectSeam& anim_object_seam();

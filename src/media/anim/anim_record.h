@@ -51,7 +51,7 @@ struct AnimRecord {
 };
 
 // The head of anim_list (new records at the tail) and of the anim streams'
-// list (their records come with the anim writer).
+// list (AnimStreamRecord, anim_writer.h).
 extern ObjectHeader* anim_list;
 extern ObjectHeader* anim_stream_list;
 inline AnimRecord* anim_first() { return reinterpret_cast<AnimRecord*>(anim_list); }
@@ -94,7 +94,7 @@ void purge_freed_anims(VmState* s);
 // Start-up: the raw frames of preloaded anims become bitmaps and masks, and
 // their readers are closed.
 ErrorCode anims_realize();
-// Shutdown: every anim (the anim streams are the anim writer's).
+// Shutdown: every anim stream is finished, then every anim freed.
 void anim_shutdown(VmState* s);
 
 // The frame arrays of count entries, zeroed; false when memory runs out

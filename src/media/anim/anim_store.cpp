@@ -13,6 +13,7 @@
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_reader.h"
 #include "media/anim/anim_record.h"
+#include "media/anim/anim_save.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_pixels.h"
 
@@ -283,6 +284,7 @@ ErrorCode anims_realize()
 
 void anim_shutdown(VmState* s)
 {
+  anim_streams_finish_all();
   while (anim_list) {
     auto* a = reinterpret_cast<AnimRecord*>(anim_list);
     anim_list = a->header.next;

@@ -313,7 +313,7 @@ int sound_event_wished(int32_t kind)
     case SOUND_EVENT_SAMPLE_END: wish = WISH_SAMPLE_END; break;
     case SOUND_EVENT_SAMPLE_LOOP: wish = WISH_SAMPLE_LOOP; break;
     case SOUND_EVENT_MUSIC_END: wish = WISH_MUSIC_END; break;
-    case 8: wish = WISH_VIDEO_END; break;
+    case SOUND_EVENT_VIDEO_END: wish = WISH_VIDEO_END; break;
     default: return 0;
   }
   return (g_wishes.load() >> wish) & 1;

@@ -90,7 +90,7 @@ VideoAudioFeed* video_audio_feed_create(const VideoAudioRequest* request, Worker
     f->scratch.assign(2 * block, 0);
   } else {
     const VideoSoundFormat format{request->engine, request->channels, request->frequency, request->block_frames,
-                                  request->volume};
+                                  request->volume, nullptr};
     if (!(f->output = video_sound_create(&format, server))) {
       delete f;
       return nullptr;

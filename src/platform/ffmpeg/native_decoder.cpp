@@ -12,43 +12,28 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include "base/error_text.h"
 #include "platform/decode_ring.h"
+#include "platform/ffmpeg/ffmpeg_input.h"
+#include "platform/ffmpeg/sound_convert.h"
 #include "platform/mpeg_hints.h"
 #include "platform/native_sound.h"
 
 namespace {
 
-constexpr int kIoBuffer = 32768;
-constexpr int kMaxRate = 384000;
 // Corrupt packets in a row after which the data counts as ended.
 constexpr int kMaxBadPackets = 64;
-
-// Steps of the set-up, reported as ERR_DIRECTSHOW's number.
-enum Step : int {
-  STEP_IO_BUFFER = 1,
-  STEP_IO_CONTEXT = 2,
-  STEP_FORMAT_CONTEXT = 3,
-  STEP_CODEC_CONTEXT = 4,
-  STEP_CODEC_PARAMETERS = 5,
-  STEP_CODEC_OPEN = 6,
-  STEP_CONVERTER = 7,
-  STEP_PACKET = 8,
-};
 
 }  // namespace
 
 struct NativeDecoder {
   NativeSoundIo io{};
-  AVIOContext* avio = nullptr;
-  AVFormatContext* format_ctx = nullptr;
+  FfmpegInput input;
+  AVFormatContext* format_ctx = nullptr;  // the input's
   AVCodecContext* codec = nullptr;
-  SwrContext* swr = nullptr;
-  int swr_format = -1, swr_rate = 0;  // the input the converter was made for
-  AVChannelLayout swr_layout{};
+  SoundConverter converter;  // to the output format chosen at the open
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   int stream = -1;
@@ -56,7 +41,6 @@ struct NativeDecoder {
   int64_t start_pts = 0;
   int64_t preroll_frames = 0;
   NativeSoundFormat format{};
-  AVSampleFormat out_format = AV_SAMPLE_FMT_S16;
   int streamed = 0;
 
   std::mutex lock;           // the FFmpeg state below, the reading and seeking
@@ -75,33 +59,6 @@ struct NativeDecoder {
 };
 
 namespace {
-
-void quiet_logs()
-{
-  static std::once_flag once;
-  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-int io_read(void* opaque, uint8_t* buf, int size)
-{
-  auto* d = static_cast<NativeDecoder*>(opaque);
-  int n = d->io.read(d->io.user, buf, size);
-  if (n < 0) return AVERROR(EIO);
-  return n == 0 ? AVERROR_EOF : n;
-}
-
-int64_t io_seek(void* opaque, int64_t offset, int whence)
-{
-  auto* d = static_cast<NativeDecoder*>(opaque);
-  if (whence & AVSEEK_SIZE) return d->io.size ? d->io.size(d->io.user) : -1;
-  whence &= ~AVSEEK_FORCE;
-  int w = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? 1 : whence == SEEK_END ? 2 : -1;
-  if (w < 0 || !d->io.seek) return -1;
-  return d->io.seek(d->io.user, offset, w);
-}
-
-// A demuxer that names another file (a playlist, a reference) gets nothing.
-int refuse_nested_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 struct HintReader {
   NativeSoundIo* io;
@@ -125,14 +82,9 @@ void free_decoder(NativeDecoder* d)
   if (!d) return;
   av_frame_free(&d->frame);
   av_packet_free(&d->packet);
-  swr_free(&d->swr);
-  av_channel_layout_uninit(&d->swr_layout);
+  sound_converter_free(&d->converter);
   avcodec_free_context(&d->codec);
-  if (d->format_ctx) avformat_close_input(&d->format_ctx);
-  if (d->avio) {
-    av_freep(&d->avio->buffer);
-    avio_context_free(&d->avio);
-  }
+  ffmpeg_input_close(&d->input);
   delete d;
 }
 
@@ -150,33 +102,6 @@ ErrorCode unknown_format(NativeDecoder* d, const char* name)
   return ERR_OPENSOUND2;
 }
 
-// The converter for the frame's layout and format; the output keeps the
-// rate and layout chosen at the open.
-bool make_converter(NativeDecoder* d, const AVChannelLayout* in_layout, AVSampleFormat in_format, int in_rate)
-{
-  swr_free(&d->swr);
-  if (in_rate <= 0 || in_rate > kMaxRate || in_layout->nb_channels <= 0) return false;
-  AVChannelLayout in{};
-  if (in_layout->order == AV_CHANNEL_ORDER_UNSPEC || !av_channel_layout_check(in_layout)) {
-    av_channel_layout_default(&in, in_layout->nb_channels);
-  } else if (av_channel_layout_copy(&in, in_layout) < 0) {
-    return false;
-  }
-  AVChannelLayout out{};
-  av_channel_layout_default(&out, d->format.channels);
-  int r = swr_alloc_set_opts2(&d->swr, &out, d->out_format, d->format.frequency, &in, in_format, in_rate, 0, nullptr);
-  av_channel_layout_uninit(&in);
-  av_channel_layout_uninit(&out);
-  av_channel_layout_uninit(&d->swr_layout);
-  if (r < 0 || swr_init(d->swr) < 0 || av_channel_layout_copy(&d->swr_layout, in_layout) < 0) {
-    swr_free(&d->swr);
-    return false;
-  }
-  d->swr_format = in_format;
-  d->swr_rate = in_rate;
-  return true;
-}
-
 int64_t pts_to_frame(const NativeDecoder* d, int64_t pts)
 {
   return av_rescale_q_rnd(pts - d->start_pts, d->time_base, AVRational{1, d->format.frequency},
@@ -189,19 +114,9 @@ bool convert_frame(NativeDecoder* d)
 {
   AVFrame* f = d->frame;
   const int bpf = d->format.bytes_per_frame;
-  // Frames may change their format midway (a chained or damaged file): the
-  // converter follows what it was made for, not the decoder's latest state.
-  if (!d->swr || f->format != d->swr_format || f->sample_rate != d->swr_rate ||
-      av_channel_layout_compare(&f->ch_layout, &d->swr_layout) != 0) {
-    if (!make_converter(d, &f->ch_layout, static_cast<AVSampleFormat>(f->format), f->sample_rate)) return false;
-  }
-  int room = swr_get_out_samples(d->swr, f->nb_samples);
-  if (room < 0) return false;
-  d->converted.resize(static_cast<size_t>(room) * static_cast<size_t>(bpf));
-  uint8_t* out = d->converted.data();
-  int n = swr_convert(d->swr, &out, room, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+  d->converted.clear();
+  int n = sound_converter_run(&d->converter, f, &d->converted);
   if (n < 0) return false;
-  d->converted.resize(static_cast<size_t>(n) * static_cast<size_t>(bpf));
 
   if (!d->synced) {
     int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
@@ -318,7 +233,6 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
                             NativeDecoder** out)
 {
   *out = nullptr;
-  quiet_logs();
   NativeDecoder* d = new (std::nothrow) NativeDecoder;
   if (!d) return ERR_MEM;
   d->io = *io;
@@ -330,56 +244,45 @@ ErrorCode native_sound_open(const char* name, const NativeSoundIo* io, int strea
   mpeg_length_hints(hint_read_at, &reader, file_size, &hints);
   if (!io->seek || io->seek(io->user, 0, 0) != 0) return unknown_format(d, name);
 
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBuffer));
-  if (!buffer) return setup_failure(d, STEP_IO_BUFFER);
-  d->avio = avio_alloc_context(buffer, kIoBuffer, 0, d, io_read, nullptr, io_seek);
-  if (!d->avio) {
-    av_free(buffer);
-    return setup_failure(d, STEP_IO_CONTEXT);
-  }
-  d->format_ctx = avformat_alloc_context();
-  if (!d->format_ctx) return setup_failure(d, STEP_FORMAT_CONTEXT);
-  d->format_ctx->pb = d->avio;
-  d->format_ctx->flags |= AVFMT_FLAG_CUSTOM_IO;
-  d->format_ctx->io_open = refuse_nested_open;
   // MP3's table of contents only approximates a position: seek by the index
   // the demuxer builds from the frames it has read instead, which is exact.
   AVDictionary* options = nullptr;
   av_dict_set(&options, "usetoc", "0", 0);
-  int opened = avformat_open_input(&d->format_ctx, nullptr, nullptr, &options);
+  int opened = ffmpeg_input_open(&d->input, io, &options);
   av_dict_free(&options);
-  if (opened < 0) {
-    d->format_ctx = nullptr;  // freed by the failed open
-    return unknown_format(d, name);
-  }
-  if (avformat_find_stream_info(d->format_ctx, nullptr) < 0) return unknown_format(d, name);
+  if (opened == FFMPEG_INPUT_UNKNOWN) return unknown_format(d, name);
+  if (opened != FFMPEG_INPUT_OK) return setup_failure(d, opened);
+  d->format_ctx = d->input.format;
   const AVCodec* codec = nullptr;
   d->stream = av_find_best_stream(d->format_ctx, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (d->stream < 0 || !codec) return unknown_format(d, name);
   AVStream* st = d->format_ctx->streams[d->stream];
   d->codec = avcodec_alloc_context3(codec);
-  if (!d->codec) return setup_failure(d, STEP_CODEC_CONTEXT);
-  if (avcodec_parameters_to_context(d->codec, st->codecpar) < 0) return setup_failure(d, STEP_CODEC_PARAMETERS);
+  if (!d->codec) return setup_failure(d, FFMPEG_STEP_CODEC_CONTEXT);
+  if (avcodec_parameters_to_context(d->codec, st->codecpar) < 0) return setup_failure(d, FFMPEG_STEP_CODEC_PARAMETERS);
   d->codec->pkt_timebase = st->time_base;
-  if (avcodec_open2(d->codec, codec, nullptr) < 0) return setup_failure(d, STEP_CODEC_OPEN);
+  if (avcodec_open2(d->codec, codec, nullptr) < 0) return setup_failure(d, FFMPEG_STEP_CODEC_OPEN);
   int rate = d->codec->sample_rate;
   int channels = d->codec->ch_layout.nb_channels;
   // A rate no sound card plays marks a damaged header (and would size the
   // ring at gigabytes).
-  if (rate <= 0 || rate > kMaxRate || channels <= 0) return unknown_format(d, name);
+  if (rate <= 0 || rate > kMaxSoundRate || channels <= 0) return unknown_format(d, name);
 
   AVSampleFormat in_format = d->codec->sample_fmt;
-  d->out_format = in_format == AV_SAMPLE_FMT_U8 || in_format == AV_SAMPLE_FMT_U8P ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+  SoundConverter& c = d->converter;
+  c.out_format = in_format == AV_SAMPLE_FMT_U8 || in_format == AV_SAMPLE_FMT_U8P ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
   NativeSoundFormat& f = d->format;
-  f.bits = d->out_format == AV_SAMPLE_FMT_U8 ? 8 : 16;
+  f.bits = c.out_format == AV_SAMPLE_FMT_U8 ? 8 : 16;
   f.channels = channels == 1 ? 1 : 2;
   f.bytes_per_frame = f.bits / 8 * f.channels;
   f.frequency = rate;
   f.seekable = 1;
-  if (!make_converter(d, &d->codec->ch_layout, in_format, rate)) return setup_failure(d, STEP_CONVERTER);
+  c.out_channels = f.channels;
+  c.out_rate = rate;
+  if (!sound_converter_make(&c, &d->codec->ch_layout, in_format, rate)) return setup_failure(d, FFMPEG_STEP_CONVERTER);
   d->packet = av_packet_alloc();
   d->frame = av_frame_alloc();
-  if (!d->packet || !d->frame) return setup_failure(d, STEP_PACKET);
+  if (!d->packet || !d->frame) return setup_failure(d, FFMPEG_STEP_PACKET);
 
   d->time_base = st->time_base;
   // Sixteen MP3 frames rebuild its bit reservoir (a simple signal coded at a

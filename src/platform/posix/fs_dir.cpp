@@ -100,10 +100,14 @@ void native_dir_examine(NativeDir* d, FileInfo* info) {
   info->path = d->display_path.c_str();
 }
 
-int native_dir_name(NativeDir* d, char* buffer, size_t size) {
+int native_dir_name(NativeDir* d, std::string* out) {
   if (!d) return 0;
-  fs_posix::copy_out(d->display_path, buffer, size);
+  *out = d->display_path;
   return 1;
+}
+
+int native_dir_name(NativeDir* d, char* buffer, size_t size) {
+  return d && fs_posix::copy_out(d->display_path, buffer, size) ? 1 : 0;
 }
 
 void native_dir_close(NativeDir* d) { delete d; }

@@ -77,6 +77,10 @@ int absolute_path(const char* path, char* buffer, size_t size) {
   return fs_posix::copy_out(fs_posix::from_system(abs, false), buffer, size) ? 1 : 0;
 }
 
+std::string absolute_path_of(const char* path) {
+  return fs_posix::from_system(fs_posix::absolute_of(sys_path(path ? path : "")), false);
+}
+
 int absolute_path_in(const char* path, char* buffer, size_t size, int force_utf8) {
   const bool utf8 = force_utf8 || !fs_posix::latin1_mode();
   const std::string abs = fs_posix::absolute_of(fs_posix::to_system(path ? path : "", utf8, false));

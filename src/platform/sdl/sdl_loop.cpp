@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/text_encoding.h"
+#include "platform/fonts/font_match.h"
 #include "platform/gui_request.h"
 #include "platform/inbox.h"
 #include "platform/loop.h"
@@ -72,6 +73,11 @@ int32_t start_subsystems(void* arg)
     // Window surfaces stay the window system's own: a renderer behind them
     // would make SDL create every window a second time (losing its shape).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A click that gives a window the focus is a click: SDL drops a press
+    // handled within 10 ms of the focus, which a late pass (a busy machine)
+    // handles together with the focus that came just before it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    x11_handlers_install();
   }
   if (SDL_InitSubSystem(flags) != 0) {
     keep_error(SDL_GetError());
@@ -122,15 +128,18 @@ ErrorCode platform_init()
 void platform_shutdown()
 {
   port_close();
-  if (!g_up.load()) return;
-  window_layer_shutdown();
-  g_up.store(false);
-  inbox_set_poke(nullptr);
-  g_video.store(false);
-  g_wake_type.store(kNoEvent);
-  g_windows.store(0);
-  g_pointer_known = false;
-  SDL_Quit();
+  if (g_up.load()) {
+    window_layer_shutdown();
+    g_up.store(false);
+    inbox_set_poke(nullptr);
+    g_video.store(false);
+    g_wake_type.store(kNoEvent);
+    g_windows.store(0);
+    g_pointer_known = false;
+    SDL_Quit();
+  }
+  // The last user of fontconfig, the menu strip, went with the windows.
+  system_fonts_release();
 }
 
 void platform_loop_wait()

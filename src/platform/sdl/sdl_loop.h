@@ -27,6 +27,10 @@ Uint32 sdl_wake_event_type();
 const char* sdl_video_driver_choice();
 // 1 when the choice is a window system rather than the dummy or offscreen driver.
 int sdl_video_driver_is_window_system(const char* driver);
+// Installs the process's Xlib error handlers (x11.cpp) before SDL's video
+// starts: SDL's own handler passes on to them and puts them back when its
+// video ends.
+void x11_handlers_install();
 // Closes what the window layer keeps beyond its windows (cursors, joysticks,
 // its own X connection); platform_shutdown calls it before SDL quits.
 void window_layer_shutdown();

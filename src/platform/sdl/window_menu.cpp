@@ -292,7 +292,6 @@ void window_menu_release()
 {
   coverage_face_close(g_face);
   g_face = nullptr;
-  if (g_face_tried) system_fonts_release();
   g_face_tried = false;
 }
 

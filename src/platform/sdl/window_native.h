@@ -29,12 +29,16 @@ struct StoreBlit {
   bool shown;
 };
 
-// A geometry this layer asked for: the window event that reports it is ours,
-// not the user's (the window system answers moves and sizes later).
+// The geometries this layer asked for and the window system has not
+// reported yet, oldest first: the window event that reports one is ours, not
+// the user's (the window system answers moves and sizes later, in order).
 struct ExpectedGeometry {
-  bool armed;
-  int a, b;
-  Uint64 until;
+  struct Request {
+    int a, b;
+    Uint64 until;
+  };
+  Request requests[8];
+  int count;
 };
 
 struct DisplayWindowNative {
@@ -63,8 +67,9 @@ struct DisplayWindowNative {
   bool shaped = false;
 
   KeyBatch keys{};
-  bool captured = false;
-  bool release_seen = false;  // a drag ended by the button's state: its release event is no click
+  // The buttons pressed in this window and not released yet (SDL_BUTTON
+  // masks): the window takes the pointer's events until they are up.
+  Uint32 captured = 0;
   int drag_x = 0, drag_y = 0;  // where a drag put the window last
   bool accept_drops = false, watch_clipboard = false;
   bool dropping = false;
@@ -129,6 +134,9 @@ void window_stop_layered(DisplayWindow* w);
 void window_layered_update(DisplayWindow* w);
 void window_present_install();
 
+// window_open.cpp: closes the window on the main thread (a lost one too).
+void window_close_now(DisplayWindow* w);
+
 // window_menu.cpp: registers GUI request 7.
 void window_menu_install();
 // Shutdown: the face of the labels.
@@ -164,9 +172,29 @@ bool x11_shape_set(SDL_Window* window, const std::vector<ShapeRect>& rects);
 void x11_shape_clear(SDL_Window* window);
 uint32_t* x11_grab(int x, int y, int w, int h);
 void x11_close();
-// Once: Xlib's errors of a wake-up sent to a window just destroyed are no
-// reason to end the program.
-void x11_errors_install();
+// A window just made: X's events reach the window procedure too
+// (SDL_SYSWMEVENT), and X errors about the window or the loss of SDL's
+// connection make it lost instead of ending the player.
+void x11_watch_window(SDL_Window* window);
+// What an X event (an SDL_SYSWMEVENT) tells: a pointer event's screen
+// position (known), whether it is a motion or the pointer entering a window
+// (not by a grab); a destroyed window is noted.
+struct X11Pointer {
+  bool known, motion, entered;
+  int x, y;
+};
+void x11_note_event(const SDL_SysWMmsg* msg, X11Pointer* pointer);
+// Holds the pointer for the window during a drag (an active grab on SDL's
+// connection), or lets it go: SDL lets the button's own grab go whenever the
+// pointer enters a window, and a release outside would reach no window.
+void x11_pointer_hold(SDL_Window* window, bool on);
+// True once another client destroyed the window or ended SDL's connection.
+bool x11_window_lost(SDL_Window* window);
+bool x11_connection_lost();
+// Before SDL destroys a lost window: what SDL waits for is answered.
+void x11_window_release_lost(SDL_Window* window);
+// SDL's video ended: the next window starts on a new connection.
+void x11_connection_forget();
 
 // screen_sdl.cpp, main thread: the full-screen mode chosen for the monitor
 // (false: none); whether full screen keeps the desktop's mode (Wayland).

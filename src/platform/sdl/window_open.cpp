@@ -158,6 +158,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   }
   n->window = window;
   n->id = SDL_GetWindowID(window);
+  x11_watch_window(window);
   set_icon(window, s);
   n->surface = nullptr;
   window_expect_move(n, x, y);
@@ -232,7 +233,7 @@ ErrorCode open_on_main(DisplayWindow* w, int activate, const PlaneView* mask, co
   w->pending = placed ? WINDOW_PENDING_POSITION : 0u;
   display_window_clear_keys(w);
   n->keys = KeyBatch{};
-  n->captured = false;
+  n->captured = 0;
   n->accept_drops = s->accept_drops != 0;
   n->watch_clipboard = s->watch_clipboard != 0;
   window_apply_cursor(w);
@@ -308,7 +309,9 @@ int32_t op_clipboard_watch(void* target, intptr_t, intptr_t, intptr_t)
 void place_on_main(DisplayWindow* w, int x, int y, int width, int height, bool size)
 {
   DisplayWindowNative* n = w->native;
-  if (!n || !n->window || !w->spec) return;
+  // The display taking a size of the user's, late: the window may have a
+  // newer one by now, which the display takes next.
+  if (!n || !n->window || !w->spec || w->taking_user_size) return;
   int cx = x + w->spec->border_left, cy = y + w->spec->border_top;
   window_expect_move(n, cx, cy);
   SDL_SetWindowPosition(n->window, cx, cy);
@@ -351,6 +354,8 @@ void ops_save_placement(DisplayWindow* w)
 void ops_show_videos(DisplayWindow*) {}
 
 }  // namespace
+
+void window_close_now(DisplayWindow* w) { close_on_main(w); }
 
 DisplayWindowNative* native_of(DisplayWindow* w)
 {
@@ -491,7 +496,6 @@ int window_is_maximized(DisplayWindow* w)
 
 void window_layer_install()
 {
-  x11_errors_install();
   gui_request_register(GUI_OPEN_WINDOW, op_open);
   gui_request_register(GUI_CLOSE_WINDOW, op_close);
   gui_request_register(GUI_ACTIVATE_WINDOW, op_activate);

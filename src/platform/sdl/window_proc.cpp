@@ -2,11 +2,18 @@
 // events and the DisplayWindow's state, under the display-state lock on the
 // main thread. Drag bars and size handles of borderless windows move and size
 // the window here, by the pointer.
+//
+// Presses and releases are taken from the event stream in order, however late
+// the pass that handles them: the pointer's polled state may be far ahead of
+// the event being handled. A drag follows the screen position that X's own
+// events carry (SDL passes them on first); only without them does it follow
+// the polled pointer.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/mem.h"
 #include "base/text_encoding.h"
@@ -21,16 +28,46 @@ constexpr Uint64 kExpectMs = 500;
 // A size the user gives the window settles this long after its last change.
 constexpr Uint64 kSettleMs = 150;
 
+void expect(ExpectedGeometry& e, int a, int b)
+{
+  constexpr int kMax = static_cast<int>(sizeof e.requests / sizeof e.requests[0]);
+  if (e.count == kMax) std::copy(e.requests + 1, e.requests + kMax, e.requests), e.count--;
+  e.requests[e.count++] = {a, b, SDL_GetTicks64() + kExpectMs};
+}
+
+// Whether the window system's report answers one of our requests: that one
+// and those before it are answered. A report of none is the user's, and what
+// we asked before it is overtaken: a later report of it is the user's going
+// back (SDL keeps only the last of several reports in its queue, so our own
+// may never be seen).
 bool expected(ExpectedGeometry& e, int a, int b)
 {
-  if (!e.armed) return false;
-  if (SDL_GetTicks64() > e.until) {
-    e.armed = false;
-    return false;
+  Uint64 now = SDL_GetTicks64();
+  for (int i = 0; i < e.count; i++) {
+    const ExpectedGeometry::Request& r = e.requests[i];
+    if (r.a != a || r.b != b || now > r.until) continue;
+    std::copy(e.requests + i + 1, e.requests + e.count, e.requests);
+    e.count -= i + 1;
+    return true;
   }
-  if (e.a != a || e.b != b) return false;
-  e.armed = false;
-  return true;
+  e.count = 0;
+  return false;
+}
+
+// The pointer's screen position as of the event being handled.
+struct StreamPointer {
+  bool known = false;
+  int x = 0, y = 0;
+};
+StreamPointer g_pointer;
+
+void pointer_now(int* x, int* y)
+{
+  if (g_pointer.known) {
+    *x = g_pointer.x, *y = g_pointer.y;
+    return;
+  }
+  SDL_GetGlobalMouseState(x, y);
 }
 
 bool is_borderless(DisplayWindow* w) { return (w->spec->style & WINDOW_STYLE_BORDERLESS) != 0; }
@@ -291,10 +328,10 @@ void drag_place(DisplayWindow* w, int cx, int cy)
   on_move(w, cx, cy);
 }
 
-// A drag follows the pointer's screen position, polled: the window system
-// may give motions and the release to no window while the window moves under
-// the pointer. The frame's left + x - press_x, with left + x the pointer's
-// position less the left border, puts the client at pointer - press.
+// A drag follows the pointer's screen position: the window moves under the
+// pointer, so positions relative to the window say nothing. The frame's
+// left + x - press_x, with left + x the pointer's position less the left
+// border, puts the client at pointer - press.
 void drag_follow(DisplayWindow* w, int gx, int gy)
 {
   DisplayWindowNative* n = w->native;
@@ -320,15 +357,46 @@ void drag_follow(DisplayWindow* w, int gx, int gy)
   on_size(w, width, height);
 }
 
+bool dragging(DisplayWindow* w)
+{
+  return (w->drag_moving || w->size_dragging) && (w->native->captured & SDL_BUTTON_LMASK);
+}
+
 void on_motion(DisplayWindow* w)
 {
-  if ((w->drag_moving || w->size_dragging) && w->native->captured) {
-    int gx = 0, gy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    drag_follow(w, gx, gy);
+  if (!dragging(w)) {
+    window_apply_cursor(w);
     return;
   }
-  window_apply_cursor(w);
+  if (g_pointer.known) return;  // followed at X's own motion event
+  int gx = 0, gy = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  drag_follow(w, gx, gy);
+}
+
+// The window a button was pressed in takes the pointer's events until the
+// button is up, as a captured window does: SDL gives them no window when the
+// pointer left it meanwhile.
+DisplayWindow* capture_window()
+{
+  for (DisplayWindow* w : open_windows())
+    if (w->native->captured) return w;
+  return nullptr;
+}
+
+// An X event, before the SDL events it makes: the pointer's position, and a
+// drag that follows it.
+void on_system_event(const SDL_SysWMmsg* msg)
+{
+  X11Pointer p{};
+  x11_note_event(msg, &p);
+  if (!p.known) return;
+  g_pointer = {true, p.x, p.y};
+  for (DisplayWindow* w : open_windows()) {
+    if (!w->spec || !dragging(w)) continue;
+    if (p.entered) x11_pointer_hold(w->native->window, true);  // SDL let it go entering
+    if (p.motion) drag_follow(w, p.x, p.y);
+  }
 }
 
 // The release of a drag bar or size handle: 1 when a drag ended.
@@ -344,9 +412,27 @@ bool end_drag(DisplayWindow* w)
   } else {
     return false;
   }
-  w->native->captured = false;
+  x11_pointer_hold(w->native->window, false);
   window_apply_cursor(w);
   return true;
+}
+
+// A drag whose release reached no window (another client took the pointer,
+// or SDL let it go before it was held again): the button is up and no
+// release of it waits. The query is a round trip, so every X event sent
+// before its answer is in the queue after the pump.
+void end_unreleased_drag(DisplayWindow* w)
+{
+  int gx = 0, gy = 0;
+  if (SDL_GetGlobalMouseState(&gx, &gy) & SDL_BUTTON_LMASK) return;
+  SDL_PumpEvents();
+  SDL_Event queued[32];
+  int count = SDL_PeepEvents(queued, 32, SDL_PEEKEVENT, SDL_MOUSEBUTTONUP, SDL_MOUSEBUTTONUP);
+  for (int i = 0; i < count; i++)
+    if (queued[i].button.button == SDL_BUTTON_LEFT) return;  // the next pass takes it
+  drag_follow(w, gx, gy);
+  w->native->captured &= ~SDL_BUTTON_LMASK;
+  end_drag(w);
 }
 
 void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
@@ -357,11 +443,11 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
   if (window_menu_button(w, e)) return;  // the strip's clicks and an open menu's are no mouse events
   bool down = e.type == SDL_MOUSEBUTTONDOWN;
   int x = e.x, y = e.y - w->menu_height;
+  if (down) n->captured |= SDL_BUTTON(e.button);
+  else n->captured &= ~SDL_BUTTON(e.button);
   switch (e.button) {
     case SDL_BUTTON_LEFT:
       if (down) {
-        n->captured = true;
-        n->release_seen = false;
         w->press_x = x;
         w->press_y = y;
         // Where the window is: the display's position and size, or what this
@@ -375,6 +461,7 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           w->drag_start_x = w->pending_x = left;
           w->drag_start_y = w->pending_y = top;
           n->drag_x = left + s->border_left, n->drag_y = top + s->border_top;
+          x11_pointer_hold(n->window, true);
           return;
         }
         int gx = 0, gy = 0;
@@ -392,6 +479,7 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
           size_drag_begin(w);
           remove_shape(w);
           window_stop_layered(w);
+          x11_pointer_hold(n->window, true);
           return;
         }
         w->button_left = 1;
@@ -400,15 +488,10 @@ void on_button(DisplayWindow* w, const SDL_MouseButtonEvent& e)
       }
       if (w->drag_moving || w->size_dragging) {
         int gx = 0, gy = 0;
-        SDL_GetGlobalMouseState(&gx, &gy);
+        pointer_now(&gx, &gy);  // where the release was
         drag_follow(w, gx, gy);
       }
-      n->captured = false;
       if (end_drag(w)) return;
-      if (n->release_seen) {
-        n->release_seen = false;  // the drag it ended was over before its release came
-        return;
-      }
       w->button_left = 0;
       window_post(w, WEV_LEFT_BUTTON, x, y, 0);
       return;
@@ -501,8 +584,8 @@ Uint32 window_id_of(const SDL_Event* e)
 
 }  // namespace
 
-void window_expect_move(DisplayWindowNative* n, int x, int y) { n->expect_move = {true, x, y, SDL_GetTicks64() + kExpectMs}; }
-void window_expect_size(DisplayWindowNative* n, int w, int h) { n->expect_size = {true, w, h, SDL_GetTicks64() + kExpectMs}; }
+void window_expect_move(DisplayWindowNative* n, int x, int y) { expect(n->expect_move, x, y); }
+void window_expect_size(DisplayWindowNative* n, int w, int h) { expect(n->expect_size, w, h); }
 
 void window_client_resized(DisplayWindow* w, int width, int height) { client_size_changed(w, width, height); }
 
@@ -516,12 +599,17 @@ void window_procedure(const SDL_Event* e)
       for (DisplayWindow* w : open_windows())
         if (w->native->watch_clipboard) window_post(w, WEV_CLIPBOARD, 0, 0, 0);
       return;
+    case SDL_SYSWMEVENT:
+      on_system_event(e->syswm.msg);
+      return;
     default:
       break;
   }
   Uint32 id = window_id_of(e);
   if (window_menu_popup_event(e, id)) return;
   DisplayWindow* w = window_from_id(id);
+  if (!w && (e->type == SDL_MOUSEMOTION || e->type == SDL_MOUSEBUTTONDOWN || e->type == SDL_MOUSEBUTTONUP))
+    w = capture_window();
   if (!w || !w->spec) return;
   DisplayWindowNative* n = w->native;
   if (e->type != SDL_TEXTINPUT) window_key_flush(w, &n->keys);
@@ -540,15 +628,27 @@ void window_procedure(const SDL_Event* e)
 
 void window_pump_end()
 {
+  std::vector<DisplayWindow*> lost;
   for (DisplayWindow* w : open_windows()) {
     window_key_flush(w, &w->native->keys);
     settle(w);
-    // A drag ends when the button is up, whether or not its release came.
-    if (!w->drag_moving && !w->size_dragging) continue;
-    int gx = 0, gy = 0;
-    Uint32 buttons = SDL_GetGlobalMouseState(&gx, &gy);
-    drag_follow(w, gx, gy);
-    if (!(buttons & SDL_BUTTON_LMASK)) w->native->release_seen = end_drag(w);
+    if (x11_window_lost(w->native->window)) lost.push_back(w);
+    else if (dragging(w)) end_unreleased_drag(w);
+  }
+  // A window another client destroyed, or whose connection it ended, is
+  // closed as the user would close it; the applet decides what follows.
+  for (DisplayWindow* w : lost) {
+    x11_window_release_lost(w->native->window);
+    window_close_now(w);
+    window_post(w, WEV_CLOSE, 0, 0, 0);
+    w->close_requested = 1;
+  }
+  if (x11_connection_lost()) {
+    // SDL's video starts on a new connection when the next window opens.
+    cursors_release();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    x11_connection_forget();
+    g_pointer = StreamPointer{};
   }
 }
 

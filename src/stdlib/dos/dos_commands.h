@@ -100,7 +100,7 @@ void dos_programs_free_all(VmState* s);
 // ERR_CREATEDIR (path stored) for a level that is a file or cannot be made.
 ErrorCode make_directory_path(const char* path);
 // The current directory ("" when unknown), and a silent change of it.
-void dos_current_dir(char* buffer, size_t size);
+std::string dos_current_dir();
 void dos_chdir(const char* path);
 // Sets the attribute fields of info on the table on the top.
 void dos_set_attribute_fields(VmState* s, const FileInfo& info);

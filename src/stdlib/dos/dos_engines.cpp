@@ -34,9 +34,8 @@ bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 std::string full_name(const std::string& path)
 {
-  char buffer[4096];
-  if (!absolute_path(path.c_str(), buffer, sizeof buffer)) return path;
-  return buffer;
+  std::string full = absolute_path_of(path.c_str());
+  return full.empty() ? path : full;
 }
 
 // Whether inner is outer or lies inside it (both absolute).
@@ -155,8 +154,7 @@ struct Engine {
       DirHandle* h = vfs_opendir(path.c_str(), VFS_DIR_SHARED, nullptr);
       if (!h) return ERR_DELETEFILE;
       vfs_dir_examine(h, &info);
-      char buffer[4096];
-      full = vfs_dir_name(h, buffer, sizeof buffer) ? buffer : path;
+      if (!vfs_dir_name(h, &full)) full = path;
       vfs_closedir(h);
     }
     if (info.flags & FILEATTR_READONLY) {
@@ -256,8 +254,8 @@ struct Engine {
 
   std::string temporary_beside(const std::string& dest)
   {
-    char name[2048];
-    return temp_file_make_beside(dest.c_str(), name, sizeof name) ? name : std::string();
+    std::vector<char> name(dest.size() + 64);  // the name and a few letters more
+    return temp_file_make_beside(dest.c_str(), name.data(), name.size()) ? name.data() : std::string();
   }
 
   ErrorCode copy_bytes(FileHandle* in, const std::string& source, const std::string& target,
@@ -399,10 +397,10 @@ int cmd_copy_file(VmState* s)
   ErrorCode code = ERR_NONE;
   if (is_dir && !new_name.empty()) code = ERR_WRONGUSAGE;
   else if (!is_dir && e.has_pattern()) code = ERR_NODIRPATTERN;
-  char full_dest[4096] = "";
+  std::string full_dest;
   if (!code) {
     DirHandle* h = vfs_opendir(dest.c_str(), VFS_DIR_SHARED | VFS_DIR_ADAPTERS, nullptr);
-    if (!h || !vfs_dir_name(h, full_dest, sizeof full_dest)) code = named(dest, ERR_LOCK2);
+    if (!h || !vfs_dir_name(h, &full_dest)) code = named(dest, ERR_LOCK2);
     if (h) vfs_closedir(h);
   }
   if (!code) code = is_dir ? e.copy_tree(source, full_dest, true) : e.copy_one(opened, source, full_dest, new_name, false);
@@ -424,9 +422,9 @@ int cmd_move_file(VmState* s)
   const char* end = path_part_end(dest.c_str());
   std::string dir(dest.c_str(), static_cast<size_t>(end - dest.c_str()));
   std::string name = file_part(dest.c_str());
-  char full_dir[4096];
+  std::string full_dir;
   DirHandle* h = vfs_opendir(dir.c_str(), VFS_DIR_SHARED, nullptr);
-  bool ok = h && vfs_dir_name(h, full_dir, sizeof full_dir);
+  bool ok = h && vfs_dir_name(h, &full_dir);
   if (h) vfs_closedir(h);
   if (!ok) return named(dir.empty() ? "." : dir, ERR_LOCK2);
   std::string target = dos_join(full_dir, name);

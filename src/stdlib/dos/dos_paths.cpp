@@ -172,13 +172,12 @@ ErrorCode make_directory_path(const char* path)
   return ERR_NONE;
 }
 
-void dos_current_dir(char* buffer, size_t size)
+std::string dos_current_dir()
 {
-  if (size) buffer[0] = 0;
+  std::string name;
   OpenedDir d(vfs_opendir("", VFS_DIR_SHARED, nullptr));
-  if (!d.h || !vfs_dir_name(d.h, buffer, size)) {
-    if (size) buffer[0] = 0;
-  }
+  if (!d.h || !vfs_dir_name(d.h, &name)) name.clear();
+  return name;
 }
 
 void dos_chdir(const char* path)
@@ -238,21 +237,16 @@ int cmd_file_part(VmState* s)
 int cmd_full_path(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
-  const char* dir = arg_check_string(s, 1, nullptr);
+  const std::string dir = arg_check_string(s, 1, nullptr);
   const char* name = arg_check_string(s, 2, nullptr);
-  char buffer[1024];
-  text_copy_bounded(buffer, sizeof buffer, dir);
-  if (!path_add_part(buffer, name, sizeof buffer)) return ERR_MEM;
-  vm_push_string(s, buffer);
+  vm_push_string(s, dos_join(dir, name).c_str());  // whole: a cut one names another file
   return 1;
 }
 
 int cmd_get_current_directory(VmState* s)
 {
   arg_check_count(s, 0, 0, 0, 0);
-  char buffer[4096];
-  dos_current_dir(buffer, sizeof buffer);
-  vm_push_string(s, buffer);
+  vm_push_string(s, dos_current_dir().c_str());
   return 1;
 }
 
@@ -333,15 +327,15 @@ int cmd_open_directory(VmState* s)
   ObjectRef ref{0, nullptr};
   if (!automatic) arg_check_object_ref(&ref, s, 1);
   const char* path = arg_check_string(s, 2, nullptr);
-  char loaders[256] = "";
+  std::string loaders;  // whole: a cut list admits other adapters
   if (!arg_is_absent(s, 3)) {
     arg_check_table(s, 3);
-    opt_get_string(s, 3, "adapter", loaders, sizeof loaders, nullptr);
+    opt_get_string(s, 3, "adapter", &loaders, nullptr);
   }
   DosDirectory* old = nullptr;
   if (!automatic && find_directory(ref, &old) == ERR_NONE) free_directory(s, old);
   DirHandle* h = nullptr;
-  ErrorCode code = open_listing(path, loaders[0] ? loaders : nullptr, &h);
+  ErrorCode code = open_listing(path, loaders.empty() ? nullptr : loaders.c_str(), &h);
   if (code) return code;
   auto* d = static_cast<DosDirectory*>(mem_alloc(sizeof(DosDirectory), 1));
   if (!d) {
@@ -402,22 +396,22 @@ int cmd_get_file_attributes(VmState* s)
   if (loaders && !*loaders) loaders = nullptr;
   bool linked = is_linked_file_name(path.c_str());
   FileInfo info{};
-  char full[1024] = "";
+  std::string full;  // whole: a cut one names another file
   if (DirHandle* d = vfs_opendir(path.c_str(), VFS_DIR_SHARED | VFS_DIR_ADAPTERS, loaders)) {
     vfs_dir_examine(d, &info);
-    if (!vfs_dir_name(d, full, sizeof full)) full[0] = 0;
+    if (!vfs_dir_name(d, &full)) full.clear();
     vfs_closedir(d);
   } else {
     FileHandle* f = vfs_open(path.c_str(), VFS_READ | VFS_ADAPTERS, loaders);
     if (!f) return named(path.c_str(), ERR_READFILE);
     int ok = vfs_examine(f, &info);
-    if (ok && info.path) text_copy_bounded(full, sizeof full, info.path);
+    if (ok && info.path) full = info.path;
     vfs_close(f);
     if (!ok) return named(path.c_str(), ERR_EXAMINE);
   }
   vm_new_table(s);
   dos_set_attribute_fields(s, info);
-  table_set_string(s, "path", linked ? arg_check_string(s, 1, nullptr) : full);
+  table_set_string(s, "path", linked ? arg_check_string(s, 1, nullptr) : full.c_str());
   table_set_int(s, "virtual", linked ? 1 : 0);
   return 1;
 }

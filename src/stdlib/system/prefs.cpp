@@ -1,6 +1,8 @@
 #include "stdlib/system/prefs.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/args/command_args.h"
 #include "core/error/error.h"
@@ -48,30 +50,29 @@ ErrorCode write_file(VmState* s, const char* path, int index)
 
 }  // namespace
 
-ErrorCode prefs_file_path(VmState* s, char* buffer, size_t size)
+ErrorCode prefs_file_path(VmState* s, std::string* path)
 {
-  buffer[0] = 0;
+  path->clear();
   AppletRecord* a = get_applet_record(s);
   const char* id = a ? a->identifier : "";
   if (!plain_file_name(id)) return ERR_WRONGUSAGE;
   std::string dir = prefs_dir_path();
-  std::string path = (dir.empty() ? std::string(".") : dir) + "/" + id;
-  if (dir.empty() || path.size() >= size) {
-    set_error_arg_string(path.c_str());
+  if (dir.empty()) {
+    set_error_arg_string(("./" + std::string(id)).c_str());
     return ERR_WRITEFILE;  // no folder to keep the file in
   }
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
+  *path = dir + "/" + id;
   return ERR_NONE;
 }
 
 ErrorCode prefs_load(VmState* s, int merge)
 {
   if (!merge) vm_new_table(s);
-  char path[1024];
-  ErrorCode code = prefs_file_path(s, path, sizeof path);
+  std::string path;
+  ErrorCode code = prefs_file_path(s, &path);
   if (code == ERR_WRITEFILE) return ERR_NONE;  // nothing can be there to load
   if (code) return code;
-  OpenFile in{vfs_open(path, VFS_READ, nullptr)};
+  OpenFile in{vfs_open(path.c_str(), VFS_READ, nullptr)};
   return in.f ? prefs_read(s, in.f) : ERR_NONE;
 }
 
@@ -85,20 +86,22 @@ ErrorCode prefs_read(VmState* s, FileHandle* file)
 
 ErrorCode prefs_save(VmState* s, int index)
 {
-  char path[1024], temp[1100];
-  ErrorCode code = prefs_file_path(s, path, sizeof path);
+  std::string path;
+  ErrorCode code = prefs_file_path(s, &path);
   if (code) return code;
-  if (!temp_file_make_beside(path, temp, sizeof temp)) {
-    set_error_arg_string(path);
+  // The temporary name is the whole name and a few letters more.
+  std::vector<char> temp(path.size() + 64);
+  if (!temp_file_make_beside(path.c_str(), temp.data(), temp.size())) {
+    set_error_arg_string(path.c_str());
     return ERR_WRITEFILE;
   }
   // The old preferences stay until the new file is whole.
-  code = write_file(s, temp, index);
-  if (!code && !rename_path(temp, path)) {
-    set_error_arg_string(path);
+  code = write_file(s, temp.data(), index);
+  if (!code && !rename_path(temp.data(), path.c_str())) {
+    set_error_arg_string(path.c_str());
     code = ERR_WRITEFILE;
   }
-  if (code) remove_path(temp);
+  if (code) remove_path(temp.data());
   return code;
 }
 
@@ -120,10 +123,10 @@ int cmd_save_prefs(VmState* s)
 int cmd_delete_prefs(VmState* s)
 {
   arg_check_count(s, 0, 0, 0, 0);
-  char path[1024];
-  ErrorCode code = prefs_file_path(s, path, sizeof path);
+  std::string path;
+  ErrorCode code = prefs_file_path(s, &path);
   if (code == ERR_WRITEFILE) return ERR_NONE;
   if (code) return code;
-  remove_path(path);
+  remove_path(path.c_str());
   return ERR_NONE;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "base/error_codes.h"
 
@@ -25,4 +26,4 @@ ErrorCode prefs_save(VmState* s, int index);
 ErrorCode prefs_read(VmState* s, FileHandle* file);
 // The file of the running applet's preferences ("" with ERR_WRONGUSAGE
 // without a usable identifier); the folder is created.
-ErrorCode prefs_file_path(VmState* s, char* buffer, size_t size);
+ErrorCode prefs_file_path(VmState* s, std::string* path);

@@ -11,6 +11,7 @@
 #include "base/text_encoding.h"
 #include "base/text_util.h"
 #include "core/files/linked_names.h"
+#include "platform/fonts/font_match.h"
 #include "stdlib/string/string_chars.h"
 #include "text/fonts/bitmap_font.h"
 #include "text/fonts/font_cache.h"
@@ -268,6 +269,8 @@ void font_engines_close()
   if (g_freetype) freetype_done();
   g_freetype = false;
   font_registry_free();
+  // Native fonts and the font-folder list were fontconfig's users here.
+  system_fonts_release();
 }
 
 void fonts_set_vector_font_free(VectorFontFree free_function) { g_vector_font_free = free_function; }

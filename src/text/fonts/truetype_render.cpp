@@ -5,55 +5,16 @@
 #include <cmath>
 #include <vector>
 
-#include "base/mem.h"
-#include "pixel/bitmap/bitmap_blit.h"
-#include "pixel/bitmap/bitmap_planes.h"
+#include "pixel/bitmap/bitmap_handle.h"
 #include "stdlib/string/string_chars.h"
+#include "text/fonts/code_run.h"
 #include "text/fonts/font_handle.h"
+#include "text/fonts/glyph_paint.h"
 #include "text/fonts/truetype.h"
 #include "text/fonts/truetype_font.h"
-#include "text/fonts/utf8_codepoints.h"
 #include "text/text_style.h"
 
 namespace {
-
-// The characters of a run: code points of valid UTF-8 when asked for, else
-// one ISO 8859-1 code per byte.
-class CodeRun {
-public:
-  CodeRun(const char* text, int length, int utf8)
-  {
-    const size_t n = length > 0 ? static_cast<size_t>(length) : 0;
-    uint32_t* codes = nullptr;
-    size_t count = 0;
-    if (utf8_to_codepoints(text, n, utf8 ? ENCODING_UTF8 : 0, local_, sizeof local_, &codes, &count, &allocated_) ==
-        ERR_NONE) {
-      codes_ = codes;
-      count_ = count;
-      return;
-    }
-    bytes_.assign(reinterpret_cast<const unsigned char*>(text), reinterpret_cast<const unsigned char*>(text) + n);
-    wide_.assign(bytes_.begin(), bytes_.end());
-    codes_ = wide_.data();
-    count_ = wide_.size();
-  }
-  ~CodeRun()
-  {
-    if (allocated_) mem_free(const_cast<uint32_t*>(codes_));
-  }
-  CodeRun(const CodeRun&) = delete;
-  CodeRun& operator=(const CodeRun&) = delete;
-  size_t size() const { return count_; }
-  uint32_t operator[](size_t i) const { return codes_[i]; }
-
-private:
-  uint32_t local_[256];
-  const uint32_t* codes_ = nullptr;
-  size_t count_ = 0;
-  int allocated_ = 0;
-  std::vector<unsigned char> bytes_;
-  std::vector<uint32_t> wide_;
-};
 
 int to_int(double v)
 {
@@ -139,48 +100,14 @@ bool coverage_for(const FT_Bitmap* b, bool bytes, std::vector<uint8_t>* scratch,
   return true;
 }
 
-// Writes every non-zero coverage byte over the plane's byte.
-void write_plane(BitmapHandle* plane, const Coverage& c, int sx, int sy, int x, int y, int w, int h)
-{
-  BitmapLock lock{};
-  if (bitmap_lock(plane, 0, &lock) && lock.bytes_per_pixel == 1 && plane->kind == BITMAP_ALPHA) {
-    auto* pixels = static_cast<uint8_t*>(lock.pixels);
-    // The store may be smaller than the handle claims: stay inside it.
-    w = std::min(w, lock.width - x);
-    h = std::min(h, lock.height - y);
-    for (int r = 0; r < h; r++) {
-      const uint8_t* src = c.rows + static_cast<size_t>(sy + r) * c.pitch + sx;
-      uint8_t* dst = pixels + static_cast<size_t>(y + r) * lock.modulo + x;
-      for (int i = 0; i < w; i++)
-        if (src[i]) dst[i] = src[i];
-    }
-  }
-  bitmap_unlock(&lock);
-}
-
 void draw_glyph(BitmapHandle* target, const TtGlyph& g, int gx, int gy, const FontClip& clip, bool antialias,
                 uint32_t colour, std::vector<uint8_t>* scratch)
 {
-  int sx = 0, sy = 0, w = static_cast<int>(g.bitmap->width), h = static_cast<int>(g.bitmap->rows);
-  const int64_t x0 = std::max<int64_t>(gx, clip.x), y0 = std::max<int64_t>(gy, clip.y);
-  const int64_t x1 = std::min<int64_t>(int64_t{gx} + w, int64_t{clip.x} + clip.width);
-  const int64_t y1 = std::min<int64_t>(int64_t{gy} + h, int64_t{clip.y} + clip.height);
-  if (x1 <= x0 || y1 <= y0) return;
-  sx = static_cast<int>(x0 - gx), sy = static_cast<int>(y0 - gy);
-  const int x = static_cast<int>(x0), y = static_cast<int>(y0);
-  w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
   Coverage c;
   if (!coverage_for(g.bitmap, antialias, scratch, &c)) return;
-  const bool mask_mode = colour == FONT_MASK_MODE;
-  if (antialias && mask_mode)
-    write_plane(target, c, sx, sy, x, y, w, h);
-  else if (antialias)
-    alpha_blend_blit(nullptr, sx, sy, target, x, y, w, h, 0xFF000000u | colour, COVERAGE_BLEND, nullptr, 0, nullptr,
-                     0, nullptr, c.rows, c.pitch);
-  else if (mask_mode)
-    mask_copy_rect(nullptr, sx, sy, target, x, y, w, h, MASKVISIBLE, c.rows, c.pitch);
-  else
-    bitmap_fill_through_mask(nullptr, sx, sy, target, x, y, w, h, 0xFF000000u | colour, c.rows, c.pitch);
+  const GlyphBits bits{c.rows, c.pitch, static_cast<int>(g.bitmap->width), static_cast<int>(g.bitmap->rows),
+                       antialias ? GLYPH_LEVELS_256 : GLYPH_BITS};
+  glyph_paint(target, bits, gx, gy, clip, colour);
 }
 
 }  // namespace

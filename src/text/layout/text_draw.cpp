@@ -17,7 +17,9 @@
 #include "display/output_state.h"
 #include "display/safe_blit.h"
 #include "display/special_position.h"
+#include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
+#include "layers/layer_render.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
 #include "stdlib/string/string_chars.h"
@@ -26,6 +28,7 @@
 #include "text/layout/text_geometry.h"
 #include "text/layout/text_layout.h"
 #include "text/layout/text_render.h"
+#include "text/text_layers.h"
 
 namespace {
 
@@ -107,7 +110,7 @@ struct DirectTarget {
 
 bool plain_text(const TextLayout& layout, const FontHandle* font)
 {
-  if (font->kind != FONTKIND_BITMAP && font->kind != FONTKIND_TRUETYPE) return false;
+  if (font->kind == FONTKIND_COLOUR_BITMAP) return false;  // its glyphs bring their own colours and mask
   for (const TextRun& r : layout.runs)
     if ((r.style.flags & ~TEXTSTYLE_NORMAL) || (r.style.colour >> 24)) return false;
   return true;
@@ -176,9 +179,10 @@ ErrorCode draw_direct(const TextLayout& layout, const TextGeometry& g, FontHandl
 // ---- one draw -------------------------------------------------------------------------------------
 class Draw {
  public:
-  Draw(VmState* vm, TextJob* job, int kind, int raw, const TransformRecord* t, const ObjectAttributes* a, int flags,
-       TextObjectBitmaps* out)
-      : vm_(vm), job_(*job), kind_(kind), raw_(raw), attrs_(a), flags_(flags), out_(out), work_(*job)
+  Draw(VmState* vm, const LayerRenderRequest* request, pmLayer* layer, TextJob* job, int kind, int raw,
+       const TransformRecord* t, const ObjectAttributes* a, int flags, TextObjectBitmaps* out)
+      : vm_(vm), request_(request), layer_(layer), job_(*job), kind_(kind), raw_(raw), attrs_(a), flags_(flags),
+        out_(out), work_(*job)
   {
     if (t)
       transform_ = *t;
@@ -196,9 +200,8 @@ class Draw {
     if (job_.encoding == ENCODING_UTF8 && !utf8_validate(text, std::strlen(text), nullptr)) return ERR_INVALIDUTF8;
     OutputState* o = output_current();
     const bool bitmap_only = flags_ & TEXTDRAW_BITMAP_ONLY;
-    // Text layers are not built yet: the layer system would take the
-    // shadow, edge and transparency as layer effects here.
-    if (o->layers_on && kind_ != OBJ_TEXTOBJECT && !bitmap_only) return ERR_UNIMPLCMD;
+    as_layer_ = o->layers_on && kind_ != OBJ_TEXTOBJECT && !bitmap_only;
+    if (as_layer_) take_layer_effects();
 
     const Transform split = split_transform(transform_, font, !(o->layers_on && !bitmap_only));
     if (split.font_x != 1 || split.font_y != 1) {
@@ -224,7 +227,7 @@ class Draw {
     if (ErrorCode code = text_trim_line_ends(&layout_, work_.alignment, work_.encoding)) return code;
     if (!layout_.runs.empty()) text_align(&layout_, in.start_x, in.wrap, work_.alignment, &geometry_);
 
-    if (ErrorCode code = place(font, print, bitmap_only)) return code;
+    if (ErrorCode code = place(font, print, bitmap_only, in)) return code;
     if (print && !(flags_ & (TEXTDRAW_REDRAW | TEXTDRAW_BITMAP_ONLY))) {
       o = output_current();
       o->cursor_x = static_cast<int32_t>(std::clamp<int64_t>(work_.left_margin + layout_.pen_x, INT32_MIN, INT32_MAX));
@@ -268,7 +271,99 @@ class Draw {
            !(attrs_ && (attrs_->transparency || filters_any_enabled(attrs_->filters))) && plain_text(layout_, font);
   }
 
-  ErrorCode place(FontHandle* font, bool print, bool bitmap_only)
+  // With layers on the layer system draws the effects: EDGE and SHADOW
+  // leave the style as the layer's border and shadow, the colour's
+  // transparency byte as its transparency (a redraw's style has none left).
+  void take_layer_effects()
+  {
+    if (attrs_)
+      layer_attrs_ = *attrs_;
+    else
+      copy_default_attrs(&layer_attrs_);
+    attrs_ = &layer_attrs_;
+    if (kind_ == OBJ_PRINT) transform_.anchorx = transform_.anchory = 0;
+    if (flags_ & TEXTDRAW_REDRAW) return;
+    TextStyle& st = work_.style;
+    if (st.flags & TEXTSTYLE_EDGE) {
+      layer_attrs_.border.on = 1;
+      layer_attrs_.border.color = st.edge_colour;
+      layer_attrs_.border.size = st.edge_size;
+    }
+    if (st.flags & TEXTSTYLE_SHADOW) {
+      layer_attrs_.shadow.on = 1;
+      layer_attrs_.shadow.color = st.shadow_colour;
+      layer_attrs_.shadow.size = st.shadow_size;
+      layer_attrs_.shadow.direction = st.shadow_direction;
+    }
+    st.flags &= ~(TEXTSTYLE_EDGE | TEXTSTYLE_SHADOW);
+    if (!st.flags) st.flags = TEXTSTYLE_NORMAL;
+    if (st.colour >> 24) {
+      layer_attrs_.transparency = static_cast<int32_t>(st.colour >> 24);
+      st.colour &= 0xFFFFFF;
+    }
+  }
+
+  // The job the layer keeps: the text, the style without its layer
+  // effects, and the line breaks and tab decisions of this layout.
+  ErrorCode add_layer_item(bool print, const TextLayoutInput& in, OwnedPlanes* planes)
+  {
+    TextLayerItem item{};
+    TextJob kept = work_;
+    const bool record_wrap = !kept.wrap_table && in.wrap > 0;
+    const bool record_tabs = !kept.tab_table && !layout_.tab_record.empty();
+    if (record_wrap) kept.wrap_table = nullptr, kept.wrap_count = 0;
+    if (record_tabs) kept.tab_table = nullptr, kept.tab_table_count = 0;
+    if (!text_job_clone(kept, &item.job)) return ERR_MEM;
+    if (record_wrap) {
+      item.job.wrap_table = table_copy(layout_.wrap_record);
+      item.job.wrap_count = static_cast<int32_t>(layout_.wrap_record.size());
+    }
+    if (record_tabs) {
+      item.job.tab_table = table_copy(layout_.tab_record);
+      item.job.tab_table_count = static_cast<int32_t>(layout_.tab_record.size());
+    }
+    if ((record_wrap && !item.job.wrap_table) || (record_tabs && !item.job.tab_table)) {
+      text_job_release(&item.job);
+      return ERR_MEM;
+    }
+    item.kind = kind_;
+    item.raw = raw_;
+    item.bitmap = planes->bitmap, item.mask = planes->mask, item.alpha = planes->alpha;
+    item.width = planes->width, item.height = planes->height;
+    planes->bitmap = planes->mask = planes->alpha = nullptr;
+    item.left_offset = static_cast<int32_t>(geometry_.left_offset);
+    item.top_offset = static_cast<int32_t>(geometry_.top_offset);
+    if (print) {
+      item.x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{work_.left_margin} + geometry_.first_line_offset,
+                                                        INT32_MIN, INT32_MAX));
+      item.y = work_.cursor_y;
+    } else {
+      item.x = resolve_x_coordinate(work_.x, item.width, 0, transform_.anchorx);
+      item.y = resolve_y_coordinate(work_.y, item.height, 0, transform_.anchory);
+    }
+    pmLayer* added = nullptr;
+    if (ErrorCode code = text_layer_add(vm_, &item, &transform_, attrs_, request_, layer_, &added)) return code;
+    return (flags_ & TEXTDRAW_REDRAW) ? ERR_NONE : text_layer_show(vm_, added);
+  }
+
+  // A redraw for a state of the layer: the planes at the state's scale
+  // become its content, about the anchor of the layer's base picture.
+  ErrorCode report_to_layer(OwnedPlanes* planes)
+  {
+    int ax = 0, ay = 0;
+    text_layer_anchor(layer_, request_ ? request_->flags : 0, &ax, &ay);
+    transform_.anchorx = layer_->anchor_x;
+    transform_.anchory = layer_->anchor_y;
+    int64_t x = shift_by_anchor(ax, planes->width, transform_.anchorx, -1);
+    int64_t y = shift_by_anchor(ay, planes->height, transform_.anchory, -1);
+    if (!is_identity(leftover_))
+      if (ErrorCode code = transform_planes(planes, &x, &y)) return code;
+    BitmapHandle *b = planes->bitmap, *m = planes->mask, *a = planes->alpha;
+    planes->bitmap = planes->mask = planes->alpha = nullptr;
+    return set_layer_content_bounds(vm_, layer_, nullptr, ax, ay, planes->width, planes->height, b, m, a, 0);
+  }
+
+  ErrorCode place(FontHandle* font, bool print, bool bitmap_only, const TextLayoutInput& in)
   {
     OutputState* o = output_current();
     const bool drawn = !bitmap_only && kind_ != OBJ_TEXTOBJECT;
@@ -292,6 +387,8 @@ class Draw {
     OwnedPlanes owned;
     owned.take(planes_.bitmap, planes_.mask, planes_.alpha, planes_.width, planes_.height);
     planes_.bitmap = planes_.mask = planes_.alpha = nullptr;
+    if (as_layer_) return add_layer_item(print, in, &owned);
+    if (bitmap_only && layer_ && !(flags_ & TEXTDRAW_NO_BOUNDS)) return report_to_layer(&owned);
     if ((bitmap_only || drawn) && !is_identity(leftover_)) {
       if ((code = transform_planes(&owned, &x, &y)) != ERR_NONE) return code;
     }
@@ -303,6 +400,7 @@ class Draw {
     if (!p) return ERR_NONE;
     const int64_t limit = INT32_MAX;
     if (x < -limit || x > limit || y < -limit || y > limit) return ERR_NONE;  // off every target
+    add_display_dirty_rect(static_cast<int>(x), static_cast<int>(y), owned.width, owned.height);  // for the next Flip
     return safe_blit(vm_, owned.bitmap, 0, 0, o->device.target_bitmap, static_cast<int>(x), static_cast<int>(y),
                      owned.width, owned.height, owned.width, owned.height, p->width, p->height,
                      SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, owned.mask, owned.alpha, p->clip_region);
@@ -331,10 +429,13 @@ class Draw {
   ErrorCode hand_out(OwnedPlanes* planes)
   {
     if (!out_) return ERR_NONE;
-    const bool turned = !is_identity(leftover_);
+    // A turn leaves no offsets; a scale of the planes scales them.
+    const bool turned = leftover_[1] != 0 || leftover_[2] != 0;
+    const auto offset = [&](int64_t v, double factor) {
+      return turned ? 0 : static_cast<int32_t>(scaled(static_cast<int32_t>(v), std::fabs(factor)));
+    };
     *out_ = TextObjectBitmaps{planes->bitmap, planes->mask, planes->alpha, planes->width, planes->height,
-                              turned ? 0 : static_cast<int32_t>(geometry_.left_offset),
-                              turned ? 0 : static_cast<int32_t>(geometry_.top_offset)};
+                              offset(geometry_.left_offset, leftover_[0]), offset(geometry_.top_offset, leftover_[3])};
     planes->bitmap = planes->mask = planes->alpha = nullptr;
     return ERR_NONE;
   }
@@ -353,11 +454,15 @@ class Draw {
   }
 
   VmState* vm_;
+  const LayerRenderRequest* request_;
+  pmLayer* layer_;
   TextJob& job_;
   int kind_, raw_;
   const ObjectAttributes* attrs_;
   int flags_;
   TextObjectBitmaps* out_;
+  bool as_layer_ = false;
+  ObjectAttributes layer_attrs_{};
   TextJob work_;  // the job with its lengths scaled with the font
   TransformRecord transform_{};
   double leftover_[4] = {1, 0, 0, 1};
@@ -369,12 +474,12 @@ class Draw {
 
 }  // namespace
 
-ErrorCode text_draw(VmState* vm, void* /*layer_handle*/, void* /*layer*/, TextJob* job, int kind, int raw,
+ErrorCode text_draw(VmState* vm, const LayerRenderRequest* request, pmLayer* layer, TextJob* job, int kind, int raw,
                     const TransformRecord* transform, const ObjectAttributes* attrs, int flags,
                     TextObjectBitmaps* out)
 {
   if (out) *out = TextObjectBitmaps{};
-  return Draw(vm, job, kind, raw, transform, attrs, flags, out).run();
+  return Draw(vm, request, layer, job, kind, raw, transform, attrs, flags, out).run();
 }
 
 void text_set_direct_path(bool on) { g_direct = on; }

@@ -5,10 +5,14 @@
 // (text_geometry.h), renders it into planes (text_render.h) and places
 // them: blitted into the current output, or handed back as bitmaps.
 //
-// The layer branches are seams: with layers on, Print and TextOut give
-// ERR_UNIMPLCMD here until text layers exist; the layer handle and layer,
-// the redraw flag (TEXTDRAW_REDRAW) and the bounds report (TEXTDRAW_NO_BOUNDS)
-// are passed for them and not used yet.
+// With layers on, Print and TextOut become text layers (text_layers.h):
+// the style's EDGE and SHADOW and the colour's transparency byte become the
+// layer's border, shadow and transparency, and the untransformed planes the
+// layer's own pixels (the layer system transforms them by drawing the text
+// again). The layer system's redraws pass the layer and its request: a
+// bitmap-only redraw (TEXTDRAW_BITMAP_ONLY) gives the layer's current state
+// the planes at its scale unless TEXTDRAW_NO_BOUNDS; any other redraw
+// (TEXTDRAW_REDRAW) adds the layer again in place of the old one.
 //
 // Plain text (NORMAL only, opaque, not anti-aliased, LEFT, no transform, no
 // filters or transparency) whose output is the display itself (no double
@@ -24,6 +28,8 @@
 struct VmState;
 struct TransformRecord;
 struct ObjectAttributes;
+struct LayerRenderRequest;
+struct pmLayer;
 
 // kind: OBJ_PRINT, OBJ_TEXTOUT or OBJ_TEXTOBJECT. raw turns tag parsing off.
 // transform and attrs may be NULL (the default transform, no attributes).
@@ -32,7 +38,8 @@ struct ObjectAttributes;
 // ERR_ANTIALIAS for anti-aliasing with a font that cannot, ERR_INVALIDUTF8
 // for a UTF-8 job that is not, the tag and layout errors, ERR_BITMAP,
 // ERR_ALLOCMASK, ERR_ALLOCALPHA and ERR_MEM, and those of the blit.
-ErrorCode text_draw(VmState* vm, void* layer_handle, void* layer, TextJob* job, int kind, int raw,
+// request and layer: the layer system's redraw of layer, else NULL.
+ErrorCode text_draw(VmState* vm, const LayerRenderRequest* request, pmLayer* layer, TextJob* job, int kind, int raw,
                     const TransformRecord* transform, const ObjectAttributes* attrs, int flags,
                     TextObjectBitmaps* out);
 

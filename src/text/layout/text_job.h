@@ -48,6 +48,11 @@ struct TextJob {
 TextJob text_job_make(const TextStyle& style, const char* text);
 // Frees the tables a kept layout recorded (mem_free) and clears them.
 void text_job_free_tables(TextJob* job);
+// A job that owns copies of the text and of both tables (a text layer's or
+// a text object's saved text); false without memory, nothing made then.
+bool text_job_clone(const TextJob& from, TextJob* to);
+// Frees what a clone owns: the text and both tables.
+void text_job_release(TextJob* job);
 
 // One piece of text of one style on one line, in text order.
 struct TextRun {

@@ -65,8 +65,9 @@ struct RunArea {
   int x_uncut;    // where the area's own left edge lies (the edge square counts from it)
 };
 
-// A plane's bytes (or a mask's bits as 0 and 1), w x h from the top left.
-std::vector<uint8_t> plane_bytes(const BitmapHandle* plane, int w, int h)
+}  // namespace
+
+std::vector<uint8_t> text_plane_bytes(const BitmapHandle* plane, int w, int h)
 {
   std::vector<uint8_t> out(static_cast<size_t>(w) * h, 0);
   BitmapLock lock{};
@@ -83,7 +84,37 @@ std::vector<uint8_t> plane_bytes(const BitmapHandle* plane, int w, int h)
   return out;
 }
 
-}  // namespace
+BitmapHandle* text_edge_alpha(const uint16_t* sums, int w, int h, int e)
+{
+  BitmapHandle* level = alpha_plane_new(w, h, 1, nullptr, 0);
+  BitmapLock lock{};
+  if (!level || !bitmap_lock(level, 0, &lock)) {
+    plane_free(level);
+    return nullptr;
+  }
+  auto* bytes = static_cast<uint8_t*>(lock.pixels);
+  const uint32_t divisor = static_cast<uint32_t>(2 * e + 1);
+  for (int j = 0; j < h; j++)
+    for (int i = 0; i < w; i++)
+      bytes[static_cast<size_t>(j) * lock.modulo + i] =
+          static_cast<uint8_t>(std::min<uint32_t>(255, sums[static_cast<size_t>(j) * w + i] / divisor));
+  bitmap_unlock(&lock);
+  return level;
+}
+
+BitmapHandle* text_reach_mask(const uint16_t* sums, int w, int h)
+{
+  BitmapHandle* m = mask_new(nullptr, w, h, 1, nullptr, 0);
+  BitmapLock lock{};
+  if (!m || !bitmap_lock(m, 0, &lock)) return m;
+  auto* bits = static_cast<uint8_t*>(lock.pixels);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++)
+      if (sums[static_cast<size_t>(y) * w + x])
+        bits[static_cast<size_t>(y) * lock.modulo + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+  bitmap_unlock(&lock);
+  return m;
+}
 
 void text_square_sums(const uint8_t* plane, int w, int h, int e, int k_first, uint16_t* out)
 {
@@ -280,25 +311,10 @@ class Renderer {
   {
     *k_first = first_column(x - cut_ - e, y - e, e);
     if (*k_first > 2 * e) return false;
-    const std::vector<uint8_t> bytes = plane_bytes(glyph, w, h);
+    const std::vector<uint8_t> bytes = text_plane_bytes(glyph, w, h);
     sums->assign(static_cast<size_t>(w + 2 * e) * (h + 2 * e), 0);
     text_square_sums(bytes.data(), w, h, e, *k_first, sums->data());
     return true;
-  }
-
-  // A mask of where the sums reach.
-  static BitmapHandle* reach_mask(const std::vector<uint16_t>& sums, int w, int h)
-  {
-    BitmapHandle* m = mask_new(nullptr, w, h, 1, nullptr, 0);
-    BitmapLock lock{};
-    if (!m || !bitmap_lock(m, 0, &lock)) return m;
-    auto* bits = static_cast<uint8_t*>(lock.pixels);
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++)
-        if (sums[static_cast<size_t>(y) * w + x])
-          bits[static_cast<size_t>(y) * lock.modulo + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    bitmap_unlock(&lock);
-    return m;
   }
 
   ErrorCode paint_square_mask(const BitmapHandle* glyph, int w, int h, int x, int y, int e, uint32_t colour) const
@@ -306,7 +322,7 @@ class Renderer {
     std::vector<uint16_t> sums;
     int k_first = 0;
     if (!square(glyph, w, h, x, y, e, &sums, &k_first)) return ERR_NONE;
-    Owned reach(reach_mask(sums, w + 2 * e, h + 2 * e));
+    Owned reach(text_reach_mask(sums.data(), w + 2 * e, h + 2 * e));
     if (!reach) return ERR_MEM;
     paint_mask(reach.get(), w + 2 * e, h + 2 * e, x - e, y - e, colour);
     return ERR_NONE;
@@ -377,16 +393,8 @@ class Renderer {
     int k_first = 0;
     if (!square(coverage_.get(), w, h, x, y, e, &sums, &k_first)) return ERR_NONE;
     const int W = w + 2 * e, H = h + 2 * e;
-    Owned reach(reach_mask(sums, W, H)), level(alpha_plane_new(W, H, 1, nullptr, 0));
-    BitmapLock lock{};
-    if (!reach || !level || !bitmap_lock(level.get(), 0, &lock)) return ERR_MEM;
-    auto* bytes = static_cast<uint8_t*>(lock.pixels);
-    const uint32_t divisor = static_cast<uint32_t>(2 * e + 1);
-    for (int j = 0; j < H; j++)
-      for (int i = 0; i < W; i++)
-        bytes[static_cast<size_t>(j) * lock.modulo + i] =
-            static_cast<uint8_t>(std::min<uint32_t>(255, sums[static_cast<size_t>(j) * W + i] / divisor));
-    bitmap_unlock(&lock);
+    Owned reach(text_reach_mask(sums.data(), W, H)), level(text_edge_alpha(sums.data(), W, H, e));
+    if (!reach || !level) return ERR_MEM;
     bitmap_fill_through_mask(reach.get(), 0, 0, p_.bitmap, x - e, y - e, W, H, opaque(colour), nullptr, 0);
     alpha_copy(level.get(), 0, 0, p_.alpha, x - e, y - e, W, H, ALPHA_SCALE_NONZERO, opacity(colour));
     return ERR_NONE;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/error_codes.h"
 #include "text/layout/text_geometry.h"
@@ -32,3 +33,11 @@ bool text_runs_need_alpha(const TextLayout& layout);
 // saturated at 65,535. k_first > 0 leaves the first columns of the square
 // out.
 void text_square_sums(const uint8_t* plane, int w, int h, int e, int k_first, uint16_t* out);
+// A plane's bytes (a mask's bits as 0 and 1), w x h from the top left;
+// zeros where it cannot be read.
+std::vector<uint8_t> text_plane_bytes(const BitmapHandle* plane, int w, int h);
+// A w x h mask set wherever the sums are not 0; NULL without memory.
+BitmapHandle* text_reach_mask(const uint16_t* sums, int w, int h);
+// The sums of a (2e + 1) square divided by 2e + 1 and clamped to 255, as a
+// w x h alpha plane; NULL without memory.
+BitmapHandle* text_edge_alpha(const uint16_t* sums, int w, int h, int e);

@@ -129,22 +129,6 @@ TEST(LinkedNames, FilePartAndPathHelpers) {
     EXPECT_STREQ(file_part(c.path), c.part);
   }
 
-  char buf[16] = "dir";
-  EXPECT_EQ(path_add_part(buf, "file", sizeof buf), 1);
-  EXPECT_STREQ(buf, "dir/file");
-  std::strcpy(buf, "dir\\");
-  EXPECT_EQ(path_add_part(buf, "f", sizeof buf), 1);
-  EXPECT_STREQ(buf, "dir\\f");
-  buf[0] = 0;
-  EXPECT_EQ(path_add_part(buf, "f", sizeof buf), 1);
-  EXPECT_STREQ(buf, "f");
-  std::strcpy(buf, "0123456789abcd");  // 14 characters: the separator is the last that fits
-  EXPECT_EQ(path_add_part(buf, "xyz", sizeof buf), 1);
-  EXPECT_STREQ(buf, "0123456789abcd/");
-  std::strcpy(buf, "0123456789abcde");  // full: no separator fits
-  EXPECT_EQ(path_add_part(buf, "xyz", sizeof buf), 0);
-  EXPECT_STREQ(buf, "0123456789abcde");
-
   EXPECT_TRUE(has_volume_part("C:foo"));
   EXPECT_FALSE(has_volume_part("/usr/share"));
 }
@@ -211,10 +195,13 @@ TEST_F(LinkedLookup, FindsEntriesWithoutRegardToCaseOrSlashKind) {
   }
 }
 
-TEST_F(LinkedLookup, NameThatDoesNotFitIsReturnedUnchanged) {
-  g_entries = {{"a", std::string(1100, 'c'), 0, 1}};
-  const char* name = "a";
-  EXPECT_EQ(applet_find_linked_file(nullptr, name, 0, nullptr), name);
+// A container in a deep folder gives a long linked name, kept whole: the
+// plain name given back instead named the file "a" beside the applet (the
+// base offset 1000 is the fake applet's).
+TEST_F(LinkedLookup, ALongLinkedNameIsWhole) {
+  const std::string container(1100, 'c');
+  g_entries = {{"a", container, 0, 1}};
+  EXPECT_EQ(std::string(applet_find_linked_file(nullptr, "a", 0, nullptr)), ":::chunk1000:1*a?" + container);
 }
 
 }  // namespace

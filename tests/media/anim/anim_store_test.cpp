@@ -8,7 +8,9 @@
 
 #include "base/mem.h"
 #include "core/auxlib/vm_test_util.h"
+#include "layers/anim_layers.h"
 #include "layers/brush_store.h"
+#include "layers/layer_list.h"
 #include "layers/layer_use.h"
 #include "media/anim/anim_create.h"
 #include "media/anim/anim_frames.h"
@@ -120,6 +122,19 @@ TEST_F(AnimStore, AnimsShownByLayersAreOrphanedAndPurged)
   EXPECT_EQ(count(), 0);
   EXPECT_EQ(anim_free(nullptr, ObjectRef{1, nullptr}, 0), ERR_NONE);
   EXPECT_EQ(anim_free(nullptr, ObjectRef{1, nullptr}, 1), ERR_FINDANIM);
+}
+
+TEST_F(AnimStore, TheLayersPurgeFreesOrphansNoLayerShows)
+{
+  anim_layers_install();
+  make(1, {0xFF0000});
+  g_layers = {ObjectRef{1, nullptr}};
+  ASSERT_EQ(anim_free(nullptr, ObjectRef{1, nullptr}, 1), ERR_NONE);
+  purge_freed_objects(nullptr, PURGE_ANIMS);
+  EXPECT_EQ(count(), 1);
+  g_layers.clear();
+  purge_freed_objects(nullptr, PURGE_ANIMS);
+  EXPECT_EQ(count(), 0);
 }
 
 TEST_F(AnimStore, ModifyingAShownAnimGivesTheLayersACopy)

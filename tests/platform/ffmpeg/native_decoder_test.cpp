@@ -12,42 +12,12 @@
 
 #include "core/error/error.h"
 #include "platform/native_sound.h"
+#include "platform/ffmpeg/file_window.h"
 #include "support/applet_run.h"
 
 namespace {
 
 using pm_test::quote;
-
-// The file as the file layer would hand it over: a window [offset,
-// offset + size) of a file on disk.
-struct Window {
-  FILE* file = nullptr;
-  int64_t offset = 0, size = 0, position = 0;
-  ~Window()
-  {
-    if (file) fclose(file);
-  }
-  static int read(void* user, uint8_t* buffer, int n)
-  {
-    auto* w = static_cast<Window*>(user);
-    int64_t left = w->size - w->position;
-    if (left <= 0) return 0;
-    if (n > left) n = static_cast<int>(left);
-    if (fseeko(w->file, w->offset + w->position, SEEK_SET) != 0) return -1;
-    size_t got = fread(buffer, 1, static_cast<size_t>(n), w->file);
-    w->position += static_cast<int64_t>(got);
-    return static_cast<int>(got);
-  }
-  static int64_t seek(void* user, int64_t offset, int whence)
-  {
-    auto* w = static_cast<Window*>(user);
-    int64_t base = whence == 0 ? 0 : whence == 1 ? w->position : w->size;
-    if (base + offset < 0) return -1;
-    return w->position = base + offset;
-  }
-  static int64_t size_of(void* user) { return static_cast<Window*>(user)->size; }
-  NativeSoundIo io() { return {this, read, seek, size_of}; }
-};
 
 struct DecoderCloser {
   void operator()(NativeDecoder* d) const { native_sound_close(d); }
@@ -120,15 +90,8 @@ class NativeDecoderTest : public pm_test::FolderTest {
   ErrorCode open(const std::string& file, int streamed, NativeSoundFormat* format, DecoderPtr* decoder,
                  int64_t offset = 0, int64_t size = -1)
   {
-    window_ = std::make_unique<Window>();
-    window_->file = fopen(file.c_str(), "rb");
+    window_ = std::make_unique<pm_test::FileWindow>(file, offset, size);
     EXPECT_NE(window_->file, nullptr) << file;
-    window_->offset = offset;
-    if (size < 0) {
-      fseeko(window_->file, 0, SEEK_END);
-      size = ftello(window_->file) - offset;
-    }
-    window_->size = size;
     NativeSoundIo io = window_->io();
     NativeDecoder* d = nullptr;
     std::string name = std::filesystem::path(file).filename().string();
@@ -160,7 +123,7 @@ class NativeDecoderTest : public pm_test::FolderTest {
     return out;
   }
 
-  std::unique_ptr<Window> window_;
+  std::unique_ptr<pm_test::FileWindow> window_;
 };
 
 // Compares ours with the reference sample by sample over their common

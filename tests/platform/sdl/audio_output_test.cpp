@@ -357,7 +357,7 @@ int video_read(void*, void* buffer, int bytes, WorkerThread*)
 void video_server(WorkerThread* w)
 {
   worker_thread_make_stop_event(w);
-  VideoSoundFormat format{nullptr, 2, 44100, 2048, 64};
+  VideoSoundFormat format{nullptr, 2, 44100, 2048, 64, nullptr};
   VideoSoundOutput* out = video_sound_create(&format, w);
   if (!out) {
     worker_thread_exit(w, 1);

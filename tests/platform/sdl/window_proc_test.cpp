@@ -190,6 +190,34 @@ TEST_F(WindowProc, TheWindowsOwnMovesAreNotTheUsers)
   EXPECT_EQ(w_->pending_y, 250);
 }
 
+// The window's own sizes and moves are answered in order; a report of none
+// of them is the user's, and it overtakes them: the user going back to a
+// geometry the window asked for is the user's too (SDL keeps only the last
+// of several reports in its queue, so the answer may never come).
+TEST_F(WindowProc, TheUsersGoingBackIsNoAnswerToTheWindowsOwnRequest)
+{
+  open();
+  window_expect_move(w_->native, 40, 30);  // answered in order: both are the window's
+  window_expect_move(w_->native, 50, 40);
+  window_event(SDL_WINDOWEVENT_MOVED, 40, 30);
+  window_event(SDL_WINDOWEVENT_MOVED, 50, 40);
+  pump();
+  EXPECT_EQ(w_->moved, 0);
+  window_expect_size(w_->native, 64, 48);
+  window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 5000, 5000);
+  window_event(SDL_WINDOWEVENT_SIZE_CHANGED, 64, 48);
+  window_expect_move(w_->native, 30, 20);
+  window_event(SDL_WINDOWEVENT_MOVED, 300, 250);
+  window_event(SDL_WINDOWEVENT_MOVED, 30, 20);
+  pump();
+  EXPECT_EQ(w_->user_sizing, 1);
+  EXPECT_EQ(w_->pending_width, 64);
+  EXPECT_EQ(w_->pending_height, 48);
+  EXPECT_EQ(w_->moved, 1);
+  EXPECT_EQ(w_->pending_x, 30);
+  EXPECT_EQ(w_->pending_y, 20);
+}
+
 TEST_F(WindowProc, TextThatDoesNotFollowInTheBatchNamesNoKey)
 {
   open();

@@ -17,15 +17,20 @@
 //   TestMenuState(id, itemid) -> flags        TestAttribute(id, n) -> value
 //   TestLogPosts()                            every event the window layer posts is printed
 //                                             as "post TYPE A B C" (from the main thread)
+//   TestHoldMain(file)                        the main thread prints "held" and handles
+//                                             nothing until the file exists: input sent
+//                                             meanwhile is handled in one late pass
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/auxlib/auxlib.h"
@@ -445,6 +450,17 @@ int cmd_log_posts(VmState* s)
   return 0;
 }
 
+int cmd_hold_main(VmState* s)
+{
+  std::string file = arg_check_string(s, 1, nullptr);
+  on_main([&]() -> int32_t {
+    debug_print("held\n");
+    while (!std::filesystem::exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return 0;
+  });
+  return 0;
+}
+
 // The display floor's part that the window layer relies on: the position
 // the window procedure recorded becomes the display's, and a settled size
 // becomes its size.
@@ -475,6 +491,7 @@ const CommandTable kHarnessCommands[] = {
     {"TestDetachJoystick", cmd_detach_joystick}, {"TestScreenGrab", cmd_screen_grab},
     {"TestModes", cmd_modes},                    {"TestMenuState", cmd_menu_state},
     {"TestAttribute", cmd_attribute},            {"TestLogPosts", cmd_log_posts},
+    {"TestHoldMain", cmd_hold_main},
     {nullptr, nullptr},
 };
 
