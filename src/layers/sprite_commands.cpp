@@ -129,7 +129,7 @@ int cmd_remove_sprite(VmState* s)
   if (ErrorCode code = sprite_find(s, ref, &r, LOOKUP_MODIFY)) return code;
   SpriteListEntry* e = nullptr;
   if (ErrorCode code = sprite_find_on_display(ref, &e, nullptr)) return code;
-  sprite_entry_remove(s, current_bgpic(), e);
+  sprite_entry_remove(s, current_bgpic(), e, true);
   return 0;
 }
 
@@ -144,7 +144,7 @@ int cmd_remove_sprites(VmState* s)
     if (e->sprite && e->sprite->lock_count) return ERR_LOCKEDOBJ;
   if (keep) keep_images(s, p);
   // Kept images are on screen already: no redraw then.
-  while (SpriteListEntry* e = first_sprite_entry(p)) sprite_entry_remove(keep ? nullptr : s, p, e);
+  while (SpriteListEntry* e = first_sprite_entry(p)) sprite_entry_remove(s, p, e, !keep);
   return 0;
 }
 

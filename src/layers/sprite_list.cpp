@@ -159,7 +159,7 @@ ErrorCode sprite_output_refusal()
 
 void sprite_redraw_picture_rect(VmState* s, BgPicRecord* p, int x, int y, int width, int height)
 {
-  if (!s || width < 1 || height < 1) return;
+  if (width < 1 || height < 1) return;
   DisplayRecord* current = display_current();
   for (DisplayRecord* d = display_first(); d; d = display_next(d)) {
     if (d->output.bgpic != p) continue;
@@ -170,12 +170,12 @@ void sprite_redraw_picture_rect(VmState* s, BgPicRecord* p, int x, int y, int wi
   }
 }
 
-void sprite_entry_remove(VmState* s, BgPicRecord* p, SpriteListEntry* entry)
+void sprite_entry_remove(VmState* s, BgPicRecord* p, SpriteListEntry* entry, bool redraw)
 {
   const LayerRect r = box_of(entry);
   sprite_list_unlink(p, entry);
   entry_free(entry);
-  sprite_redraw_picture_rect(s, p, r.x, r.y, r.width, r.height);
+  if (redraw) sprite_redraw_picture_rect(s, p, r.x, r.y, r.width, r.height);
 }
 
 ErrorCode sprite_show(VmState* s, ObjectRef ref, int x, int y, int frame)
@@ -212,10 +212,10 @@ ErrorCode sprite_show(VmState* s, ObjectRef ref, int x, int y, int frame)
   return ERR_NONE;
 }
 
-void sprite_remove_everywhere(VmState* s, const SpriteRecord* sprite)
+void sprite_remove_everywhere(VmState* s, const SpriteRecord* sprite, bool redraw)
 {
   for_each_picture([&](BgPicRecord* p) {
-    while (SpriteListEntry* e = sprite_entry_on(p, sprite)) sprite_entry_remove(s, p, e);
+    while (SpriteListEntry* e = sprite_entry_on(p, sprite)) sprite_entry_remove(s, p, e, redraw);
   });
 }
 

@@ -36,14 +36,13 @@ ErrorCode sprite_show(VmState* s, ObjectRef ref, int x, int y, int frame);
 // The refusals of the commands that change the on-screen list: a picture
 // or another target selected as output, layers on or on the picture.
 ErrorCode sprite_output_refusal();
-// The entry's box redrawn on the displays that show picture p.
+// The box redrawn on the displays that show picture p.
 void sprite_redraw_picture_rect(VmState* s, BgPicRecord* p, int x, int y, int width, int height);
-// Unlinks and frees the entry of picture p, then redraws its box (not
-// without a machine).
-void sprite_entry_remove(VmState* s, BgPicRecord* p, SpriteListEntry* entry);
-// Every entry of the sprite leaves the lists of all pictures (redrawn
-// where a display shows them; without a machine nothing is redrawn).
-void sprite_remove_everywhere(VmState* s, const SpriteRecord* sprite);
+// Unlinks and frees the entry of picture p, then, with redraw, redraws its box.
+void sprite_entry_remove(VmState* s, BgPicRecord* p, SpriteListEntry* entry, bool redraw);
+// Every entry of the sprite leaves the lists of all pictures, redrawn
+// where a display shows them when redraw is asked.
+void sprite_remove_everywhere(VmState* s, const SpriteRecord* sprite, bool redraw);
 // A freed clip region leaves the entries of every picture, whose boxes
 // are redrawn.
 void sprites_forget_clip_region(VmState* s, ClipRegion* region);

@@ -53,7 +53,7 @@ std::vector<SpriteRecord*> free_group(SpriteRecord* r)
 
 void unlink_and_free(VmState* s, SpriteRecord* r)
 {
-  sprite_remove_everywhere(s, r);
+  sprite_remove_everywhere(s, r, true);
   object_list_unlink(&sprite_list, &r->header);
   record_free(s, r);
 }
@@ -150,7 +150,7 @@ void sprite_free_all(VmState* s)
 {
   while (sprite_list) {
     auto* r = reinterpret_cast<SpriteRecord*>(sprite_list);
-    sprite_remove_everywhere(nullptr, r);
+    sprite_remove_everywhere(s, r, false);
     sprite_list = r->header.next;
     record_free(s, r);
   }
