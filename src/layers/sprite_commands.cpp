@@ -1,8 +1,6 @@
 // The sprite library's commands.
 #include "layers/sprite_commands.h"
 
-#include <vector>
-
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
@@ -15,8 +13,9 @@
 #include "layers/sprite_record.h"
 #include "media/anim/anim_create.h"
 #include "media/anim/anim_load.h"
+#include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_blit.h"
-#include "pixel/bitmap/bitmap_triple.h"
+#include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/geometry/resolve_keep_aspect.h"
 
 namespace {
@@ -159,21 +158,9 @@ int cmd_scale_sprite(VmState* s)
   int height = number_to_i32(arg_number_or_percent(s, 3, r->height, 1, nullptr));
   if (ErrorCode code = resolve_keep_aspect(r->width, r->height, &width, &height)) return code;
   if (width == r->width && height == r->height) return 0;
-  // Every frame first: a failure half way leaves the sprite whole.
-  std::vector<OwnedTriple> scaled(static_cast<size_t>(r->frame_count));
-  for (int i = 0; i < r->frame_count; i++) {
-    OwnedTriple& t = scaled[static_cast<size_t>(i)];
-    if (!r->bitmaps[i]) return ERR_LOADFRAME;
-    if (ErrorCode code = bitmap_resize(r->bitmaps[i], r->masks[i], r->alphas[i], 0, 0, nullptr, r->width, r->height,
-                                       width, height, smooth, 0, &t.bitmap, &t.mask, &t.alpha))
-      return code;
-  }
-  for (int i = 0; i < r->frame_count; i++) {
-    OwnedTriple& t = scaled[static_cast<size_t>(i)];
-    std::swap(r->bitmaps[i], t.bitmap);
-    std::swap(r->masks[i], t.mask);
-    std::swap(r->alphas[i], t.alpha);
-  }
+  const AnimFrameArrays f{r->bitmaps, r->masks, r->alphas, r->raw_frames};
+  if (ErrorCode code = anim_frame_arrays_scale(f, r->frame_count, r->width, r->height, width, height, smooth))
+    return code;
   r->width = width;
   r->height = height;
   return 0;

@@ -8,7 +8,6 @@
 #include "layers/brush_store.h"
 #include "layers/sprite_list.h"
 #include "layers/sprite_record.h"
-#include "media/anim/anim_frames.h"
 #include "media/anim/anim_objects.h"
 #include "media/anim/anim_reader.h"
 #include "media/anim/anim_record.h"
@@ -233,17 +232,10 @@ ErrorCode sprites_realize()
 {
   for (SpriteRecord* r = sprite_first(); r; r = sprite_next(r)) {
     if (!r->raw_frames) continue;
-    for (int i = 0; i < r->frame_count; i++) {
-      if (!r->raw_frames[i] || r->bitmaps[i]) continue;
-      BitmapHandle *bitmap = nullptr, *mask = nullptr;
-      ErrorCode code =
-          anim_frame_from_pixels(r->raw_frames[i], r->width, r->height, r->transparent_color, &bitmap, &mask);
-      if (code) return code;
-      r->bitmaps[i] = bitmap;
-      r->masks[i] = mask;
-      anim_reader_free_frame(r->reader, r->raw_frames[i]);
-      r->raw_frames[i] = nullptr;
-    }
+    AnimFrameArrays f{r->bitmaps, r->masks, r->alphas, r->raw_frames};
+    if (ErrorCode code =
+            anim_frame_arrays_realize(&f, r->frame_count, r->width, r->height, r->transparent_color, r->reader))
+      return code;
     anim_reader_close(r->reader);
     r->reader = nullptr;
   }
