@@ -199,12 +199,15 @@ ErrorCode sprite_show(VmState* s, ObjectRef ref, int x, int y, int frame)
   if (next == e->frame && x == e->x && y == e->y) return ERR_NONE;
   const LayerRect old = box_of(e);
   e->x = x, e->y = y, e->frame = next;
+  // A sprite scaled while shown on another picture takes its new size here.
+  e->width = r->width, e->height = r->height;
   const LayerRect now = box_of(e);
-  const int64_t dx = int64_t{now.x} - old.x, dy = int64_t{now.y} - old.y;
-  if (std::abs(dx) < old.width && std::abs(dy) < old.height) {
+  if (rects_overlap(old, now)) {
     // One rectangle over both boxes.
-    sprite_redraw_picture_rect(s, p, std::min(old.x, now.x), std::min(old.y, now.y), clamp_i32(old.width + std::abs(dx)),
-                               clamp_i32(old.height + std::abs(dy)));
+    const int64_t x1 = std::min(old.x, now.x), y1 = std::min(old.y, now.y);
+    const int64_t x2 = std::max(int64_t{old.x} + old.width, int64_t{now.x} + now.width);
+    const int64_t y2 = std::max(int64_t{old.y} + old.height, int64_t{now.y} + now.height);
+    sprite_redraw_picture_rect(s, p, clamp_i32(x1), clamp_i32(y1), clamp_i32(x2 - x1), clamp_i32(y2 - y1));
   } else {
     sprite_redraw_picture_rect(s, p, old.x, old.y, old.width, old.height);
     sprite_redraw_picture_rect(s, p, now.x, now.y, now.width, now.height);
