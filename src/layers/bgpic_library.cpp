@@ -22,6 +22,7 @@
 #include "layers/fill_objects.h"
 #include "layers/layer_select.h"
 #include "layers/output_select.h"
+#include "layers/sprite_list.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_triple.h"
 #include "pixel/bitmap/picture.h"
@@ -239,7 +240,7 @@ int bgpic_row(VmState* s, int attr)
       // Only the built-in readers open pictures until image plug-ins exist.
       vm_push_string(s, "inbuilt");
       return 1;
-    case ATTR_SPRITES: return push(s, 0);  // no sprite is on any picture yet
+    case ATTR_SPRITES: return push(s, sprite_list_count(p));
     default: return ERR_UNKNOWNATTR;
   }
 }

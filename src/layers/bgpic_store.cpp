@@ -15,6 +15,7 @@
 #include "layers/layer_transform.h"
 #include "layers/layer_use.h"
 #include "layers/output_select.h"
+#include "layers/sprite_list.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_pixels.h"
@@ -306,6 +307,7 @@ void bgpic_free_contents(VmState* s, BgPicRecord* p, int purge)
   bitmap_free(p->fill.tail.backfill.texture_cache);
   p->fill.tail.backfill.texture_cache = nullptr;
   bgpic_buttons_free(s, &p->buttons);
+  sprite_list_clear(p);
   if (s) objdata_free_all(s, &p->header.data);
 }
 

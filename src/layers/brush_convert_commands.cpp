@@ -1,6 +1,6 @@
 // Brushes made from other objects: the pixels of a brush, a background
-// picture, an anim frame, a text object, a layer or the desktop (and, as
-// the other kinds are built, of sprites and paths) copied into a new brush.
+// picture, an anim frame, a text object, a layer, a sprite frame or the
+// desktop (and, once they are built, of paths) copied into a new brush.
 #include <algorithm>
 
 #include "core/args/command_args.h"
@@ -15,6 +15,7 @@
 #include "layers/anim_layers.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
+#include "layers/sprite_record.h"
 #include "media/anim/anim_frames.h"
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_geometry.h"
@@ -73,13 +74,13 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
   switch (type) {
     case OBJ_BRUSH:
     case OBJ_BGPIC:
-    case OBJ_TEXTOBJECT: break;
+    case OBJ_TEXTOBJECT:
+    case OBJ_SPRITE: break;
     case OBJ_LAYER: break;  // layers on: checked with the argument
     case OBJ_ANIM: {
       ErrorCode code = free_for_reuse(s, *ref);
       return code ? code : brush_from_anim_frame(s, source, ref, frame);
     }
-    case OBJ_SPRITE:
     case OBJ_VECTORPATH: return ERR_UNIMPLCMD;
     default: return ERR_WRONGUSAGE;
   }
@@ -95,6 +96,12 @@ ErrorCode brush_from_object(VmState* s, int type, ObjectRef source, ObjectRef* r
     if ((code = bgpic_find(s, source, &p, 0)) != ERR_NONE) return code;
     from = SourcePlanes{p->logical_bitmap, p->logical_mask, p->logical_alpha, p->width, p->height,
                         static_cast<int32_t>(p->transparent_color)};
+  } else if (type == OBJ_SPRITE) {
+    SpriteRecord* r = nullptr;
+    if ((code = sprite_find(s, source, &r, 0)) != ERR_NONE) return code;
+    if (frame < 1 || frame > r->frame_count) return ERR_ANIMFRAME;
+    from = SourcePlanes{nullptr, nullptr, nullptr, r->width, r->height, static_cast<int32_t>(r->transparent_color)};
+    if ((code = sprite_get_frame(r, frame - 1, &from.bitmap, &from.mask, &from.alpha)) != ERR_NONE) return code;
   } else if (type == OBJ_TEXTOBJECT) {
     TextObjectRecord* t = nullptr;
     if ((code = textobject_find(s, source, &t, 0)) != ERR_NONE) return code;

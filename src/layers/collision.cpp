@@ -1,12 +1,11 @@
-// Collision: two brushes, a brush and a box, two boxes, two layers or a
-// layer and a box (sprites come with the sprite system), and the pixel
-// test they share.
+// Collision: two brushes, a brush and a box, two boxes, two layers, a
+// layer and a box, two on-screen sprites, a sprite and a box or a brush,
+// and the pixel test they share.
 #include "layers/collision.h"
 
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
-#include "base/error_text.h"
 #include "display/clip_region.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
@@ -16,6 +15,8 @@
 #include "layers/layer_commands.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
+#include "layers/sprite_list.h"
+#include "layers/sprite_record.h"
 #include "pixel/bitmap/bitmap_access.h"
 
 namespace {
@@ -95,6 +96,24 @@ ErrorCode layer_side(VmState* s, int arg, CollisionSide* out)
   return ERR_NONE;
 }
 
+// An on-screen sprite of the current picture with its current frame's
+// planes, cut to its clip region's box as it is drawn.
+ErrorCode sprite_side(VmState* s, int arg, CollisionSide* out)
+{
+  const ObjectRef ref = arg_ref(s, arg);
+  SpriteRecord* r = nullptr;
+  if (ErrorCode code = sprite_find(s, ref, &r, 0)) return code;
+  SpriteListEntry* e = nullptr;
+  if (ErrorCode code = sprite_find_on_display(ref, &e, nullptr)) return code;
+  const BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
+  if (ErrorCode code = sprite_get_frame(r, e->frame - 1, &bitmap, &mask, &alpha)) return code;
+  const LayerRect drawn{e->x, e->y, e->width, e->height};
+  const ClipRegion* clip = e->clip;
+  const LayerRect rect = clip ? rect_intersect(drawn, LayerRect{clip->x, clip->y, clip->width, clip->height}) : drawn;
+  *out = CollisionSide{rect, mask, alpha, rect.x - drawn.x, rect.y - drawn.y, clip};
+  return ERR_NONE;
+}
+
 int result(VmState* s, bool hit)
 {
   vm_push_number(s, hit ? 1 : 0);
@@ -157,11 +176,19 @@ int cmd_collision(VmState* s)
       break;
     }
     case OBJ_SPRITE:
+      arg_check_count(s, 3, 3, 0, 0);
+      if (!(code = sprite_side(s, 2, &a))) code = sprite_side(s, 3, &b);
+      break;
     case SPRITE_VS_BOX:
+      arg_check_count(s, 6, 6, 0, 0);
+      code = sprite_side(s, 2, &a);
+      b = box(num(s, 3), num(s, 4), num(s, 5), num(s, 6));
+      break;
     case SPRITE_VS_BRUSH:
-      // No sprite is on screen until the sprite system exists.
-      set_error_arg_index(number_to_i32(arg_check_number(s, 2)));
-      return ERR_FINDSPRITE;
+      arg_check_count(s, 5, 5, 0, 0);
+      if (!(code = sprite_side(s, 2, &a)))
+        code = brush_side(s, 3, static_cast<int>(num(s, 4)), static_cast<int>(num(s, 5)), &b);
+      break;
     default: return ERR_WRONGUSAGE;
   }
   if (code) return code;

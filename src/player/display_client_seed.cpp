@@ -17,6 +17,8 @@
 #include "layers/gradient_args.h"
 #include "layers/layer_system.h"
 #include "layers/output_select.h"
+#include "layers/sprite_library.h"
+#include "layers/sprite_record.h"
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "text/fonts/font_objects.h"
@@ -76,12 +78,13 @@ ErrorCode buffers_alloc(VmState*, DisplayRecord* d) { return display_alloc_backb
 ErrorCode end_display_select(VmState* vm, DisplayRecord* d) { return end_select(vm, &d->output, 0); }
 
 // Brushes first: a picture's texture fill reads its brush. Anims come
-// before sprites.
+// before sprites, sprites before fonts.
 ErrorCode realize_startup(VmState* vm)
 {
   if (ErrorCode code = brushes_realize(0, 1)) return code;
   if (ErrorCode code = bgpics_realize(vm)) return code;
   if (ErrorCode code = anims_realize()) return code;
+  if (ErrorCode code = sprites_realize()) return code;
   return fonts_convert_pending();
 }
 ErrorCode realize_brushes(VmState*, int) { return brushes_realize(0, 0); }
@@ -180,4 +183,5 @@ void display_client_seed_install()
   clip_region_client_install(&c);
   double_buffer_client_install(&c);
   layer_system_install(&c);
+  sprite_client_install(&c);
 }

@@ -12,6 +12,8 @@
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
 #include "layers/layers_library.h"
+#include "layers/sprite_library.h"
+#include "layers/sprite_record.h"
 #include "media/anim/anim_library.h"
 #include "media/anim/anim_record.h"
 #include "media/sound/sound_library.h"
@@ -58,8 +60,8 @@ ErrorCode open_display(VmState* vm) { return display_library_open(vm); }
 ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
+ErrorCode open_sprite(VmState* vm) { return sprite_library_open(vm); }
 PLACEHOLDER(transitionfx, kEmpty)
-PLACEHOLDER(sprite, kEmpty)
 PLACEHOLDER(vectorgraphics, kEmpty)
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 ErrorCode open_video(VmState* vm) { return video_library_open(vm); }
@@ -123,7 +125,7 @@ const LibraryFree kLibraryShutdown[] = {
     nullptr,                  // background pictures
     video_library_free,       // video records
     nullptr,                  // vector paths
-    nullptr,                  // sprites
+    sprite_free_all,          // sprites
     system_free_all,          // system objects
     text_close,               // text
     anim_shutdown,            // animations

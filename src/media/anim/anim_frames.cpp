@@ -224,20 +224,9 @@ ErrorCode anim_scale(AnimRecord* a, int width, int height, int smooth)
   }
   // Every frame is made first: a scale that stops half way would leave
   // frames of two sizes under one width.
-  std::vector<OwnedTriple> scaled(static_cast<size_t>(a->frame_count));
-  for (int i = 0; i < a->frame_count; i++) {
-    if (!a->bitmaps[i]) return ERR_LOADFRAME;
-    OwnedTriple& t = scaled[static_cast<size_t>(i)];
-    ErrorCode code = bitmap_resize(a->bitmaps[i], a->masks[i], a->alphas[i], 0, 0, nullptr, a->width, a->height,
-                                   width, height, smooth, 0, &t.bitmap, &t.mask, &t.alpha);
-    if (code) return code;
-  }
-  for (int i = 0; i < a->frame_count; i++) {
-    OwnedTriple& t = scaled[static_cast<size_t>(i)];
-    std::swap(a->bitmaps[i], t.bitmap);
-    std::swap(a->masks[i], t.mask);
-    std::swap(a->alphas[i], t.alpha);
-  }
+  const AnimFrameArrays f{a->bitmaps, a->masks, a->alphas, a->raw_frames};
+  if (ErrorCode code = anim_frame_arrays_scale(f, a->frame_count, a->width, a->height, width, height, smooth))
+    return code;
   a->width = a->source_width = width;
   a->height = a->source_height = height;
   a->smooth = smooth ? 1 : 0;

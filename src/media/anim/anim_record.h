@@ -109,3 +109,12 @@ bool anim_frame_arrays_new(int count, AnimFrameArrays* out);
 // Frees count frames of the arrays and the arrays (raw frames through the
 // reader when one is given).
 void anim_frame_arrays_free(AnimFrameArrays* arrays, int count, AnimReader* reader);
+// The raw frames (width x height) become bitmaps with masks of the
+// transparent colour, each freed through the reader; the first error stops it.
+ErrorCode anim_frame_arrays_realize(AnimFrameArrays* arrays, int count, int width, int height,
+                                    uint32_t transparent_color, AnimReader* reader);
+// Every frame made anew at new_width x new_height first, then all swapped
+// in together: a failure leaves the frames as they were (ERR_LOADFRAME
+// for a frame that has no bitmap).
+ErrorCode anim_frame_arrays_scale(const AnimFrameArrays& arrays, int count, int width, int height, int new_width,
+                                  int new_height, int smooth);

@@ -1,6 +1,8 @@
 // The anim list: records, lookup, copies, freeing with the layers' orphan
 // rule, the realizing of preloaded frames and shutdown.
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "base/error_text.h"
 #include "base/mem.h"
@@ -16,6 +18,7 @@
 #include "media/anim/anim_save.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/bitmap/bitmap_triple.h"
 
 ObjectHeader* anim_list = nullptr;
 ObjectHeader* anim_stream_list = nullptr;
@@ -124,6 +127,41 @@ void anim_frame_arrays_free(AnimFrameArrays* f, int count, AnimReader* reader)
   mem_free(f->alphas);
   mem_free(f->raw_frames);
   *f = AnimFrameArrays{};
+}
+
+ErrorCode anim_frame_arrays_realize(AnimFrameArrays* f, int count, int width, int height, uint32_t colour,
+                                    AnimReader* reader)
+{
+  for (int i = 0; i < count; i++) {
+    if (!f->raw_frames[i] || f->bitmaps[i]) continue;
+    BitmapHandle *bitmap = nullptr, *mask = nullptr;
+    if (ErrorCode code = anim_frame_from_pixels(f->raw_frames[i], width, height, colour, &bitmap, &mask)) return code;
+    f->bitmaps[i] = bitmap;
+    f->masks[i] = mask;
+    anim_reader_free_frame(reader, f->raw_frames[i]);
+    f->raw_frames[i] = nullptr;
+  }
+  return ERR_NONE;
+}
+
+ErrorCode anim_frame_arrays_scale(const AnimFrameArrays& f, int count, int width, int height, int new_width,
+                                  int new_height, int smooth)
+{
+  std::vector<OwnedTriple> scaled(static_cast<size_t>(count));
+  for (int i = 0; i < count; i++) {
+    if (!f.bitmaps[i]) return ERR_LOADFRAME;
+    OwnedTriple& t = scaled[static_cast<size_t>(i)];
+    if (ErrorCode code = bitmap_resize(f.bitmaps[i], f.masks[i], f.alphas[i], 0, 0, nullptr, width, height, new_width,
+                                       new_height, smooth, 0, &t.bitmap, &t.mask, &t.alpha))
+      return code;
+  }
+  for (int i = 0; i < count; i++) {
+    OwnedTriple& t = scaled[static_cast<size_t>(i)];
+    std::swap(f.bitmaps[i], t.bitmap);
+    std::swap(f.masks[i], t.mask);
+    std::swap(f.alphas[i], t.alpha);
+  }
+  return ERR_NONE;
 }
 
 ErrorCode anim_add_record(ObjectRef* ref, int width, int height, uint32_t** raw_frames, BitmapHandle** bitmaps,
@@ -265,17 +303,10 @@ ErrorCode anims_realize()
 {
   for (AnimRecord* a = anim_first(); a; a = anim_next(a)) {
     if (a->from_disk || !a->raw_frames) continue;
-    for (int i = 0; i < a->frame_count; i++) {
-      if (!a->raw_frames[i] || a->bitmaps[i]) continue;
-      BitmapHandle *bitmap = nullptr, *mask = nullptr;
-      ErrorCode code = anim_frame_from_pixels(a->raw_frames[i], a->source_width, a->source_height,
-                                              a->transparent_color, &bitmap, &mask);
-      if (code) return code;
-      a->bitmaps[i] = bitmap;
-      a->masks[i] = mask;
-      anim_reader_free_frame(a->reader, a->raw_frames[i]);
-      a->raw_frames[i] = nullptr;
-    }
+    AnimFrameArrays f{a->bitmaps, a->masks, a->alphas, a->raw_frames};
+    if (ErrorCode code = anim_frame_arrays_realize(&f, a->frame_count, a->source_width, a->source_height,
+                                                   a->transparent_color, a->reader))
+      return code;
     anim_reader_close(a->reader);
     a->reader = nullptr;
   }
