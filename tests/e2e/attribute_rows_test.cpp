@@ -59,7 +59,7 @@ TEST_F(AttributeRows, KindsOfCountsAloneRefuseOtherAttributes)
   EXPECT_EQ(ok(std::string(kHelpers) +
                "CreateMenu(1, {{'File', {{'Quit', id = 'quit'}}}})\nCreateMenu(2, {{'Edit', {{'Copy', id = 'copy'}}}})\n"
                "DebugPrint(A('MENU', 0, 'ATTRCOUNT'), E('MENU', 1, 'ATTRWIDTH'), E('SPRITE', 1, 'ATTRWIDTH'))\n"),
-            "2 " + std::to_string(ERR_UNKNOWNATTR) + " " + std::to_string(ERR_WRONGUSAGE) + "\n");
+            "2 " + std::to_string(ERR_UNKNOWNATTR) + " " + std::to_string(ERR_FINDSPRITE) + "\n");
 }
 
 TEST_F(AttributeRows, NotFoundObjectsGiveTheirKindsErrors)

@@ -374,7 +374,7 @@ const std::vector<AttributeCase> kCommonAttributes = {
     {"code(function() return GetAttribute(-5, 0, 0) end)", "1055"},
     {"code(function() return GetAttribute(1000000000, 0, 0) end)", "1055"},
     {"code(function() return GetAttribute(GetConstant('#BRUSH'), 0, 0) end)", "1174"},
-    {"code(function() return GetAttribute(GetConstant('#SPRITE'), 0, 0) end)", "1055"},
+    {"code(function() return GetAttribute(GetConstant('#KEYDOWN'), 0, 0) end)", "1055"},
     {"code(function() return GetAttribute(D, 0, 1000) end)", "1080"},
     {"code(function() return GetAttribute(D, 0, 94) end)", "1080"},
 };
