@@ -74,13 +74,14 @@ TEST_F(ShapeLayersWindow, AShapeDrawnAgainAtANewScaleKeepsItsStyle)
                "", pm_test::player_path());
   ASSERT_TRUE(wait_for("^ready$")) << debug_text();
   // The picture of 160 x 120 shown at 640 x 480: the box is drawn again at
-  // four times its size from its own style, still filled.
+  // four times its size (the corners by rect_scale: 40..236 x 40..156) from
+  // its own style, still filled.
   const Picture seen = seen_when(640, 480, 140, 100, 0xFF0000u);
   ASSERT_EQ(seen.width, 640);
   EXPECT_EQ(seen.at(140, 100), 0xFF0000u) << "filled inside";
-  for (const auto& [x, y] : {std::pair{41, 41}, {238, 41}, {41, 158}, {238, 158}})
+  for (const auto& [x, y] : {std::pair{41, 41}, {235, 41}, {41, 155}, {235, 155}})
     EXPECT_EQ(seen.at(x, y), 0xFF0000u) << x << "," << y;
-  for (const auto& [x, y] : {std::pair{36, 100}, {243, 100}, {140, 36}, {140, 163}})
+  for (const auto& [x, y] : {std::pair{36, 100}, {241, 100}, {140, 36}, {140, 161}})
     EXPECT_EQ(seen.at(x, y), 0u) << x << "," << y;
 }
 
