@@ -261,6 +261,10 @@ ErrorCode layer_show_added(VmState* s, pmLayer* l)
     draw_layer(s, l, 0);
     return ERR_NONE;
   }
+  if (o->device.kind == OBJ_DISPLAY && !o->dbuf_active && !o->dbuf_hardware && d && d->work_buffer) {
+    draw_layer(s, l, 1);
+    return ERR_NONE;
+  }
   LayerPixels px;
   if (ErrorCode code = layer_source_bitmaps(s, l, l->current, 0, 0, -1, &px)) return code;
   const BgPicRecord* target = o->current_bgpic;
