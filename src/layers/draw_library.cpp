@@ -6,6 +6,7 @@
 #include "layers/draw_commands.h"
 #include "layers/draw_style.h"
 #include "layers/shape_geometry.h"
+#include "layers/shape_layers.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ ErrorCode draw_library_open(VmState* vm)
   // the scratch pool when a shape first needs them.
   draw_style_reset();
   g_force_path_use = 0;
+  shape_layers_install();
   register_commands(vm, nullptr, kDrawCommands, 0);
   const ErrorCode code = register_library(kDrawCommands, "draw");
   if (code) return code;

@@ -4,6 +4,7 @@
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
 #include "core/vm/vm.h"
+#include "display/async_draw.h"
 #include "display/clip_region.h"
 #include "display/coordinates.h"
 #include "display/display_client.h"
@@ -15,6 +16,7 @@
 #include "layers/dirty_rects.h"
 #include "layers/display_roads.h"
 #include "layers/draw_commands.h"
+#include "layers/layer_list.h"
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 #include "pixel/bitmap/bitmap_blit.h"
@@ -127,6 +129,29 @@ void clear_target(const OutputDevice& d, const BgPicRecord* p, uint32_t colour)
   add_display_dirty_rect(0, 0, w, h);
 }
 
+// Cls with layers: every layer of the picture goes (none while an
+// asynchronous drawing draws one of them). On the display the picture
+// then shows again; on a picture selected in layer mode the areas of the
+// visible layers wait for the selection's end.
+ErrorCode clear_layers(VmState* s, OutputState* o)
+{
+  BgPicRecord* p = o->current_bgpic;
+  DisplayRecord* d = display_current();
+  if (!p) return ERR_NONE;
+  for (pmLayer* l = layer_first(p); l; l = layer_next(l))
+    if (is_async_draw_target(l)) return ERR_REMADLAYER;
+  if (o->device.kind == OBJ_BGPIC && d)
+    for (pmLayer* l = layer_first(p); l; l = layer_next(l))
+      if (!l->hidden && l->kind != OBJ_NOOBJECT) push_layer_bounds(s, d->output.dbuf_dirty, l, l->current);
+  p->layers_changed = 1;
+  layers_free_all(s, p, 1, 1);
+  if (o->device.kind != OBJ_DISPLAY || !d || p != d->output.bgpic) return ERR_NONE;
+  // The compositor draws the background from the base buffer.
+  if (d->base_buffer && p->cur_bitmap)
+    bitmap_blit(p->cur_bitmap, 0, 0, d->base_buffer, 0, 0, p->cur_width, p->cur_height);
+  return display_refresh(s, d, 0);
+}
+
 }  // namespace
 
 int cmd_plot(VmState* s)
@@ -196,9 +221,8 @@ int cmd_cls(VmState* s)
   arg_check_count(s, 0, 1, 0, 0);
   const uint32_t colour = draw_colour_arg(s, 1) & 0xFFFFFF;
   OutputState* o = output_current();
-  // Freeing the layers of the picture comes with the layer system's shapes.
-  if (o->layers_on) return ERR_UNIMPLCMD;
   if (const ErrorCode code = prepare(s, o)) return code;
+  if (o->layers_on) return clear_layers(s, o);
   DisplayRoads roads;
   if (display_roads(&roads)) {
     if (!roads.display) return 0;

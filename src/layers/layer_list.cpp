@@ -22,6 +22,7 @@
 #include "layers/layer_render.h"
 #include "layers/layer_transform.h"
 #include "layers/layer_use.h"
+#include "display/safe_blit.h"
 #include "layers/object_effects.h"
 
 namespace {
@@ -242,6 +243,57 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
   if (!plain && !(options & LAYER_REPLACE) && !l->hidden) draw_layer(s, l, 0);
   if (out) *out = l;
   return ERR_NONE;
+}
+
+ErrorCode layer_show_added(VmState* s, pmLayer* l)
+{
+  if (!l || l->hidden || !is_identity(l->transform.matrix)) return ERR_NONE;
+  OutputState* o = output_current();
+  DisplayRecord* d = display_current();
+  if (o->device.kind == OBJ_BGPIC) {
+    // A picture selected in layer mode: shown when the selection ends.
+    if (d) push_layer_bounds(s, d->output.dbuf_dirty, l, l->current);
+    return ERR_NONE;
+  }
+  if (o->device.kind == OBJ_DISPLAY && d && d->layerscale && d->scale_width && d->scale_height &&
+      (d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0)) {
+    // Only the layer system has the layer's pixels at the display's scale.
+    draw_layer(s, l, 0);
+    return ERR_NONE;
+  }
+  if (o->device.kind == OBJ_DISPLAY && !o->dbuf_active && !o->dbuf_hardware && d && d->work_buffer) {
+    draw_layer(s, l, 1);
+    return ERR_NONE;
+  }
+  LayerPixels px;
+  if (ErrorCode code = layer_source_bitmaps(s, l, l->current, 0, 0, -1, &px)) return code;
+  const BgPicRecord* target = o->current_bgpic;
+  if (!target) return ERR_NONE;
+  const LayerState* st = l->current;
+  const int sx = px.filtered ? 0 : state_source_x(static_cast<int>(l->kind), st);
+  const int sy = px.filtered ? 0 : state_source_y(static_cast<int>(l->kind), st);
+  return safe_blit(s, px.bitmap, sx, sy, o->device.target_bitmap, st->drawn_x, st->drawn_y, st->drawn_width,
+                   st->drawn_height, px.width, px.height, target->width, target->height,
+                   SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, px.mask, px.alpha, target->clip_region);
+}
+
+ObjectAttributes layer_style_attrs(const pmLayer* l)
+{
+  ObjectAttributes a;
+  copy_default_attrs(&a);
+  a.hidden = l->hidden;
+  a.transparency = l->transparency;
+  a.shadow.on = l->shadow_on;
+  a.shadow.color = l->shadow_color;
+  a.shadow.size = l->shadow_size;
+  a.shadow.direction = l->shadow_direction;
+  a.shadow.radius = l->shadow_radius;
+  a.shadow.sigma = l->shadow_sigma;
+  a.border.on = l->border_on;
+  a.border.color = l->border_color;
+  a.border.size = l->border_size;
+  std::memcpy(a.filters, l->filters, sizeof a.filters);
+  return a;
 }
 
 ErrorCode add_bitmap_layer(VmState* s, int kind, ObjectRef ref, int source_x, int source_y, int x, int y, int width,

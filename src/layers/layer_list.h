@@ -65,6 +65,18 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
                     const TransformRecord* transform, const ObjectAttributes* attrs, BitmapHandle* bitmap,
                     BitmapHandle* mask, BitmapHandle* alpha, LayerState* state, int insert_position, int options,
                     pmLayer** out);
+// Shows a layer just added in front that add_layer left to its caller: a
+// plain untransformed one is blitted through the layer road (which
+// recomposes its rectangle); on a picture selected as output its rectangle
+// waits in the display's refresh list for the selection's end; on a
+// display that scales its layers the layer system draws it. A hidden or
+// transformed layer (drawn by add_layer) needs nothing. The pixel finders'
+// and the blit's errors.
+ErrorCode layer_show_added(VmState* s, pmLayer* layer);
+// The layer's style as drawing attributes (the defaults besides): hidden
+// flag, transparency, shadow, border and filters, for a layer made again
+// in its place.
+ObjectAttributes layer_style_attrs(const pmLayer* layer);
 // A bitmap-kind layer (BRUSH, BRUSHPART, BGPICPART, VIDEO) of the source
 // part at (source_x, source_y): its state is made and handed to add_layer.
 // ERR_MEM (the bitmaps released) and add_layer's errors.

@@ -15,9 +15,12 @@
 #include "layers/dirty_rects.h"
 #include "layers/display_roads.h"
 #include "layers/draw_style.h"
+#include "layers/layer_list.h"
+#include "layers/layer_render.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
 #include "layers/raster_polygon.h"
+#include "layers/shape_layers.h"
 #include "layers/shape_outline.h"
 #include "layers/shape_raster.h"
 #include "pixel/bitmap/bitmap_adapter.h"
@@ -158,26 +161,27 @@ bool draw_onto_display(const DisplayRoads& r, Segment s, uint32_t rgb, int trans
   return true;
 }
 
-// The general path: the line in a picture of its box, blitted.
-ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, int transparency, bool antialias,
-                               int thickness, const ObjectAttributes* attributes)
-{
-  int64_t x = std::min(s.x1, s.x2), y = std::min(s.y1, s.y2);
-  int64_t w = std::llabs(int64_t{s.x2} - s.x1) + 1, h = std::llabs(int64_t{s.y2} - s.y1) + 1;
-  int64_t shift = 0;
-  if (antialias && thickness > 1) w += 5, h += 5, x -= 2, y -= 2, shift += 2;
-  if (thickness > 1) w += thickness, h += thickness, x -= thickness / 2, y -= thickness / 2, shift += thickness / 2;
-  if (w > INT32_MAX || h > INT32_MAX || x < INT32_MIN || y < INT32_MIN || !image_argb_fits(w, h)) return ERR_BITMAP;
-  const int bx = int(x), by = int(y), bw = int(w), bh = int(h);
-  const int sx = int(std::min(s.x1, s.x2)), sy = int(std::min(s.y1, s.y2));
+// What the general path does with the line: the layer it goes to, if any.
+struct LineLayer {
+  bool layered = false;  // it becomes a layer (new, replacing, re-rendered)
+  bool flat = false;     // a new turned line: the layer system turns it, no picture yet
+  uint32_t flags = 0;
+  uint32_t layer_ref = 0;
+  const ShapeLayerState* tail = nullptr;
+  const TransformRecord* transform = nullptr;
+};
 
-  OwnedPlanes pic;
+// The line's picture of its box, drawn.
+ErrorCode line_picture(const Segment& s, int64_t shift, int bw, int bh, uint32_t colour, int transparency,
+                       bool antialias, int thickness, OwnedPlanes* pic)
+{
+  const int sx = int(std::min(s.x1, s.x2)), sy = int(std::min(s.y1, s.y2));
   BitmapHandle* bitmap = bitmap_new(bw, bh, 0, nullptr);
   if (!bitmap) return ERR_BITMAP;
-  pic.take(bitmap, nullptr, nullptr, bw, bh);
+  pic->take(bitmap, nullptr, nullptr, bw, bh);
   if (transparency || antialias) {
-    if (!(pic.alpha = alpha_plane_new(bw, bh, 1, nullptr, 0))) return ERR_ALLOCALPHA;
-  } else if (!(pic.mask = mask_new(bitmap, bw, bh, 1, nullptr, 0))) {
+    if (!(pic->alpha = alpha_plane_new(bw, bh, 1, nullptr, 0))) return ERR_ALLOCALPHA;
+  } else if (!(pic->mask = mask_new(bitmap, bw, bh, 1, nullptr, 0))) {
     return ERR_ALLOCMASK;
   }
   // The end points relative to the picture (they fit in 32 bits as its box does).
@@ -186,14 +190,53 @@ ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, i
   const RasterClip box{0, 0, bw, bh, nullptr};
   RasterPolygon job;
   job.width = bw, job.height = bh;
-  job.bitmap = pic.bitmap, job.mask = pic.mask, job.alpha = pic.alpha;
+  job.bitmap = pic->bitmap, job.mask = pic->mask, job.alpha = pic->alpha;
   job.colour = colour, job.transparency = transparency;
   job.line = &line;
   job.line_thickness = thickness;
   job.antialias = antialias;
   job.clip = thickness == 1 ? &box : nullptr;
-  ErrorCode code = raster_polygon(job);
-  if (!code) code = apply_filter_transparency(attributes, &pic);
+  return raster_polygon(job);
+}
+
+// The general path: the line in a picture of its box, blitted or made a layer.
+ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, int transparency, bool antialias,
+                               int thickness, ObjectAttributes* attributes, const LineLayer& layer)
+{
+  int64_t x = std::min(s.x1, s.x2), y = std::min(s.y1, s.y2);
+  int64_t w = std::llabs(int64_t{s.x2} - s.x1) + 1, h = std::llabs(int64_t{s.y2} - s.y1) + 1;
+  int64_t shift = 0;
+  if (antialias && thickness > 1) w += 5, h += 5, x -= 2, y -= 2, shift += 2;
+  if (thickness > 1) w += thickness, h += thickness, x -= thickness / 2, y -= thickness / 2, shift += thickness / 2;
+  if (w > INT32_MAX || h > INT32_MAX || x < INT32_MIN || y < INT32_MIN || !image_argb_fits(w, h)) return ERR_BITMAP;
+  const int bx = int(x), by = int(y), bw = int(w), bh = int(h);
+
+  OwnedPlanes pic;
+  ErrorCode code = ERR_NONE;
+  if (!layer.flat) {
+    code = line_picture(s, shift, bw, bh, colour, transparency, antialias, thickness, &pic);
+    if (code) return code;
+  }
+  if (layer.flags & SHAPE_RERENDER) {
+    pmLayer* l = shape_layer_at(layer.layer_ref);
+    if (!l) return ERR_WRONGUSAGE;
+    BitmapHandle *b = pic.bitmap, *m = pic.mask, *a = pic.alpha;
+    pic.bitmap = pic.mask = pic.alpha = nullptr;
+    return set_layer_content_bounds(vm, l, nullptr, bx, by, bw, bh, b, m, a, 0);
+  }
+  if (layer.layered) {
+    ObjectAttributes defaults;
+    if (!attributes) copy_default_attrs(attributes = &defaults);
+    pic.width = bw, pic.height = bh;  // a flat line's layer is its box until it is turned
+    const bool replace = layer.flags & SHAPE_REPLACE;
+    const int options = static_cast<int>(layer.flags) | LAYER_DISPLAY_SCALE;
+    pmLayer* added = nullptr;
+    code = shape_add_layer(vm, OBJ_LINE, bx, by, layer.transform, attributes, &pic, *layer.tail, nullptr, 0,
+                           replace ? static_cast<int>(layer.layer_ref) : -1, options, &added);
+    if (code || (layer.flags & (SHAPE_NO_BLIT | SHAPE_REPLACE)) || attributes->changed || layer.flat) return code;
+    return layer_show_added(vm, added);
+  }
+  code = apply_filter_transparency(attributes, &pic);
   if (code) return code;
   OutputState* o = output_current();
   const BgPicRecord* target = o->current_bgpic;
@@ -205,33 +248,55 @@ ErrorCode draw_through_picture(VmState* vm, const Segment& s, uint32_t colour, i
 
 }  // namespace
 
-ErrorCode draw_line(VmState* vm, uint32_t, LayerState*, const FillStyle* style, int, int, int x1, int y1, int x2,
-                    int y2, uint32_t colour, int thickness, TransformRecord* transform, ObjectAttributes* attributes,
-                    uint32_t flags)
+ErrorCode draw_line(VmState* vm, uint32_t layer_ref, LayerState*, const FillStyle* style, int, int, int x1, int y1,
+                    int x2, int y2, uint32_t colour, int thickness, TransformRecord* transform,
+                    ObjectAttributes* attributes, uint32_t flags)
 {
   OutputState* o = output_current();
-  if (o->layers_on || (flags & (SHAPE_REPLACE | SHAPE_RERENDER))) return ERR_UNIMPLCMD;
+  const bool rerender = flags & SHAPE_RERENDER;
+  LineLayer layer;
+  layer.layered = o->layers_on || (flags & (SHAPE_REPLACE | SHAPE_RERENDER));
+  layer.flags = flags;
+  layer.layer_ref = layer_ref;
+  layer.transform = transform;
   const int transparency = int(colour >> 24);
   const uint32_t rgb = colour & 0xFFFFFF;
   ErrorCode code;
-  if (output_needs_prepare(o) && (code = prepare_output_target(vm)) != ERR_NONE) return code;
+  // A re-render draws nothing into the output.
+  if (!rerender && output_needs_prepare(o) && (code = prepare_output_target(vm)) != ERR_NONE) return code;
   const double ax = transform ? transform->anchorx : 0, ay = transform ? transform->anchory : 0;
   Segment s{resolve_x_coordinate(x1, 1, 0, ax), resolve_y_coordinate(y1, 1, 0, ay), resolve_x_coordinate(x2, 1, 0, ax),
             resolve_y_coordinate(y2, 1, 0, ay)};
+  // What a line layer keeps: the style, its end points, thickness, colour and box.
+  ShapeLayerState tail{};
+  if (layer.layered && !rerender) {
+    if (style) tail.style = *style;
+    tail.geometry.x1 = s.x1, tail.geometry.y1 = s.y1, tail.geometry.x2 = s.x2, tail.geometry.y2 = s.y2;
+    tail.geometry.thickness = thickness;
+    tail.colour = colour;
+    tail.head.x = std::min(s.x1, s.x2), tail.head.y = std::min(s.y1, s.y2);
+    tail.head.width = saturate(std::llabs(int64_t{s.x2} - s.x1) + 1);
+    tail.head.height = saturate(std::llabs(int64_t{s.y2} - s.y1) + 1);
+    layer.tail = &tail;
+  }
   if (shape_is_turned(transform)) {
-    turn_segment(*transform, &s);
-    thickness = number_to_i32(std::round(std::fabs(transform->matrix[0]) * thickness));
+    // A new line on layers is turned by the layer system.
+    layer.flat = layer.layered && !rerender;
+    if (!layer.flat) {
+      turn_segment(*transform, &s);
+      thickness = number_to_i32(std::round(std::fabs(transform->matrix[0]) * thickness));
+    }
   }
   thickness = std::clamp(thickness, 1, kMaxThickness);
   const bool antialias = style && (style->form_flags & FORM_ANTIALIAS);
   DisplayRoads roads;
-  if (thickness == 1 && !antialias && display_roads(&roads) && fast_line_allowed(o, roads, transparency) &&
-      draw_onto_display(roads, s, rgb, transparency))
+  if (!layer.layered && thickness == 1 && !antialias && display_roads(&roads) &&
+      fast_line_allowed(o, roads, transparency) && draw_onto_display(roads, s, rgb, transparency))
     return ERR_NONE;
-  if (thickness == 1 && output_kind_is_selection(o->device.kind) && !o->dbuf_hardware &&
+  if (!layer.layered && thickness == 1 && output_kind_is_selection(o->device.kind) && !o->dbuf_hardware &&
       draw_into_target(s, rgb, transparency, antialias))
     return ERR_NONE;
-  return draw_through_picture(vm, s, rgb, transparency, antialias, thickness, attributes);
+  return draw_through_picture(vm, s, rgb, transparency, antialias, thickness, attributes, layer);
 }
 
 int clip_line_axis(int* a0, int* b0, int* a1, int* b1, int min, int max)

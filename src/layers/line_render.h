@@ -19,8 +19,10 @@ struct LayerState;
 
 // x1 .. y2 may be special positions (resolved for a size of 1 with the
 // transform's anchor); transform NULL is the identity with anchor 0, 0;
-// attributes may be NULL; flags as shape_render's. The layer cases answer
-// ERR_UNIMPLCMD until the layer system renders lines. Allocation failures
+// attributes may be NULL; flags as shape_render's. With layers on the line
+// becomes a LINE layer of its picture (a turned one gets its picture when
+// the layer system turns it); SHAPE_REPLACE and SHAPE_RERENDER as
+// shape_render's, with layer_ref the layer's position. Allocation failures
 // are ERR_BITMAP, ERR_ALLOCALPHA, ERR_ALLOCMASK or ERR_MEM with nothing
 // drawn.
 ErrorCode draw_line(VmState* vm, uint32_t layer_ref, LayerState* layer_state, const FillStyle* style, int layer_x,

@@ -15,10 +15,14 @@
 #include "layers/display_roads.h"
 #include "layers/draw_style.h"
 #include "layers/filter_chain.h"
+#include "layers/layer_list.h"
+#include "layers/layer_render.h"
+#include "layers/layer_transform.h"
 #include "layers/output_select.h"
 #include "layers/shape_box.h"
 #include "layers/shape_coverage.h"
 #include "layers/shape_geometry.h"
+#include "layers/shape_layers.h"
 #include "layers/shape_outline.h"
 #include "layers/shape_vector.h"
 #include "pixel/bitmap/bitmap_adapter.h"
@@ -122,6 +126,7 @@ bool box_may_go_direct(const ShapeRecord* s)
   // The adapter's double buffer takes boxes as the display does.
   DisplayRoads roads;
   const bool display = display_roads(&roads);
+  if (s->for_layer) return false;
   const bool bordered = s->has_shadow || s->has_border;
   if (display) {
     if (o->layers_on || s->fill_type == FILLTEXTURE || bordered) return false;
@@ -238,16 +243,12 @@ ErrorCode shape_build_polygon(VmState* vm, uint32_t layer_ref, LayerState* state
   return build_and_render(vm, &r, flags);
 }
 
-ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
-{
-  OutputState* o = output_current();
-  if (o->layers_on || (flags & (SHAPE_REPLACE | SHAPE_RERENDER))) return ERR_UNIMPLCMD;
-  if (!s->style) return ERR_WRONGUSAGE;
-  ErrorCode code;
-  if (output_needs_prepare(o) && (code = prepare_output_target(vm)) != ERR_NONE) return code;
-  s->x = resolve_x_coordinate(s->x, s->width, 0, anchor_x(s));
-  s->y = resolve_y_coordinate(s->y, s->height, 0, anchor_y(s));
+namespace {
 
+// Steps from the style's scaling to the coverage: the record's picture in
+// *pic (nothing for a box drawn straight into the output: ERR_USERABORT).
+ErrorCode render_picture(VmState* vm, ShapeRecord* s, OwnedPlanes* pic)
+{
   // The shape works on its own copy of the style when the transform
   // scales its outline width and shadow or the limits change it; a style
   // that stays as it is (the common case) is read where it is, sparing a
@@ -273,26 +274,105 @@ ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
   ShapeScratchLease lease;
   if (!lease.get()) return ERR_MEM;
   ShapeGeometry g;
+  ErrorCode code;
   if ((code = shape_geometry(s, lease.get(), &g)) != ERR_NONE || (code = shape_pen_layout(s, &g)) != ERR_NONE)
     return code;
 
   const ShadowMargins m = shadow_margins(s->shadow_size, s->shadow_dir);
-  OwnedPlanes pic;
   if (s->line_based) {
     // An arc's outlines open with the two corners of its bounding box.
     const int skip = s->kind == OBJ_ARC ? 2 : 0;
     const int n = std::max(g.outline_count - skip, 0), bn = std::max(g.border_count - skip, 0);
-    code = shape_render_points(vm, s, g.outline + (n ? skip : 0), n, g.border + (bn ? skip : 0), bn, m.left, m.top,
-                               m.right, m.bottom, s->border_w, s->border_h, &pic);
-  } else {
-    const int b = s->border_size;
-    code = shape_render_smooth(vm, s, s->draw_x, s->draw_y, s->total_w, s->total_h, m.left, m.top, s->width + 2 * b,
-                               s->height + 2 * b, m.right, m.bottom, s->shadow_size, b, &pic);
-    if (code == ERR_USERABORT) return ERR_NONE;
+    return shape_render_points(vm, s, g.outline + (n ? skip : 0), n, g.border + (bn ? skip : 0), bn, m.left, m.top,
+                               m.right, m.bottom, s->border_w, s->border_h, pic);
   }
-  if (code) return code;
-  if (!pic.bitmap) return ERR_NONE;
+  const int b = s->border_size;
+  return shape_render_smooth(vm, s, s->draw_x, s->draw_y, s->total_w, s->total_h, m.left, m.top, s->width + 2 * b,
+                             s->height + 2 * b, m.right, m.bottom, s->shadow_size, b, pic);
+}
 
+// The tail a shape layer keeps: its placement and geometry (the style copy
+// is filled by the caller).
+void fill_tail(const ShapeRecord* s, ShapeLayerState* tail)
+{
+  tail->head.x = s->x, tail->head.y = s->y;
+  tail->head.width = s->width, tail->head.height = s->height;
+  ShapeLayerGeometry& g = tail->geometry;
+  g.radius_a = s->radius_x, g.radius_b = s->radius_y;
+  g.start_angle = s->angle_start, g.end_angle = s->angle_end;
+  g.clockwise = static_cast<int32_t>(s->clockwise);
+  std::copy(s->corners, s->corners + 4, g.corners);
+  tail->colour = s->color;
+}
+
+}  // namespace
+
+ErrorCode shape_render(VmState* vm, ShapeRecord* s, uint32_t flags)
+{
+  OutputState* o = output_current();
+  const bool rerender = flags & SHAPE_RERENDER, replace = flags & SHAPE_REPLACE;
+  const bool layered = o->layers_on || rerender || replace;
+  if (!s->style) return ERR_WRONGUSAGE;
+  if (rerender && !(s->layer = shape_layer_at(s->layer_ref))) return ERR_WRONGUSAGE;
+  if (replace && s->transform) transform_matrix_build(s->transform, s->width, s->height);
+  ErrorCode code;
+  // A re-render draws nothing into the output.
+  if (!rerender && output_needs_prepare(o) && (code = prepare_output_target(vm)) != ERR_NONE) return code;
+  s->x = resolve_x_coordinate(s->x, s->width, 0, anchor_x(s));
+  s->y = resolve_y_coordinate(s->y, s->height, 0, anchor_y(s));
+  s->for_layer = layered;
+
+  // A new or replacing layer keeps its own copy of the style; a new one
+  // hands border, shadow, thick outline and transparency to the layer,
+  // which draws them as its effects.
+  ShapeLayerState tail{};
+  ObjectAttributes own_attrs;
+  ObjectAttributes* attrs = s->attributes;
+  FillStyle* given_style = s->style;
+  TransformRecord* transform = s->transform;
+  TransformRecord flat;
+  const bool as_new_layer = layered && !rerender;
+  if (as_new_layer) {
+    tail.style = *s->style;
+    if (!attrs) copy_default_attrs(attrs = &own_attrs);
+    if (!replace) style_bits_to_attrs(&tail.style, attrs, &s->color);
+    s->style = &tail.style;
+    // The layer system turns the shape: it is drawn untransformed first.
+    if (shape_is_turned(transform)) {
+      flat = *transform;
+      flat.matrix[0] = flat.matrix[3] = 1, flat.matrix[1] = flat.matrix[2] = 0;
+      s->transform = &flat;
+    }
+  }
+  OwnedPlanes pic;
+  code = render_picture(vm, s, &pic);
+  s->style = given_style, s->transform = transform;
+  if (code == ERR_USERABORT) return ERR_NONE;  // a plain box went straight into the output
+  if (code) return code;
+
+  if (rerender) {
+    if (!pic.bitmap) return ERR_NONE;
+    const int x = shape_picture_origin(s->draw_x, s->width, pic.width, anchor_x(s));
+    const int y = shape_picture_origin(s->draw_y, s->height, pic.height, anchor_y(s));
+    BitmapHandle *b = pic.bitmap, *m = pic.mask, *a = pic.alpha;
+    pic.bitmap = pic.mask = pic.alpha = nullptr;
+    return set_layer_content_bounds(vm, s->layer, nullptr, x, y, pic.width, pic.height, b, m, a, 0);
+  }
+  if (layered) {
+    fill_tail(s, &tail);
+    const int x = shape_picture_origin(s->draw_x, s->width, pic.width, anchor_x(s));
+    const int y = shape_picture_origin(s->draw_y, s->height, pic.height, anchor_y(s));
+    const int options = static_cast<int>(flags & ~uint32_t{SHAPE_RERENDER}) | LAYER_DISPLAY_SCALE;
+    pmLayer* added = nullptr;
+    code = shape_add_layer(vm, s->kind, x, y, transform, attrs, &pic, tail, s->vertices, s->vertex_count,
+                           replace ? static_cast<int>(s->layer_ref) : -1, options, &added);
+    // What is not a plain layer in front the layer system has drawn.
+    if (code || (flags & (SHAPE_NO_BLIT | SHAPE_REPLACE)) || attrs->changed || shape_is_turned(transform))
+      return code;
+    return layer_show_added(vm, added);
+  }
+
+  if (!pic.bitmap) return ERR_NONE;
   const int x = shift_by_anchor(s->draw_x, s->width, anchor_x(s), -1);
   const int y = shift_by_anchor(s->draw_y, s->height, anchor_y(s), -1);
   if ((code = apply_filter_transparency(s->attributes, &pic)) != ERR_NONE) return code;

@@ -74,8 +74,13 @@ ErrorCode shape_build_polygon(VmState* vm, uint32_t layer_ref, LayerState* layer
 // The renderer. With layers off: prepares a selected target, resolves x
 // and y as special positions, renders, applies the anchor, the filters and
 // the transparency of the attributes and blits into the current output.
-// The layer cases (layers on, SHAPE_REPLACE, SHAPE_RERENDER) answer
-// ERR_UNIMPLCMD until the layer system renders shapes. Allocation failures
+// With layers on the shape becomes a layer (shape_layers.h): its border,
+// shadow, thick outline and colour transparency move into the attributes
+// as the layer's effects, and a transform is left to the layer system (the
+// shape is drawn untransformed first); a plain layer in front is then
+// shown. SHAPE_REPLACE rebuilds the matrix and puts the new layer in place
+// of the layer at position layer_ref; SHAPE_RERENDER draws the shape with
+// its matrix into the current state of that layer. Allocation failures
 // are ERR_BITMAP, ERR_ALLOCALPHA, ERR_ALLOCMASK or ERR_MEM with everything
 // of the render freed and the output untouched; the texture brush's lookup
 // errors are passed up.

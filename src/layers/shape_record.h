@@ -68,5 +68,8 @@ struct ShapeRecord {
   ObjectAttributes* attributes;
   pmLayer* layer;  // the layer and its state when re-rendering a layer's content
   LayerState* layer_state;
-  uint32_t layer_ref;  // the layer a shape replaces
+  uint32_t layer_ref;  // the position of the layer a shape replaces or re-renders
+  // The picture goes to a layer (new, replaced or re-rendered): it is never
+  // drawn straight into the output.
+  uint32_t for_layer;
 };

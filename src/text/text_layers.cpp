@@ -9,10 +9,6 @@
 #include "display/attribute_codes.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
-#include "display/output_state.h"
-#include "display/safe_blit.h"
-#include "layers/compositor.h"
-#include "layers/dirty_rects.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
 #include "layers/layer_transform.h"
@@ -25,8 +21,6 @@
 #include "text/text_objects.h"
 
 namespace {
-
-bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1; }
 
 TextLayerState* text_state(LayerState* st) { return reinterpret_cast<TextLayerState*>(st); }
 const TextLayerState* text_state(const LayerState* st) { return reinterpret_cast<const TextLayerState*>(st); }
@@ -48,26 +42,6 @@ void drop_new_tables(const TextJob& kept, TextJob* used)
   if (used->tab_table != kept.tab_table) mem_free(used->tab_table);
 }
 
-// The layer's style as attributes, for a layer made again in its place.
-ObjectAttributes style_of(const pmLayer* l)
-{
-  ObjectAttributes a;
-  copy_default_attrs(&a);
-  a.hidden = l->hidden;
-  a.transparency = l->transparency;
-  a.shadow.on = l->shadow_on;
-  a.shadow.color = l->shadow_color;
-  a.shadow.size = l->shadow_size;
-  a.shadow.direction = l->shadow_direction;
-  a.shadow.radius = l->shadow_radius;
-  a.shadow.sigma = l->shadow_sigma;
-  a.border.on = l->border_on;
-  a.border.color = l->border_color;
-  a.border.size = l->border_size;
-  std::memcpy(a.filters, l->filters, sizeof a.filters);
-  return a;
-}
-
 constexpr int kPassedOptions = LAYER_HIDDEN | LAYER_KEEP_PLACEMENT | LAYER_KEEP_FILTERS;
 
 // TEXTOUT and PRINT: the job drawn again, into the state (bitmap-only, the
@@ -79,7 +53,7 @@ ErrorCode text_render(VmState* s, pmLayer* l, const LayerRenderRequest& r)
   TextJob job = st->job;
   int flags = TEXTDRAW_REDRAW | TEXTDRAW_SCALE_CURSOR;
   if (r.flags & LAYER_RENDER_STATE) flags |= TEXTDRAW_BITMAP_ONLY;
-  const ObjectAttributes a = style_of(l);
+  const ObjectAttributes a = layer_style_attrs(l);
   const ErrorCode code = text_draw(s, &r, l, &job, static_cast<int>(l->kind),
                                    st->raw, r.transform, &a, flags, nullptr);
   drop_new_tables(st->job, &job);
@@ -104,7 +78,7 @@ ErrorCode textobject_render(VmState* s, pmLayer* l, const LayerRenderRequest& r)
   TextObjectRecord* t = nullptr;
   if (ErrorCode code = textobject_find(s, l->object, &t, LOOKUP_ORPHANS)) return code;
   if (!(r.flags & LAYER_RENDER_STATE)) {
-    const ObjectAttributes a = style_of(l);
+    const ObjectAttributes a = layer_style_attrs(l);
     void* made = nullptr;
     return textobject_layer_add(s, l->object, r.state->x, r.state->y, r.transform, &a, r.position,
                                 int{LAYER_REPLACE} | (r.flags & kPassedOptions), &made);
@@ -181,30 +155,7 @@ ErrorCode text_layer_add(VmState* s, TextLayerItem* item, const TransformRecord*
                    out);
 }
 
-ErrorCode text_layer_show(VmState* s, pmLayer* l)
-{
-  if (!l || l->hidden || !is_identity(l->transform.matrix)) return ERR_NONE;
-  OutputState* o = output_current();
-  DisplayRecord* d = display_current();
-  if (o->device.kind == OBJ_BGPIC) {
-    // A picture selected in layer mode: shown when the selection ends.
-    if (d) push_layer_bounds(s, d->output.dbuf_dirty, l, l->current);
-    return ERR_NONE;
-  }
-  if (o->device.kind == OBJ_DISPLAY && d && d->layerscale && d->scale_width && d->scale_height &&
-      (d->ev.scale_x != 1.0 || d->ev.scale_y != 1.0)) {
-    draw_layer(s, l, 0);
-    return ERR_NONE;
-  }
-  LayerPixels px;
-  if (ErrorCode code = layer_source_bitmaps(s, l, l->current, 0, 0, -1, &px)) return code;
-  const BgPicRecord* target = o->current_bgpic;
-  if (!target) return ERR_NONE;
-  const LayerState* st = l->current;
-  return safe_blit(s, px.bitmap, 0, 0, o->device.target_bitmap, st->drawn_x, st->drawn_y, st->drawn_width,
-                   st->drawn_height, px.width, px.height, target->width, target->height,
-                   SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER, px.mask, px.alpha, target->clip_region);
-}
+ErrorCode text_layer_show(VmState* s, pmLayer* l) { return layer_show_added(s, l); }
 
 void text_layer_anchor(const pmLayer* l, int render_flags, int* x, int* y)
 {

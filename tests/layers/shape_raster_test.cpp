@@ -650,11 +650,6 @@ TEST_F(ShapeRaster, BuildersRefuseWhatNoShapeIs)
   EXPECT_EQ(shape_build_arc(s, 0, nullptr, &st, 0, 0, 10, 10, 30, 30, 0xFFFFFF, 1, nullptr, nullptr, 0), ERR_NONE);
   EXPECT_EQ(shape_build_polygon(s, 0, nullptr, &st, 0, 0, 5, 5, nullptr, 0, 0, nullptr, nullptr, 0), ERR_WRONGUSAGE);
   EXPECT_EQ(count_not(pixels(), 0), 0);
-  // The layer cases come with the layer system.
-  output_current()->layers_on = 1;
-  const ErrorCode layered = shape_build_box(s, 0, nullptr, &st, 0, 0, 4, 4, 0, corners, nullptr, nullptr, 0);
-  output_current()->layers_on = 0;
-  EXPECT_EQ(layered, ERR_UNIMPLCMD);
 }
 
 TEST_F(ShapeRaster, OpenCvRefusalsComeBackAsAnswers)
