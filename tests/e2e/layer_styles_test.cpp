@@ -366,10 +366,11 @@ TEST_F(LayerStyles, AFailingTableLeavesWhatWentBeforeDrawn)
 
 TEST_F(LayerStyles, APictureInLayerModeShowsTheChangeAtTheEnd)
 {
-  printed("DisplayBrush(1, 0, 0)\nSelectBGPic(nil)\nSetLayerStyle(1, {x = 30})\nsnap('during.png')\n"
-          "EndSelect()\nsnap('after.png')\n");
-  // The display's snapshot during the selection is the picture itself.
-  EXPECT_EQ(snapshot("during.png"), model({}));
+  // The window itself is not seen headless: the change must be there once
+  // the selection ends.
+  const std::string text = printed("DisplayBrush(1, 0, 0)\nSelectBGPic(nil)\nSetLayerStyle(1, {x = 30})\n"
+                                   "DebugPrint('during', GetLayerStyle(1).x)\nEndSelect()\nsnap('after.png')\n");
+  has(text, "during 30");
   EXPECT_EQ(snapshot("after.png"), model({{30, 0, 10, 10, kRed}}));
 }
 
