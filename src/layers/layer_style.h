@@ -24,8 +24,6 @@ ErrorCode parse_layer_filters(VmState* s, int index, FilterSlot* slots, int* pre
 // The enabled slots in slot order as the "filters" array of the table on
 // the top: {name, priority, args}, which parse_layer_filters reads back.
 void push_layer_filters(VmState* s, const FilterSlot* slots);
-// 1 when any shape filter (one that moves pixels) is on.
-int layer_shape_filters(const FilterSlot* slots);
 
 // ---- Form style (shape and vector-path layers) ----------------------------------------------
 // "formstyle", "formstyleclear", "fillstyle", the gradient and texture keys

@@ -22,6 +22,7 @@
 #include "display/output_state.h"
 #include "layers/anim_layers.h"
 #include "layers/compositor.h"
+#include "layers/filter_chain.h"
 #include "layers/dirty_rects.h"
 #include "layers/layer_commands.h"
 #include "layers/layer_list.h"
@@ -190,7 +191,7 @@ ErrorCode read_look_keys(VmState* s, int index, StyleWork* w)
   if (opt_get_int(s, index, "clearfilters", &n, nullptr) && n) std::memset(c.filters, 0, sizeof c.filters);
   if (std::memcmp(c.filters, w->layer->filters, sizeof c.filters) != 0) {
     w->filters_changed = w->restyled = true;
-    c.shape_filters = layer_shape_filters(c.filters);
+    c.shape_filters = filters_shape_enabled(c.filters);
   }
   return ERR_NONE;
 }
@@ -294,27 +295,6 @@ ErrorCode rebuild_transform(VmState* s, pmLayer* l, const TransformRecord& old)
   return code;
 }
 
-// What a re-rendered record takes over from the one it replaced.
-void take_over(pmLayer* to, const pmLayer& from)
-{
-  to->hidden = from.hidden;
-  to->transparency = from.transparency;
-  to->shadow_on = from.shadow_on;
-  to->shadow_color = from.shadow_color;
-  to->shadow_size = from.shadow_size;
-  to->shadow_direction = from.shadow_direction;
-  to->shadow_radius = from.shadow_radius;
-  to->shadow_sigma = from.shadow_sigma;
-  to->shadow_fade = from.shadow_fade;
-  to->border_on = from.border_on;
-  to->border_color = from.border_color;
-  to->border_size = from.border_size;
-  to->border_fade = from.border_fade;
-  std::memcpy(to->filters, from.filters, sizeof to->filters);
-  to->shape_filters = from.shape_filters;
-  std::memcpy(to->group, from.group, sizeof to->group);
-}
-
 // Case b: the layer drawn again from the working tail at its position, in
 // place of its record; *layer becomes the new record.
 ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& damage)
@@ -355,7 +335,8 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   }
   pmLayer* fresh = layer_by_index(p, position);
   if (!fresh) return ERR_INTERNAL;
-  take_over(fresh, kept);
+  layer_take_style(fresh, kept);
+  std::memcpy(fresh->group, kept.group, sizeof fresh->group);
   if (named) {
     char* copy = static_cast<char*>(mem_alloc(name.size() + 1, 0));
     if (!copy) return ERR_MEM;

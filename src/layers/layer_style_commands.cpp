@@ -3,6 +3,7 @@
 // directly (SetLayerZPos, TranslateLayer, LayerToFront, LayerToBack,
 // SetLayerShadow, SetLayerBorder, ModifyLayerFrames).
 #include <cmath>
+#include <initializer_list>
 
 #include "core/args/command_args.h"
 #include "core/args/number_convert.h"
@@ -53,6 +54,18 @@ int run_with_table(VmState* s)
   return code;
 }
 
+// The arguments from 2 on as the fields keys of the worker's table (an
+// optional argument not given left out).
+int run_fields(VmState* s, std::initializer_list<const char*> keys)
+{
+  const int top = vm_get_top(s);
+  vm_new_table(s);
+  int arg = 2;
+  for (const char* key : keys)
+    if (arg <= top) copy_field(s, key, arg++);
+  return run_with_table(s);
+}
+
 void redraw_layer_area(VmState* s, pmLayer* l)
 {
   const LayerRect r = layer_bounds(s, l, l->current);
@@ -89,28 +102,20 @@ int cmd_set_layer_anchor(VmState* s)
   arg_check_count(s, 3, 3, 0, 0);
   arg_check_number(s, 2);
   arg_check_number(s, 3);
-  vm_new_table(s);
-  copy_field(s, "anchorx", 2);
-  copy_field(s, "anchory", 3);
-  return run_with_table(s);
+  return run_fields(s, {"anchorx", "anchory"});
 }
 
 int cmd_set_layer_transparency(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
-  vm_new_table(s);
-  copy_field(s, "transparency", 2);
-  return run_with_table(s);
+  return run_fields(s, {"transparency"});
 }
 
 int cmd_set_layer_tint(VmState* s)
 {
   arg_check_count(s, 3, 3, 0, 0);
   arg_check_number(s, 2);
-  vm_new_table(s);
-  copy_field(s, "tintcolor", 2);
-  copy_field(s, "tint", 3);
-  return run_with_table(s);
+  return run_fields(s, {"tintcolor", "tint"});
 }
 
 int cmd_set_layer_filter(VmState* s)
@@ -129,23 +134,14 @@ int cmd_set_layer_filter(VmState* s)
 int cmd_scale_layer(VmState* s)
 {
   arg_check_count(s, 3, 4, 0, 0);
-  const bool smooth = !arg_is_absent(s, 4);
-  vm_new_table(s);
-  copy_field(s, "width", 2);
-  copy_field(s, "height", 3);
-  if (smooth) copy_field(s, "smoothscale", 4);
-  return run_with_table(s);
+  return run_fields(s, {"width", "height", "smoothscale"});
 }
 
 int cmd_rotate_layer(VmState* s)
 {
   arg_check_count(s, 2, 3, 0, 0);
   arg_check_number(s, 2);
-  const bool smooth = !arg_is_absent(s, 3);
-  vm_new_table(s);
-  copy_field(s, "rotate", 2);
-  if (smooth) copy_field(s, "smoothscale", 3);
-  return run_with_table(s);
+  return run_fields(s, {"rotate", "smoothscale"});
 }
 
 int cmd_next_frame(VmState* s)

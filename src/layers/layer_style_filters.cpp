@@ -166,11 +166,4 @@ void push_layer_filters(VmState* s, const FilterSlot* slots)
   vm_set_table(s, -3);
 }
 
-int layer_shape_filters(const FilterSlot* slots)
-{
-  for (int k = 0; k < FILTER_SLOT_COUNT; k++)
-    if (slots[k].enabled && filter_is_shape(k)) return 1;
-  return 0;
-}
-
 void layer_style_install() { set_layer_filter_parser(parse_for_options); }
