@@ -134,6 +134,13 @@ bool filter_is_shape(int kind)
          kind == FSLOT_YFLIP;
 }
 
+int filters_shape_enabled(const FilterSlot* slots)
+{
+  for (int k = 0; k < FILTER_SLOT_COUNT; k++)
+    if (slots[k].enabled && filter_is_shape(k)) return 1;
+  return 0;
+}
+
 void filters_apply(const FilterSlot* slots, BitmapHandle* bitmap, BitmapHandle* mask, BitmapHandle* alpha, int w,
                    int h, int shape_only)
 {

@@ -45,6 +45,8 @@ bool filters_any_enabled(const FilterSlot* slots);
 // True for the filters that move pixels (and so the outline): pixelate,
 // swirl, water ripple and the flips.
 bool filter_is_shape(int kind);
+// 1 when a shape filter is on (the layer's shape-filters flag).
+int filters_shape_enabled(const FilterSlot* slots);
 // Runs the enabled slots on the w x h planes (mask and alpha may be NULL);
 // with shape_only only the shape filters. The kernels' errors are ignored:
 // a filter that cannot run leaves the picture as it was.

@@ -316,6 +316,13 @@ int cmd_swap_layers(VmState* s)
   pmLayer* a = layer_by_index(p, std::min(first, second));
   pmLayer* b = layer_by_index(p, std::max(first, second));
   if (first < 1 || !a || !b) return ERR_LAYERRANGE;
+  swap_layers(s, p, a, b);
+  return 0;
+}
+
+void swap_layers(VmState* s, BgPicRecord* p, pmLayer* a, pmLayer* b)
+{
+  if (layer_position(a) > layer_position(b)) std::swap(a, b);
   // b takes a's place, then a takes b's (behind b when they were neighbours).
   ListNode* before_a = before(a);
   ListNode* before_b = before(b);
@@ -326,10 +333,9 @@ int cmd_swap_layers(VmState* s)
   p->layers_changed = 1;
   const LayerRect ra = layer_bounds(s, a, a->current), rb = layer_bounds(s, b, b->current);
   const int w = p->cur_width, h = p->cur_height;
-  if (rect_clip_to(w, h, ra).empty() || rect_clip_to(w, h, rb).empty()) return 0;
+  if (rect_clip_to(w, h, ra).empty() || rect_clip_to(w, h, rb).empty()) return;
   const LayerRect both = rect_union(ra, rb);
   refresh_rect(s, both.x, both.y, both.width, both.height);
-  return 0;
 }
 
 int cmd_undo(VmState* s)

@@ -31,6 +31,10 @@ constexpr int USELAYERPOSITION = 100000;  // keep the coordinate
 void move_layer(VmState* s, pmLayer* layer, int new_width, int new_height, int x, int y, int no_draw, int relative,
                 DirtyRectList* dirty);
 
+// Exchanges the places of two layers of p and draws both areas again
+// (nothing when either lies wholly outside the picture).
+void swap_layers(VmState* s, BgPicRecord* p, pmLayer* a, pmLayer* b);
+
 // 6.104's table.
 int cmd_enable_layers(VmState* s);
 int cmd_disable_layers(VmState* s);

@@ -31,13 +31,6 @@ FreedObjectPurge g_purges[5] = {};
 
 bool is_identity(const double m[4]) { return m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1; }
 
-int shape_filters_of(const FilterSlot* slots)
-{
-  for (int k = 0; k < FILTER_SLOT_COUNT; k++)
-    if (slots[k].enabled && filter_is_shape(k)) return 1;
-  return 0;
-}
-
 void copy_style(pmLayer* l, const ObjectAttributes& a)
 {
   l->shadow_on = a.shadow.on;
@@ -178,7 +171,7 @@ ErrorCode add_layer(VmState* s, int kind, ObjectRef ref, int x, int y, int width
   if (attrs) {
     l->transparency = attrs->transparency;
     std::memcpy(l->filters, attrs->filters, sizeof l->filters);
-    l->shape_filters = shape_filters_of(l->filters);
+    l->shape_filters = filters_shape_enabled(l->filters);
     if (attrs->hidden) options |= LAYER_HIDDEN;
     if (attrs->name[0]) {
       if (ErrorCode code = layer_set_name(l, attrs->name, replaced)) return fail(code);

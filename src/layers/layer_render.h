@@ -71,6 +71,10 @@ ErrorCode bitmap_layer_render(VmState* s, pmLayer* layer, const LayerRenderReque
 // afterwards. ERR_MEM and the drawing routine's errors.
 ErrorCode replace_layer_object(VmState* s, DisplayRecord* d, pmLayer** layer, BitmapHandle* bitmap);
 
+// What a layer drawn again in place of another takes over from it: hidden
+// flag, transparency, shadow, border, fades and filters.
+void layer_take_style(pmLayer* to, const pmLayer& from);
+
 // Moves a state to (x, y) before the anchor: the anchored and drawn
 // positions keep their distances to it; a LINE layer's end points move by
 // the same distance.

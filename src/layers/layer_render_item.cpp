@@ -18,10 +18,8 @@
 #include "layers/output_select.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 
-namespace {
-
 // What a replaced layer passes to the record that takes its place.
-void take_style(pmLayer* to, const pmLayer& from)
+void layer_take_style(pmLayer* to, const pmLayer& from)
 {
   to->hidden = from.hidden;
   to->transparency = from.transparency;
@@ -40,7 +38,6 @@ void take_style(pmLayer* to, const pmLayer& from)
   to->shape_filters = from.shape_filters;
 }
 
-}  // namespace
 
 ErrorCode layer_render_item(VmState* s, pmLayer* layer, int position, BitmapHandle* bitmap, LayerState* state,
                             const LayerRect* geometry, const TransformRecord* transform, int flags)
@@ -132,7 +129,7 @@ ErrorCode replace_layer_object(VmState* s, DisplayRecord* d, pmLayer** ref, Bitm
   ErrorCode code = layer_render_item(s, l, position, bitmap, l->base, nullptr, &transform, flags);
   if (!code) {
     pmLayer* fresh = before ? layer_next(before) : layer_first(p);
-    take_style(fresh, kept);
+    layer_take_style(fresh, kept);
     if (named) {
       const size_t n = std::strlen(name) + 1;
       if (auto* copy = static_cast<char*>(mem_alloc(n, 0))) {

@@ -6,12 +6,13 @@
 #include "display/attribute_query.h"
 #include "layers/layer_commands.h"
 #include "layers/layer_seams.h"
+#include "layers/layer_style.h"
 
 ObjectHeader* movelist_list = nullptr;
 
 namespace {
 
-// The move lists and the style commands are built with their own parts.
+// The move lists are built with the moving objects.
 int cmd_not_built(VmState*) { return ERR_UNIMPLCMD; }
 
 }  // namespace
@@ -37,24 +38,24 @@ const CommandTable kLayersCommands[] = {
     {"DumpLayers", cmd_dump_layers},
     {"AddMove", cmd_not_built},
     {"ClearMove", cmd_not_built},
-    {"SetLayerStyle", cmd_not_built},
-    {"GetLayerStyle", cmd_not_built},
-    {"TransformLayer", cmd_not_built},
-    {"SetLayerAnchor", cmd_not_built},
-    {"SetLayerTransparency", cmd_not_built},
-    {"SetLayerLight", cmd_not_built},
-    {"SetLayerTint", cmd_not_built},
-    {"SetLayerFilter", cmd_not_built},
-    {"ScaleLayer", cmd_not_built},
-    {"RotateLayer", cmd_not_built},
-    {"NextFrame", cmd_not_built},
-    {"SetLayerZPos", cmd_not_built},
-    {"TranslateLayer", cmd_not_built},
-    {"LayerToFront", cmd_not_built},
-    {"LayerToBack", cmd_not_built},
-    {"SetLayerShadow", cmd_not_built},
-    {"SetLayerBorder", cmd_not_built},
-    {"ModifyLayerFrames", cmd_not_built},
+    {"SetLayerStyle", cmd_set_layer_style},
+    {"GetLayerStyle", cmd_get_layer_style},
+    {"TransformLayer", cmd_transform_layer},
+    {"SetLayerAnchor", cmd_set_layer_anchor},
+    {"SetLayerTransparency", cmd_set_layer_transparency},
+    {"SetLayerLight", cmd_set_layer_tint},
+    {"SetLayerTint", cmd_set_layer_tint},
+    {"SetLayerFilter", cmd_set_layer_filter},
+    {"ScaleLayer", cmd_scale_layer},
+    {"RotateLayer", cmd_rotate_layer},
+    {"NextFrame", cmd_next_frame},
+    {"SetLayerZPos", cmd_set_layer_zpos},
+    {"TranslateLayer", cmd_translate_layer},
+    {"LayerToFront", cmd_layer_to_front},
+    {"LayerToBack", cmd_layer_to_back},
+    {"SetLayerShadow", cmd_set_layer_shadow},
+    {"SetLayerBorder", cmd_set_layer_border},
+    {"ModifyLayerFrames", cmd_modify_layer_frames},
     {"GetLayerAtPos", cmd_get_layer_at_pos},
     {"LayerExists", cmd_layer_exists},
     {"CreateLayer", cmd_create_layer},
@@ -76,8 +77,13 @@ ErrorCode layers_library_open(VmState* vm)
   ErrorCode code = register_library(kLayersCommands, "layers");
   if (code) return code;
   attribute_row_add(OBJ_LAYER, layer_attribute_row);
+  layer_style_install();
   return register_object_list(&movelist_list);
 }
 
 // No MoveList is made until the move lists are built: the list stays empty.
-void layers_shutdown(VmState*) { movelist_list = nullptr; }
+void layers_shutdown(VmState*)
+{
+  movelist_list = nullptr;
+  layer_style_release_scratch();
+}

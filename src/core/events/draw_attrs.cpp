@@ -150,7 +150,8 @@ ErrorCode read_object_attrs(VmState* s, int index, int source_width, int source_
     if (opt_get_int(s, index, "smoothscale", &sm, nullptr)) t->smooth = sm != 0;
     opt_get_double(s, index, "anchorx", &t->anchorx, nullptr);
     opt_get_double(s, index, "anchory", &t->anchory, nullptr);
-    if (t->anchorx < 0 || t->anchorx > 1 || t->anchory < 0 || t->anchory > 1) return ERR_WRONGUSAGE;
+    // Written so that NaN is refused too: it would reach an integer cast.
+    if (!(t->anchorx >= 0 && t->anchorx <= 1 && t->anchory >= 0 && t->anchory <= 1)) return ERR_WRONGUSAGE;
     if (a) {
       opt_get_int(s, index, "hidden", &a->hidden, nullptr);
       double v = 0;

@@ -208,7 +208,8 @@ ErrorCode anim_modify_frames(VmState* s, ObjectRef ref, int count, int position,
     f.masks[to] = a->masks[i];
     f.alphas[to] = a->alphas[i];
     f.raw_frames[to] = a->raw_frames[i];
-    r.delays[to] = a->delays[i];
+    // An anim made without delays (CreateLayer's) has no delay array.
+    r.delays[to] = a->delays ? a->delays[i] : ANIM_DELAY_FROM_READER;
   }
   swap_in(a, &r, static_cast<int>(total));
   return ERR_NONE;
