@@ -5,7 +5,7 @@
 
 namespace {
 
-const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands};
+const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands, kFxTestCommands};
 
 }  // namespace
 
