@@ -20,4 +20,18 @@ instr_m() {
     awk '/Collected :/ {printf "%.1f", $NF / 1e6}'
 }
 
+# The same less what the command costs on an empty program (start-up: the
+# dynamic loader, the libraries' constructors), so that machines linked
+# against more libraries compare by what their programs cost.
+#   instr_net_m "EMPTY-ARGS" CMD... : EMPTY-ARGS replace CMD's last argument.
+instr_net_m() {
+  local empty=$1
+  shift
+  local all base
+  all=$(instr_m "$@")
+  # shellcheck disable=SC2086
+  base=$(instr_m "${@:1:$#-1}" $empty)
+  awk -v a="$all" -v b="$base" 'BEGIN { printf "%.1f", a - b }'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }

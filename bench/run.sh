@@ -4,7 +4,8 @@
 # per program our figures and each reference's ratio (ours / reference, so
 # below 1.00 means we are faster):
 #   - wall time: the median of RUNS runs, in milliseconds;
-#   - instructions: one run under valgrind --tool=callgrind, in millions.
+#   - instructions: one run under valgrind --tool=callgrind, in millions, less
+#     what the same interpreter spends on an empty program (start-up).
 # Our machine runs twice: bare, and with a line hook installed as the player
 # installs its own (column "hook").
 #
@@ -28,6 +29,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target pmtlc pmbench >/dev/null
 mkdir -p "$out"
+: > "$out/empty.tl"
+"$build/tools/pmtlc" --chunk -o "$out/empty.pmc" "$out/empty.tl"
 
 refs=("lua5.1" "lua5.4" "luajit -joff" "luajit")
 for r in lua5.1 lua5.4 luajit; do
@@ -65,12 +68,12 @@ for p in $programs; do
   printf '%s\n' "$line" | awk '{printf "%-14s %-6s %10s %10s %8s %8s %12s %8s\n", $1, $2, $3, $4, $5, $6, $7, $8}'
 
   if [ "$callgrind" = 1 ]; then
-    i_ours=$(instr_m "${ours[@]}")
-    i_hook=$(instr_m "${hooked[@]}")
+    i_ours=$(instr_net_m "$out/empty.pmc" "${ours[@]}")
+    i_hook=$(instr_net_m "$out/empty.pmc" "${hooked[@]}")
     line="$(printf '%-14s %-6s %10s %10s' "" "Minstr" "$i_ours" "$i_hook")"
     for r in "${refs[@]}"; do
       # shellcheck disable=SC2086
-      i=$(instr_m $r "$src")
+      i=$(instr_net_m "$out/empty.tl" $r "$src")
       line+=" $(printf '%8s' "$(ratio "$i_ours" "$i")")"
     done
     printf '%s\n' "$line" | awk '{printf "%-14s %-6s %10s %10s %8s %8s %12s %8s\n", "", $1, $2, $3, $4, $5, $6, $7}'

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench_clock.h"
+#include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
 #include "display/display_adapter_ops.h"
 #include "display/display_create.h"
@@ -16,7 +17,7 @@
 #include "display/display_record.h"
 #include "layers/dirty_rects.h"
 #include "layers/double_buffer.h"
-#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_pixels.h"
 
 namespace {
 
@@ -25,10 +26,27 @@ constexpr int kWidth = 1920, kHeight = 1080, kRects = 16, kSide = 32;
 BitmapHandle* g_window = nullptr;
 int g_failed = 0;
 
-void window_blit(DisplayRecord*, const BitmapHandle* src, int sx, int sy, int dx, int dy, int w, int h, int, int, int,
-                 const BitmapHandle*, const BitmapHandle*)
+int window_blit(void* src, void*, AdapterBlit* b, uint32_t, void*)
 {
-  bitmap_blit(src, sx, sy, g_window, dx, dy, w, h);
+  BitmapLock lock{};
+  if (!bitmap_lock(src, BMLOCK_STORE | BMLOCK_READ_ONLY, &lock)) return 0;
+  bitmap_write_argb(static_cast<const uint32_t*>(lock.pixels), b->src_x, b->src_y, lock.modulo * 4, g_window, b->dst_x,
+                    b->dst_y, b->width, b->height);
+  bitmap_unlock(&lock);
+  return 0;
+}
+
+// The window as a plug-in installs its adapter.
+bool install_window_adapter(VmState* s)
+{
+  DisplayAdapterPlugin p{};
+  p.capabilities = PLUGINCAPS_DISPLAYADAPTER;
+  p.name = "window";
+  p.entries.BltBitMap = window_blit;
+  set_plugin_init_phase(1);
+  const ErrorCode code = set_display_adapter(s, &p, ADAPTER_SCALES, nullptr);
+  set_plugin_init_phase(0);
+  return code == ERR_NONE;
 }
 
 void flip(VmState* s)
@@ -53,9 +71,7 @@ int main(int argc, char** argv)
   d->ev.window_state = DISPSTATE_OPEN;
   d->base_buffer = bitmap_new(kWidth, kHeight, 0, nullptr);
   g_window = bitmap_new(kWidth, kHeight, 0, nullptr);
-  DisplayAdapterOps ops{};
-  ops.name = "window", ops.blit = window_blit;
-  display_adapter_ops_install(&ops);
+  if (!install_window_adapter(s)) return 1;
   display_set_current(d);
   if (begin_double_buffer(s, 0)) return 1;
   flip(s);  // the first shows the whole frame
@@ -78,7 +94,7 @@ int main(int argc, char** argv)
               m.reference, m.ours / m.reference);
   end_double_buffer(s, d);
   display_set_current(nullptr);
-  display_adapter_ops_install(nullptr);
+  display_adapter_remove();
   bitmap_free(d->base_buffer);
   bitmap_free(g_window);
   vm_close(s);

@@ -7,6 +7,7 @@
 #include "core/error/error.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
+#include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -110,9 +111,7 @@ ErrorCode layer_picture_size(VmState* vm, DisplayRecord* d, int w, int h, int sm
   return display_refresh(vm, d, 0);
 }
 
-}  // namespace
-
-ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
+ErrorCode apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
 {
   if (w < 1 || h < 1) return ERR_WRONGUSAGE;
   if (!image_argb_fits(w, h)) return ERR_BITMAP;
@@ -179,6 +178,19 @@ ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w,
   }
   if (picture || (!d->autoscale && !d->layerscale)) text_cursor_home(d);
   if (!videos_done && c.videos_rescale) c.videos_rescale(vm, d);
+  return code;
+}
+
+}  // namespace
+
+ErrorCode display_apply_size(VmState* vm, DisplayRecord* d, int x, int y, int w, int h, int smooth, int flags)
+{
+  HookSize before{}, after{};
+  display_hook_size(d, &before.width, &before.height);
+  ErrorCode code = apply_size(vm, d, x, y, w, h, smooth, flags);
+  display_hook_size(d, &after.width, &after.height);
+  if (!(flags & DAPPLY_NO_HOOKS) && (after.width != before.width || after.height != before.height))
+    display_hooks_run(d, HOOK_SIZE, &after);
   return code;
 }
 

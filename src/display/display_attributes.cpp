@@ -168,10 +168,16 @@ int display_row(VmState* s, int attr)
       const MonitorRect window{d->ev.window_x, d->ev.window_y, d->ev.width, d->ev.height};
       return push(s, monitor_attribute_number(monitors.data(), monitors.size(), window));
     }
-    case ATTR_HOSTTASKBAR:
-      // The desktop has no task bar of its own to report.
-      for (int i = 0; i < 4; i++) push(s, 0);
+    case ATTR_HOSTTASKBAR: {
+      // The band of the display's monitor that the desktop keeps; it never hides itself.
+      MonitorArea band{};
+      if (!display_adapter_active()) screen_taskbar(d->monitor, &band);
+      push(s, band.x);
+      push(s, band.y);
+      push(s, band.width);
+      push(s, band.height);
       return push(s, 0) + 4;
+    }
     case ATTR_MAXIMIZED:
       return push(s, !display_adapter_active() && d->ev.window && window_is_maximized(d->ev.window) ? 1 : 0);
     case ATTR_MASKMODE: return push(s, bitmap_mask_mode());
@@ -187,11 +193,9 @@ int display_row(VmState* s, int attr)
       screen_dpi_scale(&x, &y);
       return push(s, attr == ATTR_HOSTSCALEX ? x : y);
     }
-    case ATTR_ADAPTER: {
-      const DisplayAdapterOps* a = display_adapter_ops();
-      vm_push_string(s, a && a->name ? a->name : "inbuilt");
+    case ATTR_ADAPTER:
+      vm_push_string(s, display_adapter_name());
       return 1;
-    }
     default: return ERR_UNKNOWNATTR;
   }
 }

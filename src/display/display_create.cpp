@@ -16,6 +16,7 @@
 #include "display/display_apply_size.h"
 #include "display/display_client.h"
 #include "display/display_dispatch.h"
+#include "display/display_hooks.h"
 #include "display/display_frame_queue.h"
 #include "display/display_list.h"
 #include "display/display_mode_switch.h"
@@ -261,6 +262,7 @@ void display_release(VmState* vm, DisplayRecord* d, int at_exit)
   d->placement_data = nullptr;
   d->placement_length = 0;
   if (d->ev.window) window_record_free(&d->ev);
+  display_hooks_free(d);
   for (HandlerSlot& h : d->ev.handlers) {
     unref(vm, &h.function);
     unref(vm, &h.userdata);

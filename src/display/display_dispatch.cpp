@@ -4,11 +4,14 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/events/event_display.h"
 #include "base/mem.h"
+#include "core/events/event_display.h"
+#include "core/events/event_hooks.h"
 #include "display/app_icons.h"
-#include "display/display_backfill.h"
 #include "display/display_adapter_ops.h"
+#include "display/display_backfill.h"
+#include "display/display_hooks.h"
+#include "display/display_list.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/menus.h"
@@ -40,29 +43,86 @@ void copy_regions(WindowRect* out, const DisplayRegion* in, int count)
   for (int i = 0; i < count; i++) out[i] = WindowRect{in[i].type, in[i].x, in[i].y, in[i].width, in[i].height};
 }
 
-bool g_adapter_installed = false;
-DisplayAdapterOps g_adapter{};
+void* handle_of(const DisplayRecord* d) { return d->ev.handle; }
 
-// An adapter draws on a display whose window is open, or on any display it
-// has a handle for when it takes drawing on closed displays.
-bool adapter_reaches(const DisplayRecord* d)
+// A tag list under construction, ended by tag 0.
+struct Tags {
+  PluginTagItem items[16]{};
+  int n = 0;
+  void add(uint32_t tag, uint64_t value)
+  {
+    items[n].tag = tag;
+    items[n++].value = value;
+  }
+  void add(uint32_t tag, void* pointer)
+  {
+    items[n].tag = tag;
+    items[n++].pointer = pointer;
+  }
+  const PluginTagItem* end() { return items; }  // items[n] stays zero
+};
+
+// The adapter style bits of a display, from its style and state.
+constexpr struct {
+  uint32_t style, bit;
+} kStyleBits[] = {
+    {DSTYLE_BORDERLESS, 0x1}, {DSTYLE_SIZEABLE, 0x2},        {DSTYLE_FIXED, 0x4},         {DSTYLE_NOHIDE, 0x8},
+    {DSTYLE_NOCLOSE, 0x10},   {DSTYLE_DISABLEBLANKER, 0x800}, {DSTYLE_ALWAYSONTOP, 0x1000},
+};
+
+// The pointer and the held qualifiers for the event system: what hooks and
+// the adapter reported while the window is closed, the adapter's answer
+// with one, else the window layer's state.
+int pointer_position(EventDisplay* ev, int* x, int* y)
 {
-  return d->ev.window_state != DISPSTATE_CLOSED || (display_adapter_flags() & ADAPTER_CLOSED_DISPLAYS);
+  const DisplayRecord* d = display_of(ev);
+  if (!d) return 0;
+  if (d->ev.window_state == DISPSTATE_CLOSED) {
+    *x = d->last_pointer_x;
+    *y = d->last_pointer_y;
+    return 1;
+  }
+  if (!display_adapter_active()) return 0;
+  adapter_call(&DisplayAdapterOps::GetMousePos, handle_of(d), x, y);
+  return 1;
 }
 
-// Colours for an adapter with inverted alpha: 255 - alpha, where a colour
-// without an alpha byte counts as opaque.
-uint32_t adapter_color_convert(uint32_t colour)
+int held_qualifiers(EventDisplay* ev, uint32_t* out)
 {
-  if (!(display_adapter_flags() & ADAPTER_INVERTED_ALPHA)) return colour;
-  if (colour < 0x1000000u) return colour | 0xFF000000u;
-  return ((255u - (colour >> 24)) << 24) | (colour & 0xFFFFFFu);
+  const DisplayRecord* d = display_of(ev);
+  if (!d) return 0;
+  if (d->ev.window_state == DISPSTATE_CLOSED) {
+    *out = d->last_qualifiers;
+    return 1;
+  }
+  if (!display_adapter_active()) return 0;
+  *out = adapter_call(&DisplayAdapterOps::GetQualifiers, handle_of(d));
+  return 1;
 }
-
-constexpr uint32_t kWindowRefreshFlags = REFRESH_NO_VIDEO_CLIP | REFRESH_NO_SCALE | REFRESH_ON_CALLER |
-                                         REFRESH_SCALE_ENGINE;
 
 }  // namespace
+
+uint32_t display_adapter_style(const DisplayRecord* d)
+{
+  uint32_t bits = 0;
+  for (const auto& b : kStyleBits)
+    if (d->style & b.style) bits |= b.bit;
+  const OutputState& o = d->output;
+  if (d->autoscale) bits |= 0x20;
+  if (d->layerscale) bits |= 0x40;
+  if (o.layers_on) bits |= 0x80;
+  if ((o.dbuf_active || o.dbuf_suspended) && !o.dbuf_hardware) bits |= 0x100;
+  if (o.dbuf_hardware) bits |= 0x200;
+  if (d->full_screen) bits |= 0x400;
+  return bits;
+}
+
+void display_dispatch_install()
+{
+  EventHooks& h = event_hooks();
+  h.display_pointer = pointer_position;
+  h.display_qualifiers = held_qualifiers;
+}
 
 void display_spec_update(DisplayRecord* d)
 {
@@ -112,6 +172,16 @@ void display_spec_update(DisplayRecord* d)
 void display_border_sizes(DisplayRecord* d)
 {
   d->border_left = d->border_top = d->border_width = d->border_height = 0;
+  if (display_adapter_active()) {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    adapter_call(&DisplayAdapterOps::DetermineBorderSizes, display_adapter_style(d), &left, &right, &top, &bottom);
+    d->border_left = left;
+    d->border_top = top;
+    d->border_width = left + right;
+    d->border_height = top + bottom;
+    d->borders_known = 1;
+    return;
+  }
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) {
     window_frame_sizes(w);
@@ -126,12 +196,38 @@ void display_border_sizes(DisplayRecord* d)
 
 int display_window_wide_enough(DisplayRecord* d)
 {
+  if (display_adapter_active()) return 1;
   DisplayWindow* w = window_of(d);
   return w ? window_wide_enough(w) : 1;
 }
 
-ErrorCode display_window_open(DisplayRecord* d, int activate, const BitmapHandle* mask, const BitmapHandle* alpha)
+ErrorCode display_window_open(VmState* vm, DisplayRecord* d, int activate, const BitmapHandle* mask,
+                              const BitmapHandle* alpha)
 {
+  if (display_adapter_active()) {
+    const BgPicRecord* p = d->output.bgpic;
+    Tags t;
+    t.add(1, static_cast<uint64_t>(p ? p->width : d->ev.width));
+    t.add(2, static_cast<uint64_t>(p ? p->height : d->ev.height));
+    t.add(3, static_cast<void*>(&d->adapter_full_refresh));
+    t.add(4, static_cast<void*>(&d->adapter_buffered_fx));
+    t.add(5, static_cast<void*>(vm));
+    t.add(6, static_cast<uint64_t>(d->monitor));
+    if (d->full_screen) {
+      t.add(7, static_cast<uint64_t>(d->mode.scr_width));
+      t.add(8, static_cast<uint64_t>(d->mode.scr_height));
+      t.add(9, static_cast<uint64_t>(d->mode.scr_depth));
+    }
+    if (d->scale_width) t.add(10, static_cast<uint64_t>(d->scale_width));
+    if (d->scale_height) t.add(11, static_cast<uint64_t>(d->scale_height));
+    t.add(12, static_cast<uint64_t>(d->smooth_scale));
+    void* handle = adapter_call(&DisplayAdapterOps::OpenDisplay, static_cast<const char*>(d->title), d->ev.window_x,
+                                d->ev.window_y, d->ev.width, d->ev.height, display_adapter_style(d), t.end());
+    if (!handle) return ERR_WINDOW;
+    std::lock_guard<std::mutex> hold(display_state_lock());
+    d->ev.handle = handle;
+    return ERR_NONE;
+  }
   DisplayWindow* w = window_of(d);
   if (!w) return ERR_WINDOW;
   display_spec_update(d);
@@ -152,41 +248,71 @@ ErrorCode display_window_open(DisplayRecord* d, int activate, const BitmapHandle
   return code;
 }
 
-void display_window_close(DisplayRecord* d)
+ErrorCode display_window_close(DisplayRecord* d)
 {
+  if (display_adapter_active()) {
+    void* handle = handle_of(d);
+    if (!handle) return ERR_NONE;
+    if (ErrorCode code = adapter_call(&DisplayAdapterOps::CloseDisplay, handle)) return code;
+    std::lock_guard<std::mutex> hold(display_state_lock());
+    d->ev.handle = nullptr;
+    return ERR_NONE;
+  }
   if (DisplayWindow* w = window_of(d)) close_display_window(w);
+  return ERR_NONE;
 }
 
 void display_activate(DisplayRecord* d, int activate)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::ActivateDisplay, handle_of(d), activate, 0);
+    return;
+  }
   if (DisplayWindow* w = window_of(d); w && activate) activate_display_window(w);
 }
 
 void display_show(DisplayRecord* d, int show)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::ShowHideDisplay, handle_of(d), show, 0);
+    return;
+  }
   if (DisplayWindow* w = window_of(d)) minimize_display_window(w, show ? 0 : 1);
 }
 
 void display_set_title(DisplayRecord* d)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::SetDisplayTitle, handle_of(d), static_cast<const char*>(d->title));
+    return;
+  }
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) set_window_title(w);
 }
 
-void display_move_window(DisplayRecord* d)
+ErrorCode display_move_window(DisplayRecord* d)
 {
+  if (display_adapter_active())
+    return adapter_call(&DisplayAdapterOps::SizeMoveDisplay, handle_of(d), d->ev.window_x, d->ev.window_y, 0, 0, 0,
+                        0);
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) move_display_window(w);
+  return ERR_NONE;
 }
 
-void display_move_size_window(DisplayRecord* d)
+ErrorCode display_move_size_window(DisplayRecord* d)
 {
+  if (display_adapter_active())
+    return adapter_call(&DisplayAdapterOps::SizeMoveDisplay, handle_of(d), d->ev.window_x, d->ev.window_y,
+                        d->ev.width, d->ev.height, 0, 0);
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) move_size_display_window(w);
+  return ERR_NONE;
 }
 
 void display_copy_regions(DisplayRecord* d)
 {
+  if (display_adapter_active()) return;  // the adapter's windows have no regions of ours
   display_spec_update(d);
   if (DisplayWindow* w = window_of(d)) copy_drag_size_regions(w);
 }
@@ -200,13 +326,14 @@ ErrorCode display_set_menu_strip(DisplayRecord* d)
 
 void display_accept_drops(DisplayRecord* d, int on)
 {
+  if (display_adapter_active()) return;
   if (DisplayWindow* w = window_of(d)) accept_dropped_files(w, on);
 }
 
 void display_set_clipboard_watch(DisplayRecord* d, int on)
 {
   DisplayWindow* w = window_of(d);
-  if (!w) return;
+  if (!w || display_adapter_active()) return;
   {
     std::lock_guard<std::mutex> hold(display_state_lock());
     d->spec.watch_clipboard = on != 0;
@@ -216,6 +343,10 @@ void display_set_clipboard_watch(DisplayRecord* d, int on)
 
 void display_set_pointer_visible(DisplayRecord* d, int show)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::ShowHidePointer, handle_of(d), show);
+    return;
+  }
   DisplayWindow* w = window_of(d);
   if (!w) return;
   if (show)
@@ -227,16 +358,32 @@ void display_set_pointer_visible(DisplayRecord* d, int show)
 ErrorCode pointer_handle_create(const uint32_t* argb, int width, int height, PointerHandle** out, int hot_x,
                                 int hot_y)
 {
+  if (display_adapter_active()) {
+    void* pointer = adapter_call(&DisplayAdapterOps::CreatePointer, argb, width, height, hot_x, hot_y, 0);
+    *out = static_cast<PointerHandle*>(pointer);
+    return pointer ? ERR_NONE : ERR_POINTERIMG;
+  }
   PlatformCursor* cursor = nullptr;
   ErrorCode code = cursor_from_pixels(argb, hot_x, hot_y, &cursor, width, height);
   *out = reinterpret_cast<PointerHandle*>(cursor);
   return code;
 }
 
-void pointer_handle_free(PointerHandle* handle) { cursor_free(reinterpret_cast<PlatformCursor*>(handle)); }
+void pointer_handle_free(PointerHandle* handle)
+{
+  if (!display_adapter_active())
+    cursor_free(reinterpret_cast<PlatformCursor*>(handle));
+  else if (handle)
+    adapter_call(&DisplayAdapterOps::FreePointer, static_cast<void*>(handle));
+}
 
 void display_set_pointer(DisplayRecord* d, PointerHandle* handle, int kind)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::SetPointer, handle_of(d), kind, static_cast<void*>(handle));
+    adapter_call(&DisplayAdapterOps::ShowHidePointer, handle_of(d), 1);
+    return;
+  }
   DisplayWindow* w = window_of(d);
   if (!w) return;
   display_set_pointer_image(w, reinterpret_cast<PlatformCursor*>(handle), kind == STDPTR_BUSY);
@@ -245,6 +392,10 @@ void display_set_pointer(DisplayRecord* d, PointerHandle* handle, int kind)
 
 void display_move_pointer(DisplayRecord* d, int x, int y)
 {
+  if (display_adapter_active()) {
+    adapter_call(&DisplayAdapterOps::MovePointer, handle_of(d), x, y);
+    return;
+  }
   if (DisplayWindow* w = window_of(d)) move_pointer(w, x, y);
 }
 
@@ -257,76 +408,43 @@ void display_pointer_size(DisplayRecord* d, int* width, int* height)
   display_query_attribute(w, 12, height);
 }
 
-void display_wait_vblank(VmState* vm, DisplayRecord* d, int)
+void display_wait_vblank(VmState* vm, DisplayRecord* d, int value)
 {
-  display_fps_limit_wait(vm, d, 0);
-}
-
-void display_adapter_ops_install(const DisplayAdapterOps* ops)
-{
-  g_adapter_installed = ops != nullptr;
-  g_adapter = ops ? *ops : DisplayAdapterOps{};
-}
-
-const DisplayAdapterOps* display_adapter_ops() { return g_adapter_installed ? &g_adapter : nullptr; }
-
-void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
-                  int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha)
-{
-  if (const DisplayAdapterOps* a = display_adapter_ops()) {
-    if (src && a->blit && adapter_reaches(d)) a->blit(d, src, sx, sy, dx, dy, w, h, scaled_w, scaled_h, flags, mask, alpha);
-    return;
+  if (display_adapter_claims(ADAPTER_OWN_VWAIT) && handle_of(d)) {
+    Tags t;
+    t.add(1, static_cast<uint64_t>(static_cast<uint32_t>(value)));
+    adapter_call(&DisplayAdapterOps::VWait, handle_of(d), t.end());
+  } else {
+    display_fps_limit_wait(vm, d, 0);
   }
-  DisplayWindow* window = window_of(d);
-  if (!window || !src || d->ev.window_state == DISPSTATE_CLOSED) return;
-  BitmapLock lock{};
-  if (!bitmap_lock(src, BMLOCK_READ_ONLY, &lock)) return;
-  if (lock.bytes_per_pixel == 4) {
-    PixelView view{static_cast<const uint32_t*>(lock.pixels), src->width, src->height, lock.modulo * 4};
-    refresh_display(&view, sx, sy, window, dx, dy, w, h, scaled_w, scaled_h,
-                    static_cast<uint32_t>(flags) & kWindowRefreshFlags);
+  // Hooks without ticks pace a display whose window does not, once more.
+  if (display_hooks_tick(d) && !display_adapter_active() && d->ev.window_state != DISPSTATE_OPEN)
+    display_fps_limit_wait(vm, d, 1);
+}
+
+ErrorCode display_change_buffer_size(DisplayRecord* d, int width, int height)
+{
+  if (!handle_of(d)) return ERR_NONE;
+  return adapter_call(&DisplayAdapterOps::ChangeBufferSize, handle_of(d), width, height, 0,
+                      static_cast<void*>(nullptr));
+}
+
+std::vector<MonitorRect> display_monitor_list(DisplayRecord* d)
+{
+  if (display_adapter_claims(ADAPTER_MONITORS)) {
+    void* array = nullptr;
+    adapter_call(&DisplayAdapterOps::GetMonitorInfo, 0, d ? d->monitor : 0, &array, static_cast<void*>(nullptr));
+    std::vector<MonitorRect> out;
+    if (!array) return out;
+    try {
+      for (const auto* m = static_cast<const AdapterMonitor*>(array); m->width && m->height; m++)
+        out.push_back(MonitorRect{m->x, m->y, m->width, m->height});
+    } catch (const std::bad_alloc&) {
+      out.clear();
+    }
+    adapter_call(&DisplayAdapterOps::FreeMonitorInfo, 0, array, 0);
+    return out;
   }
-  bitmap_unlock(&lock);
-}
-
-void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int flags)
-{
-  if (const DisplayAdapterOps* a = display_adapter_ops()) {
-    if (a->rect_fill && adapter_reaches(d)) a->rect_fill(d, x, y, w, h, adapter_color_convert(colour), flags);
-    return;
-  }
-  if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
-    window_fill_rect(window, x, y, w, h, colour & 0xFFFFFF);
-}
-
-void display_write_pixel(DisplayRecord* d, int x, int y, uint32_t colour)
-{
-  if (const DisplayAdapterOps* a = display_adapter_ops()) {
-    if (a->write_pixel && adapter_reaches(d)) a->write_pixel(d, x, y, adapter_color_convert(colour));
-    return;
-  }
-  if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
-    window_write_pixel(window, x, y, colour & 0xFFFFFF);
-}
-
-void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour)
-{
-  if (const DisplayAdapterOps* a = display_adapter_ops()) {
-    if (a->line && adapter_reaches(d)) a->line(d, x1, y1, x2, y2, adapter_color_convert(colour));
-    return;
-  }
-  if (DisplayWindow* window = window_of(d); window && d->ev.window_state != DISPSTATE_CLOSED)
-    window_draw_line(window, x1, y1, x2, y2, colour & 0xFFFFFF);
-}
-
-void display_cls(DisplayRecord* d, uint32_t colour)
-{
-  const DisplayAdapterOps* a = display_adapter_ops();
-  if (a && a->cls && adapter_reaches(d)) a->cls(d, colour & 0xFFFFFF);
-}
-
-std::vector<MonitorRect> display_monitor_list(DisplayRecord*)
-{
   constexpr int kMost = 32;
   MonitorArea areas[kMost];
   int n = monitor_list(areas, kMost);
@@ -358,9 +476,41 @@ int display_best_monitor(DisplayRecord* d)
   return monitor_largest_overlap(monitors.data(), monitors.size(), window);
 }
 
+namespace {
+
+// The adapter's modes of d's monitor, in its order: ERR_NODISPMODES, ERR_MEM.
+ErrorCode adapter_modes(DisplayRecord* d, std::vector<DisplayModeEntry>* out)
+{
+  void* array = nullptr;
+  adapter_call(&DisplayAdapterOps::GetMonitorInfo, 1, d->monitor, &array, static_cast<void*>(nullptr));
+  if (!array) return ERR_NODISPMODES;
+  int count = 0;
+  for (const auto* m = static_cast<const AdapterMode*>(array); m->width && m->height; m++) count++;
+  ErrorCode code = count ? ERR_NONE : ERR_NODISPMODES;
+  try {
+    const auto* modes = static_cast<const AdapterMode*>(array);
+    for (int i = 0; i < count; i++) out->push_back(DisplayModeEntry{modes[i].width, modes[i].height});
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    code = ERR_MEM;
+  }
+  adapter_call(&DisplayAdapterOps::FreeMonitorInfo, 1, array, count);
+  return code;
+}
+
+}  // namespace
+
 ErrorCode display_mode_list(DisplayRecord* d, std::vector<DisplayModeEntry>* out)
 {
   out->clear();
+  if (display_adapter_claims(ADAPTER_MONITORS)) {
+    if (ErrorCode code = adapter_modes(d, out)) return code;
+    // A stable sort: the order an adjacent exchange sort leaves.
+    std::stable_sort(out->begin(), out->end(), [](const DisplayModeEntry& a, const DisplayModeEntry& b) {
+      return a.width != b.width ? a.width < b.width : a.height < b.height;
+    });
+    return ERR_NONE;
+  }
   int count = display_mode_enum(d->monitor, nullptr, 0);
   if (count <= 0) return ERR_NODISPMODES;
   std::vector<ModeSize> sizes(static_cast<size_t>(count));
@@ -386,15 +536,21 @@ ErrorCode display_screen_mode_restore(int monitor)
 
 int display_title_bar_height() { return display_adapter_active() ? 0 : screen_title_bar_height(); }
 
-ErrorCode display_grab_screen(DisplayRecord*, int x, int y, int w, int h, BitmapHandle** out)
+ErrorCode display_grab_screen(DisplayRecord* d, int x, int y, int w, int h, BitmapHandle** out)
 {
   *out = nullptr;
   if (w <= 0 || h <= 0) return ERR_GRABSCREEN;
-  uint32_t* pixels = screen_grab(x, y, w, h);
+  const bool adapter = display_adapter_claims(ADAPTER_GRABS_SCREEN);
+  uint32_t* pixels = adapter ? adapter_call(&DisplayAdapterOps::GrabScreenPixels, d ? handle_of(d) : nullptr, x, y, w,
+                                            h, 0, static_cast<void*>(nullptr))
+                             : screen_grab(x, y, w, h);
   if (!pixels) return ERR_GRABSCREEN;
   BitmapHandle* bitmap = bitmap_new(w, h, 0, nullptr);
   if (bitmap) bitmap_write_argb(pixels, 0, 0, w * 4, bitmap, 0, 0, w, h);
-  screen_grab_free(pixels);
+  if (adapter)
+    adapter_call(&DisplayAdapterOps::FreeGrabScreenPixels, pixels);
+  else
+    screen_grab_free(pixels);
   if (!bitmap) return ERR_BITMAP;
   *out = bitmap;
   return ERR_NONE;

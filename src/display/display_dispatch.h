@@ -2,10 +2,13 @@
 // every window, pointer, monitor and direct drawing operation of a display
 // is one function here. Without a display adapter each calls the window
 // layer (platform/window.h, platform/screen.h) with the display's WindowSpec,
-// filled from the record first; the adapter's column joins each function
-// when display adapters exist.
+// filled from the record first; with a display adapter installed
+// (display_adapter_ops.h) each calls the adapter's entry point with the
+// display's adapter handle (ev.handle, what OpenDisplay gave) instead. The
+// drawing functions then run the display's hooks (display_hooks.h).
 //
-// All run on the script thread; the window layer marshals to the main
+// All run on the thread that runs the script (the script thread, or the
+// main thread with an adapter); the window layer marshals to the main
 // thread itself.
 #pragma once
 
@@ -25,6 +28,21 @@ struct DisplayModeEntry {
   int32_t width, height;
 };
 
+// display_blit flags beside the window layer's refresh flags (platform/window.h).
+enum : int {
+  DBLIT_WINDOW_AT_ONCE = 0x10,  // straight to the window layer's refresh, nothing else
+  DBLIT_NO_VIDEO_MASK = 0x20,   // hooks get no mask of the videos
+  DBLIT_NO_HOOKS = 0x40,        // hooks are not run
+  DBLIT_SCALED_HERE = 0x100,    // set here: the source was scaled in software
+};
+
+// The adapter style bits of a display (OpenDisplay, DetermineBorderSizes).
+uint32_t display_adapter_style(const DisplayRecord* d);
+// Start-up: the event system asks the pointer and the qualifiers here.
+void display_dispatch_install();
+// Frees the scratch of software-scaled blits (shutdown).
+void display_blit_scratch_free();
+
 // ---- The window ----------------------------------------------------------------------
 // Copies what the window layer reads of the record into its WindowSpec
 // (position, inner size, style, title, regions in window coordinates,
@@ -37,15 +55,19 @@ void display_border_sizes(DisplayRecord* d);
 // tracking width on this platform's window systems).
 int display_window_wide_enough(DisplayRecord* d);
 // Opens the window shaped by mask or alpha (either may be NULL): ERR_WINDOW,
-// ERR_TEXTCONVERT, ERR_MEM.
-ErrorCode display_window_open(DisplayRecord* d, int activate, const BitmapHandle* mask, const BitmapHandle* alpha);
-void display_window_close(DisplayRecord* d);
+// ERR_TEXTCONVERT, ERR_MEM. An adapter's OpenDisplay gets the tags 1-12
+// and its handle becomes ev.handle (NULL: ERR_WINDOW).
+ErrorCode display_window_open(VmState* vm, DisplayRecord* d, int activate, const BitmapHandle* mask,
+                              const BitmapHandle* alpha);
+// The adapter's CloseDisplay code.
+ErrorCode display_window_close(DisplayRecord* d);
 void display_activate(DisplayRecord* d, int activate);
 // Shows a minimised window again (show 1) or minimises it (show 0).
 void display_show(DisplayRecord* d, int show);
 void display_set_title(DisplayRecord* d);
-void display_move_window(DisplayRecord* d);
-void display_move_size_window(DisplayRecord* d);
+// The adapter's SizeMoveDisplay code.
+ErrorCode display_move_window(DisplayRecord* d);
+ErrorCode display_move_size_window(DisplayRecord* d);
 // The drag and size regions into the window.
 void display_copy_regions(DisplayRecord* d);
 // The menu strip of an open window follows the display's menu (the window
@@ -72,14 +94,19 @@ void display_pointer_size(DisplayRecord* d, int* width, int* height);
 
 // ---- Frames --------------------------------------------------------------------------
 // The wait for d's next frame (VWait and everything that animates): the
-// frame-rate wait of d; value is what the VWait tag carries.
+// adapter's VWait (tag 1 = value) when it claims the frame wait, else the
+// frame-rate wait of d; then the hooks' frame ticks, and, for hooks that
+// take none on a display without an open window, the frame-rate wait again.
 void display_wait_vblank(VmState* vm, DisplayRecord* d, int value);
 
 // ---- Drawing into the window ---------------------------------------------------------
 // Copies the w x h rectangle of src at (sx, sy) to (dx, dy) of the window,
-// stretched to scaled_w x scaled_h when both are given. flags: the refresh
-// flags of the window layer pass on (0x20 no clip for native videos, 0x100
-// no scaling, 0x800 copy on the caller, 0x1000 the display's own scaling).
+// stretched to scaled_w x scaled_h when both are given. flags: DBLIT_*, and
+// the refresh flags of the window layer pass on (0x20 no clip for native
+// videos, 0x100 no scaling, 0x800 copy on the caller, 0x1000 the display's
+// own scaling). Where hooks see the blit, or a translucent window or an
+// adapter cannot stretch it, the rectangle is scaled here to where it lands
+// (floor(dx * f) to ceil((dx + w) * f)); the hooks then get that copy.
 void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int dx, int dy, int w, int h,
                   int scaled_w, int scaled_h, int flags, const BitmapHandle* mask, const BitmapHandle* alpha);
 // Direct drawing in the window (colour 0xAARRGGBB; the alpha byte is not drawn),
@@ -87,13 +114,15 @@ void display_blit(const BitmapHandle* src, int sx, int sy, DisplayRecord* d, int
 void display_rect_fill(DisplayRecord* d, int x, int y, int w, int h, uint32_t colour, int flags);
 void display_write_pixel(DisplayRecord* d, int x, int y, uint32_t colour);
 void display_draw_line(DisplayRecord* d, int x1, int y1, int x2, int y2, uint32_t colour);
-// Clears the adapter's double buffer to 0xRRGGBB (hardware double
-// buffering exists only with an adapter: nothing happens without one).
-void display_cls(DisplayRecord* d, uint32_t colour);
+// The adapter's Cls of the whole display (nothing without an adapter).
+ErrorCode display_cls(DisplayRecord* d, uint32_t colour);
+// The adapter hears of the display's new back-buffer size (ChangeBufferSize).
+ErrorCode display_change_buffer_size(DisplayRecord* d, int width, int height);
 
 // ---- Monitors and modes --------------------------------------------------------------
-// The monitors' rectangles in desktop coordinates (never empty: without a
-// list, the one screen).
+// The monitors' rectangles in desktop coordinates: the adapter's list when
+// it lists monitors (empty when it has none), else the window layer's
+// (never empty: without a list, the one screen).
 std::vector<MonitorRect> display_monitor_list(DisplayRecord* d);
 int monitor_count(DisplayRecord* d);
 // The rectangle of d's monitor (of a 0-based monitor); ERR_GETMONITORINFO
@@ -103,8 +132,8 @@ ErrorCode display_monitor_rect(const DisplayRecord* d, MonitorRect* out);
 ErrorCode display_monitor_rect_at(int monitor, MonitorRect* out);
 // The monitor the window rectangle overlaps most (0-based).
 int display_best_monitor(DisplayRecord* d);
-// The full-screen modes of d's monitor, sorted by width, then height, each
-// size once: ERR_NODISPMODES when there are none, ERR_MEM.
+// The full-screen modes of d's monitor (the adapter's when it lists them),
+// sorted by width, then height: ERR_NODISPMODES when there are none, ERR_MEM.
 ErrorCode display_mode_list(DisplayRecord* d, std::vector<DisplayModeEntry>* out);
 // The monitor (0-based) takes the smallest mode of at least w x h and depth
 // bits once a window carries it (ERR_FINDMONITOR, ERR_SCREEN); the restore
@@ -114,6 +143,7 @@ ErrorCode display_screen_mode_restore(int monitor);
 // The height of the title bar over a framed window (0 when unknown or with
 // a display adapter).
 int display_title_bar_height();
-// The screen's pixels in a rectangle as a new bitmap: ERR_GRABSCREEN without
-// a screen to read, ERR_BITMAP.
+// The screen's pixels in a rectangle as a new bitmap (the adapter's
+// GrabScreenPixels when it grabs the screen): ERR_GRABSCREEN without a
+// screen to read, ERR_BITMAP.
 ErrorCode display_grab_screen(DisplayRecord* d, int x, int y, int w, int h, BitmapHandle** out);

@@ -296,6 +296,7 @@ void install_hooks()
   h.display_reset_input = hook_reset_input;
   h.display_apply_size = hook_apply_size;
   coordinates_install_event_hooks();
+  display_dispatch_install();
   window_event_sink().mode_switch_allowed = mode_switch_allowed;
   display_mode_switch_install();
   static bool stepped = false;
@@ -381,4 +382,5 @@ void display_library_free(VmState* vm)
   display_free_all(vm);
   menus_free_all();
   desktop_bitmap_free();
+  display_blit_scratch_free();
 }

@@ -4,6 +4,7 @@
 
 #include "core/error/error.h"
 #include "display/adapter_double_buffer.h"
+#include "display/display_adapter_ops.h"
 #include "display/display_backfill.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
@@ -79,13 +80,14 @@ ErrorCode display_create_window(VmState* vm, DisplayRecord* d, int activate, int
   }
   const BitmapHandle* mask = d->mask_scaled ? d->mask_scaled : p ? p->cur_mask : nullptr;
   const BitmapHandle* alpha = d->alpha_scaled ? d->alpha_scaled : p ? p->cur_alpha : nullptr;
-  if (ErrorCode code = display_window_open(d, activate, mask, alpha)) {
+  if (ErrorCode code = display_window_open(vm, d, activate, mask, alpha)) {
     display_window_close(d);
     return code;
   }
   const DisplayClient& c = display_client();
   if (c.videos_resume) c.videos_resume(d);
-  d->translucent = alpha != nullptr;
+  // An adapter's window is its own: the window layer shapes none.
+  d->translucent = alpha != nullptr && !display_adapter_active();
   if (realize && c.hardware_brushes_restore) {
     if (ErrorCode code = c.hardware_brushes_restore(d)) return code;
   }
@@ -122,11 +124,16 @@ ErrorCode display_close_window(VmState* vm, DisplayRecord* d, DisplayRecord* old
   } else if (c.hardware_brushes_free) {
     c.hardware_brushes_free(vm, r);
   }
-  if (c.videos_suspend) c.videos_suspend(r);
+  // The adapter's double buffer ends before its window, which it keeps open while double-buffering.
   if (adapter_double_buffers(r->output)) adapter_end_double_buffer(r);
-  display_window_close(r);
+  if (display_adapter_active()) {
+    if (ErrorCode code = display_window_close(r)) return code;
+  } else {
+    if (c.videos_suspend) c.videos_suspend(r);
+    display_window_close(r);
+  }
   ErrorCode code = ERR_NONE;
-  if (r->full_screen && !r->is_backfill && !(flags & DCLOSE_KEEP_MODE)) {
+  if (!display_adapter_active() && r->full_screen && !r->is_backfill && !(flags & DCLOSE_KEEP_MODE)) {
     // The backfill carried the mode: with it the monitor gets its mode back.
     code = display_free_backfill_objects(vm, r);
     const int monitor = r->restore_monitor ? r->restore_monitor - 1 : r->monitor;

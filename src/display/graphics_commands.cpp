@@ -1,3 +1,4 @@
+#include "display/display_hooks.h"
 #include "display/graphics_commands.h"
 
 #include <algorithm>
@@ -196,10 +197,11 @@ int cmd_set_draw_tags_default(VmState* s)
 int cmd_begin_refresh(VmState* s)
 {
   arg_check_count(s, 0, 1, 0, 0);
-  // Display hooks that ask for brackets will force one as well.
-  const bool force = arg_opt_int(s, 1, 0) != 0;
+  bool force = arg_opt_int(s, 1, 0) != 0;
   DisplayRecord* d = nullptr;
   if (ErrorCode code = display_current_required(&d)) return code;
+  // Hooks that mirror whole frames ask for brackets too.
+  force = force || display_hooks_keep_brackets(d);
   // Brackets only matter where a present costs a whole frame.
   if (!(d->autoscale && display_scaled(d)) && !d->adapter_full_refresh && !force) return 0;
   if (ErrorCode code = output_refuses_bracket(d->output)) return code;

@@ -13,6 +13,7 @@
 #include "display/async_draw.h"
 #include "display/attribute_codes.h"
 #include "display/attribute_query.h"
+#include "display/attribute_rows.h"
 #include "display/clip_regions.h"
 #include "display/display_create.h"
 #include "display/display_record.h"
@@ -235,6 +236,7 @@ ErrorCode graphics_library_open(VmState* vm)
   if ((code = clip_regions_open())) return code;
   if ((code = async_draw_open())) return code;
   pointer_attributes_install();
+  attribute_rows_install();
   return register_object_list(&pointer_list);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/error_codes.h"
+#include "pantomime/plugin.h"
 #include "platform/requesters.h"
 
 struct VmState;
@@ -32,8 +33,6 @@ enum : uint32_t {
   REQFLAG_FONT = 0x40,
   REQFLAG_COLOR = 0x80,
 };
-
-constexpr uint32_t PLUGINCAPS_REQUESTERADAPTER = 8192;
 
 // The tag list of every entry point, ended by tag 0. Tag 1 comes first: 1
 // when a script asked, 0 for the player's own requesters. Strings are

@@ -7,6 +7,7 @@
 #include "core/events/buttons.h"
 #include "core/objects/object_data.h"
 #include "display/display_client.h"
+#include "display/display_dispatch.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
@@ -647,7 +648,7 @@ ErrorCode display_alloc_backbuffers(DisplayRecord* d, BgPicRecord* p)
   bitmap_free(d->work_buffer);
   d->base_buffer = base;
   d->work_buffer = work;
-  return ERR_NONE;
+  return display_change_buffer_size(d, w, h);
 }
 
 ErrorCode bgpic_composed_bitmap(VmState* s, DisplayRecord* d, BgPicRecord* p, BitmapHandle** out)

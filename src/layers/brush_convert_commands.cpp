@@ -1,8 +1,13 @@
 // Brushes made from other objects: the pixels of a brush, a background
-// picture, an anim frame, a text object or a layer (and, as the other
-// kinds are built, of sprites and paths) copied into a new brush.
+// picture, an anim frame, a text object, a layer or the desktop (and, as
+// the other kinds are built, of sprites and paths) copied into a new brush.
+#include <algorithm>
+
 #include "core/args/command_args.h"
+#include "core/auxlib/auxlib.h"
 #include "core/vm/vm.h"
+#include "display/display_dispatch.h"
+#include "display/display_list.h"
 #include "display/output_state.h"
 #include "layers/bgpic_store.h"
 #include "layers/brush_commands.h"
@@ -156,9 +161,35 @@ int cmd_get_brush_link(VmState* s)
   return code ? code : created(s, requested, ref);
 }
 
-// The desktop is grabbed through a display's monitor: it comes with the displays.
+// The screen within the monitor of the current display, or a part of it.
 int cmd_grab_desktop(VmState* s)
 {
   arg_check_count(s, 1, 2, 0, 0);
-  return ERR_UNIMPLCMD;
+  ObjectRef ref = arg_new_ref(s, 1);
+  const ObjectRef requested = ref;
+  if (ErrorCode code = free_for_reuse(s, ref)) return code;
+  DisplayRecord* d = display_current();
+  if (!d) return ERR_FINDDISPLAY;
+  MonitorRect m{};
+  if (ErrorCode code = display_monitor_rect(d, &m)) return code;
+  int x = m.x, y = m.y, w = m.width, h = m.height;
+  if (!arg_is_absent(s, 2)) {
+    opt_get_int(s, 2, "x", &x, nullptr);
+    opt_get_int(s, 2, "y", &y, nullptr);
+    opt_get_int(s, 2, "width", &w, nullptr);
+    opt_get_int(s, 2, "height", &h, nullptr);
+  }
+  if (x < 0 || y < 0) return ERR_WRONGUSAGE;
+  // Cut at the monitor's right and bottom edges, wherever it lies on the desktop.
+  const int64_t right = static_cast<int64_t>(m.x) + m.width, bottom = static_cast<int64_t>(m.y) + m.height;
+  if (static_cast<int64_t>(x) + w > right) w = static_cast<int>(std::max<int64_t>(right - x, 0));
+  if (static_cast<int64_t>(y) + h > bottom) h = static_cast<int>(std::max<int64_t>(bottom - y, 0));
+  if (w < 1 || h < 1) return ERR_WRONGUSAGE;
+  BitmapHandle* bitmap = nullptr;
+  if (ErrorCode code = display_grab_screen(d, x, y, w, h, &bitmap)) return code;
+  if (ErrorCode code = brush_add_record(&ref, 0, w, h, w, 0, nullptr, bitmap, -1, nullptr, nullptr, nullptr, nullptr)) {
+    bitmap_free(bitmap);
+    return code;
+  }
+  return created(s, requested, ref);
 }

@@ -137,6 +137,7 @@ ErrorCode brush_library_open(VmState* vm)
   if (code) return code;
   register_constants(vm, kBrushConstants, 0);
   image_cache_set_picture_ops(&kPictureRefs);
+  brush_attributes_install();
   return register_object_list(&brush_list);
 }
 

@@ -12,5 +12,7 @@ extern const CommandTable kBrushCommands[];
 extern const ConstantTable kBrushConstants[];
 
 ErrorCode brush_library_open(VmState* vm);
+// GetAttribute's BRUSH row (the open function installs it).
+void brush_attributes_install();
 // Shutdown: ends a selection, frees every brush.
 void brush_library_free(VmState* vm);

@@ -66,6 +66,10 @@ ErrorCode set_fullscreen_mode(int monitor, int width, int height, int depth);
 ErrorCode restore_display_mode(int monitor);
 uint32_t* screen_grab(int x, int y, int w, int h);
 void screen_grab_free(uint32_t* pixels);
+// The band of the monitor (0-based) that the desktop keeps from windows (a
+// task bar or panel): the part of its bounds outside its usable area, at
+// one edge. 0 and zeros when there is none.
+int screen_taskbar(int monitor, MonitorArea* out);
 // The desktop's depth in bits per pixel (24 counts as 32).
 int screen_depth();
 // The title bar the window system draws over a framed window, 0 when

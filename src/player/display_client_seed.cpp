@@ -102,7 +102,7 @@ ErrorCode resolve_display(VmState*, ObjectRef ref, void** display)
   } else if (ErrorCode code = display_find(ref, &d)) {
     return code;
   }
-  if (!d || !d->ev.window) return ERR_HWBMCLOSEDISP;
+  if (!d || !d->ev.handle) return ERR_HWBMCLOSEDISP;  // the adapter's handle: bound bitmaps need one
   *display = d;
   return ERR_NONE;
 }

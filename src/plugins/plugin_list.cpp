@@ -10,12 +10,11 @@
 #include "base/text_util.h"
 #include "core/applet/applet_state.h"
 #include "core/error/error.h"
-#include "core/events/event_hooks.h"
 #include "core/events/timed_callbacks.h"
 #include "core/files/dir_handle.h"
 #include "core/files/file_adapters.h"
 #include "display/display_adapter_ops.h"
-#include "pixel/bitmap/bitmap_adapter.h"
+#include "display/requester_dispatch.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
 #include "plugins/file_types.h"
@@ -74,11 +73,10 @@ bool skipped(const std::vector<std::string>& skip, const char* file_name)
 // The plug-in host installed nothing that outlives its plug-ins.
 void uninstall_adapters()
 {
-  display_adapter_install(nullptr);
-  display_adapter_ops_install(nullptr);
+  display_adapter_remove();  // with the bitmap layer's record and the event hooks
+  requester_adapter_remove();
   clear_timer_adapter();
   vfs_adapters_clear();
-  event_hooks().adapter_installed = 0;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "layers/dirty_rects.h"
 #include "layers/filter_chain.h"
 #include "layers/layer_list.h"
+#include "layers/layer_seams.h"
 #include "layers/layer_transform.h"
 #include "layers/layer_use.h"
 #include "layers/object_effects.h"
@@ -325,8 +326,28 @@ void textobject_free_all(VmState* s)
   }
 }
 
+namespace {
+
+// InsertLayer's TEXTOBJECT row: special positions resolve against the
+// object's size; the layer starts at its drawing offsets from there.
+ErrorCode insert_text_object(VmState* s, ObjectRef ref, int x, int y, int insert, int options, pmLayer** out)
+{
+  TextObjectRecord* t = nullptr;
+  if (ErrorCode code = textobject_find(s, ref, &t, 0)) return code;
+  void* layer = nullptr;
+  ErrorCode code = textobject_layer_add(s, ref, resolve_x_coordinate(x, t->width, 0, 0),
+                                        resolve_y_coordinate(y, t->height, 0, 0), nullptr, nullptr, insert, options,
+                                        &layer);
+  *out = static_cast<pmLayer*>(layer);
+  return code;
+}
+
+}  // namespace
+
 void text_objects_install()
 {
+  layer_seams().textobject_insert = insert_text_object;
+  layer_seams().text_layer_attribute = text_layer_attribute;
   layer_purge_register(PURGE_TEXTOBJECTS, textobject_purge_freed);
   attribute_row_add(OBJ_TEXTOBJECT, attribute_row);
   anim_set_text_object_frames(anim_frames);

@@ -5,6 +5,7 @@
 // the pace of frames and the queue of video frames.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,12 @@
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "platform/loop.h"
 #include "platform/window.h"
+#include "support/test_display_adapter.h"
 
 namespace {
 
 struct Blit {
-  const BitmapHandle* src;
+  const void* src;  // the store
   int sx, sy, dx, dy, w, h, scaled_w, scaled_h;
 };
 
@@ -93,16 +95,18 @@ ErrorCode compose(VmState*, DisplayRecord* d, int x, int y, int w, int h, int mo
 
 int sprite_overlaps(const BgPicRecord*, int, int, int, int) { return g_sprite_hit; }
 
-void adapter_blit(DisplayRecord*, const BitmapHandle* src, int sx, int sy, int dx, int dy, int w, int h, int sw,
-                  int sh, int, const BitmapHandle*, const BitmapHandle*)
+int adapter_blit(void* src, void*, AdapterBlit* b, uint32_t, void*)
 {
-  g_calls.push_back("present " + rect(dx, dy, w, h));
-  g_blits.push_back(Blit{src, sx, sy, dx, dy, w, h, sw, sh});
+  g_calls.push_back("present " + rect(b->dst_x, b->dst_y, b->width, b->height));
+  g_blits.push_back(Blit{src, b->src_x, b->src_y, b->dst_x, b->dst_y, b->width, b->height, b->scaled_width,
+                         b->scaled_height});
+  return 0;
 }
 
-void adapter_fill(DisplayRecord*, int x, int y, int w, int h, uint32_t colour, int)
+int adapter_fill(void*, int x, int y, int w, int h, uint32_t colour, uint32_t, void*)
 {
   g_calls.push_back("fill " + rect(x, y, w, h) + " " + std::to_string(colour & 0xFFFFFF));
+  return 0;
 }
 
 class DisplayRefresh : public ::testing::Test {
@@ -123,8 +127,9 @@ class DisplayRefresh : public ::testing::Test {
     c.compose_rect = compose;
     c.sprite_overlaps = sprite_overlaps;
     DisplayAdapterOps ops{};
-    ops.name = "recorder", ops.blit = adapter_blit, ops.rect_fill = adapter_fill;
-    display_adapter_ops_install(&ops);
+    ops.BltBitMap = adapter_blit;
+    ops.RectFill = adapter_fill;
+    adapter_.emplace(vm_, ops, ADAPTER_SCALES);
     g_calls.clear();
     g_blits.clear();
     g_sprite_hit = 0;
@@ -137,7 +142,7 @@ class DisplayRefresh : public ::testing::Test {
   void TearDown() override
   {
     bitmap_free(src_);
-    display_adapter_ops_install(nullptr);
+    adapter_.reset();
     display_free_all(vm_);
     display_client() = saved_;
     safe_blit_set_scratch_limit(0);
@@ -156,6 +161,7 @@ class DisplayRefresh : public ::testing::Test {
 
   VmState* vm_ = nullptr;
   DisplayClient saved_{};
+  std::optional<pm_test::ScopedDisplayAdapter> adapter_;
   DisplayRecord* d_ = nullptr;
   BitmapHandle* src_ = nullptr;
 };
@@ -184,7 +190,7 @@ TEST_F(DisplayRefresh, UnderASpriteTheRectangleIsRecomposed)
     EXPECT_EQ(g_calls, c.calls) << c.name;
     EXPECT_EQ(pixel(d_->base_buffer, 5, 6), c.into_base ? 0x00FF00u : 0u) << c.name;
     if (!g_blits.empty()) {
-      EXPECT_EQ(g_blits[0].src, d_->work_buffer) << c.name;
+      EXPECT_EQ(g_blits[0].src, d_->work_buffer->store) << c.name;
     }
   }
   // Mode 1 and 2 put the source into the work buffer itself.
@@ -220,7 +226,7 @@ TEST_F(DisplayRefresh, TheRoadsOfADisplayBoundBlit)
     if (from.empty()) continue;
     ASSERT_EQ(g_blits.size(), 1u) << c.name;
     const BitmapHandle* want = from == "base" ? d_->base_buffer : from == "work" ? d_->work_buffer : src_;
-    EXPECT_EQ(g_blits[0].src, want) << c.name;
+    EXPECT_EQ(g_blits[0].src, want->store) << c.name;
     // Back buffers are presented from the rectangle's own place.
     EXPECT_EQ(g_blits[0].sx, from == "source" ? 2 : 5) << c.name;
     EXPECT_EQ(g_blits[0].scaled_w, 0) << c.name;
@@ -238,7 +244,7 @@ TEST_F(DisplayRefresh, AScaledDisplayRepeatsIntoTheWorkBufferAndPresentsStretche
   EXPECT_EQ(pixel(d_->work_buffer, 5, 6), 0x00FF00u);
   EXPECT_EQ(pixel(d_->work_buffer, 15, 16), 0u);
   ASSERT_EQ(g_blits.size(), 1u);
-  EXPECT_EQ(g_blits[0].src, d_->work_buffer);
+  EXPECT_EQ(g_blits[0].src, d_->work_buffer->store);
   EXPECT_EQ(g_blits[0].scaled_w, 1280);
   EXPECT_EQ(g_blits[0].scaled_h, 960);
   d_->autoscale = 0;
@@ -251,7 +257,7 @@ TEST_F(DisplayRefresh, HardwareDoubleBufferingGoesStraightToTheDisplay)
   ASSERT_EQ(blit(SBLIT_HW_DBUF | SBLIT_BACK_BUFFER), ERR_NONE);
   EXPECT_EQ(pixel(d_->base_buffer, 5, 6), 0u);
   ASSERT_EQ(g_blits.size(), 1u);
-  EXPECT_EQ(g_blits[0].src, src_);
+  EXPECT_EQ(g_blits[0].src, src_->store);
   EXPECT_EQ(g_blits[0].sx, 2);
   EXPECT_EQ(g_blits[0].dx, 5);
   // Without hardware double buffering the flag changes nothing.
@@ -369,7 +375,7 @@ TEST_F(DisplayRefresh, RefreshRectIsCutToThePicture)
     if (g_blits.empty()) continue;
     EXPECT_EQ(g_blits[0].sx, c.sx) << c.name;
     EXPECT_EQ(g_blits[0].sy, c.sy) << c.name;
-    EXPECT_EQ(g_blits[0].src, c.sprite ? d_->work_buffer : d_->base_buffer) << c.name;
+    EXPECT_EQ(g_blits[0].src, (c.sprite ? d_->work_buffer : d_->base_buffer)->store) << c.name;
   }
 }
 

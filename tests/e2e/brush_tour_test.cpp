@@ -26,7 +26,7 @@ TEST_F(BrushTour, EveryCommandRunsAndItsPicturesDecode)
   ASSERT_EQ(r.status, 0) << r.err << text;
   EXPECT_EQ(text.find("@_pmerror"), std::string::npos) << text;
   EXPECT_NE(text.find("step done"), std::string::npos) << text;
-  for (const char* line : {"begin 0", "flip 0", "end 0", "grab 1001", "rasterize 1055"})
+  for (const char* line : {"begin 0", "flip 0", "end 0", "grab 1561", "rasterize 1055"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   brush_test::Argb png = pil("tour.png"), bmp = pil("tour.bmp", "opaque");
   EXPECT_EQ(png.width * 100 + png.height, 3626);

@@ -3,6 +3,7 @@
 // the screen under Xvfb (ImageMagick's import), and the attributes
 // GetAttribute reports; with scaled and letterboxed displays, and on the
 // headless back end.
+#include <algorithm>
 #include <sstream>
 
 #include "support/window_session.h"
@@ -244,6 +245,10 @@ TEST_F(Snapshots, AResizedScaledWindowKeepsItsPictureAndItsProportions)
 // lost (the display said 600 x 300, its picture stayed 5000 x 5000), the
 // display taking a size late set the window back to it, and the user going
 // back to a size the window layer had asked for counted as the layer's own.
+// The pauses let sizes between settle, so the display may still take one of
+// them after the last was given: the user's move after the sizes is reported
+// after all of them, and the sizes that count are those of the snapshots the
+// applet takes after that report, at a size that held while it took them.
 // (A few seconds: the pauses are what brings those about.)
 TEST_F(Snapshots, AWindowSizedQuicklyWhileItIsSnappedTakesItsLastSize)
 {
@@ -252,10 +257,15 @@ TEST_F(Snapshots, AWindowSizedQuicklyWhileItIsSnappedTakesItsLastSize)
        ", title = 'big', sizeable = true})\n"
        "OpenDisplay(2)\nSelectDisplay(2)\nlocal D = GetConstant('#DISPLAY')\n"
        "function A(name) return GetAttribute(D, 0, GetConstant('#ATTR' .. name)) end\n"
-       "local w, h = 0, 0\n"
+       "function size() return A('WIDTH') .. ' ' .. A('HEIGHT') end\n"
+       "local now, moved, snapped = '', false, ''\n"
+       "InstallEventHandler({MoveWindow = function(m) moved, snapped = true, '' DebugPrint('moved', m.x, m.y) end})\n"
        "SetInterval(9003, function()\n"
+       "  local before = size()\n"
        "  SaveSnapshot('w.bmp') SaveSnapshot('d.bmp', GetConstant('#SNAPDISPLAY'))\n"
-       "  if A('WIDTH') ~= w or A('HEIGHT') ~= h then w, h = A('WIDTH'), A('HEIGHT') DebugPrint('now', w, h) end\n"
+       "  local after = size()\n"
+       "  if after ~= now then now = after DebugPrint('now', now) end\n"
+       "  if moved and before == after and after ~= snapped then snapped = after DebugPrint('snapped', after) end\n"
        "  end, 10)\n");
   const std::string id = window_id("big");
   ASSERT_NE(id, "");
@@ -266,15 +276,28 @@ TEST_F(Snapshots, AWindowSizedQuicklyWhileItIsSnappedTakesItsLastSize)
       return !now.empty() && now.back() == "now " + size;
     }, 30000);
   };
+  // The last snapshots after the move to (at, at) are at the size.
+  auto snapped = [&](int at, const std::string& size) {
+    const std::string move = "moved " + std::to_string(at) + " " + std::to_string(at);
+    return eventually([&] {
+      std::vector<std::string> seen = lines("^(moved|snapped) ");
+      auto mark = std::find(seen.rbegin(), seen.rend(), move);
+      return mark != seen.rend() && mark != seen.rbegin() && seen.back() == "snapped " + size;
+    }, 30000);
+  };
   for (int i = 0; i < 2; i++) {
     SCOPED_TRACE(i);
     EXPECT_EQ(x("xdotool" + big).status, 0);
     ASSERT_TRUE(taken("5000 5000")) << debug_text();
-    // A user who pauses about as long as a size takes to settle.
+    // A user who pauses about as long as a size takes to settle, then moves
+    // the window.
+    const int at = 10 * (i + 1);
     std::string steps = small;
     for (int j = 0; j < 4; j++) steps += " sleep 0.16" + big + " sleep 0.16" + small;
+    steps += " windowmove " + id + " " + std::to_string(at) + " " + std::to_string(at);
     EXPECT_EQ(x("xdotool" + steps).status, 0);
-    ASSERT_TRUE(taken("600 300")) << debug_text();
+    ASSERT_TRUE(snapped(at, "600 300")) << debug_text();
+    EXPECT_EQ(lines("^now ").back(), "now 600 300");
   }
   spit(dir_ / "size.py", "import sys\nfrom PIL import Image\nprint('%d %d' % Image.open(sys.argv[1]).size)\n");
   EXPECT_EQ(interrupt_player(), 0);
@@ -350,7 +373,8 @@ const std::vector<AttributeCase> kCommonAttributes = {
     {"code(function() return A('WIDTH', 9) end)", "1344"},
     {"code(function() return GetAttribute(-5, 0, 0) end)", "1055"},
     {"code(function() return GetAttribute(1000000000, 0, 0) end)", "1055"},
-    {"code(function() return GetAttribute(GetConstant('#BRUSH'), 0, 0) end)", "1055"},
+    {"code(function() return GetAttribute(GetConstant('#BRUSH'), 0, 0) end)", "1174"},
+    {"code(function() return GetAttribute(GetConstant('#SPRITE'), 0, 0) end)", "1055"},
     {"code(function() return GetAttribute(D, 0, 1000) end)", "1080"},
     {"code(function() return GetAttribute(D, 0, 94) end)", "1080"},
 };

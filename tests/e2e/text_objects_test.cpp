@@ -236,6 +236,26 @@ TEST_F(TextObjects, TextLayersComposeAsTheyDrawWithout)
   EXPECT_EQ(debug_text().substr(debug_text().rfind('\n', debug_text().size() - 2) + 1), "6\n");
 }
 
+// InsertLayer puts a text object where DisplayTextObject shows it (special
+// positions against its size, from its drawing offsets); the font and text
+// of Print and TextOut layers are theirs to answer, other layers have none.
+TEST_F(TextObjects, TextObjectsInsertedAsLayersAndTheTextOfLayers)
+{
+  const std::string object = "vera(20) SetFontStyle(C('EDGE'), 0xFF2000, 2) SetFontColor(0x40C0FF)\n"
+                             "CreateTextObject(1, 'Text AV') SetFontStyle(C('NORMAL'))\n";
+  printed(display(1) + object + "DisplayTextObject(1, C('CENTER'), 30) snap('shown.png')\n");
+  const std::string out = printed(
+      display(1) + object + "InsertLayer(0, C('TEXTOBJECT'), 1, C('CENTER'), 30) snap('inserted.png')\n"
+      "SetFont('topaz', 8) TextOut(4, 100, 'Hi there') Locate(0, 0) Print('printed')\n"
+      "local function L(id, a) return GetAttribute(C('LAYER'), id, C('ATTR' .. a)) end\n"
+      "DebugPrint(L(1, 'TYPE') == C('TEXTOBJECT'), L(2, 'TEXT'), L(2, 'FONTNAME'), L(3, 'TEXT'))\n"
+      "ExitOnError(0) L(1, 'TEXT') DebugPrint(GetLastError())\n"
+      "InsertLayer(0, C('TEXTOBJECT'), 7, 0, 0) DebugPrint(GetLastError())\n");
+  EXPECT_EQ(picture("inserted.png", "opaque"), picture("shown.png", "opaque"));
+  EXPECT_EQ(out, "1 Hi there topaz printed\n" + std::to_string(ERR_NOTXTLAYER) + "\n" +
+                     std::to_string(ERR_FINDTEXTOBJECT) + "\n");
+}
+
 // Anti-aliased edges below 8 become borders grown from the text's coverage
 // (the model sums it over the square), from 8 on the layer system's own.
 TEST_F(TextObjects, EdgeBordersOfAntiAliasedText)

@@ -203,7 +203,7 @@ TEST_F(Compositor, DirectDrawingOfAFrontLayerFallsBackWhereItMust)
     EXPECT_EQ(composed, c.composed) << c.name;
     ASSERT_FALSE(g_calls.empty()) << c.name;
     EXPECT_EQ(g_calls.back(), "present " + rect(100, 100, 4, 4)) << c.name;
-    EXPECT_EQ(layer_test::g_presented_from.back(), d_->work_buffer) << "the work buffer holds what is shown";
+    EXPECT_EQ(layer_test::g_presented_from.back(), d_->work_buffer->store) << "the work buffer holds what is shown";
     if (!c.clip_mask && !c.transparency) {
       EXPECT_EQ(shown(101, 101), 0xFF0000u) << c.name;
     }

@@ -95,7 +95,7 @@ TEST_F(DirtyRedraw, EntriesAreRedrawnCutToThePicture)
                                                "present " + rect(630, 470, 10, 10),
                                                "compose 0 " + rect(100, 100, 10, 5),
                                                "present " + rect(100, 100, 10, 5)}));
-  EXPECT_EQ(layer_test::g_presented_from[0], d_->work_buffer);
+  EXPECT_EQ(layer_test::g_presented_from[0], d_->work_buffer->store);
 }
 
 TEST_F(DirtyRedraw, AGrowthThatFailsRedrawsTheWholePictureOnce)

@@ -29,21 +29,27 @@ constexpr uint32_t kInk = 0xFF00FF00u;
 std::vector<std::string> g_adapter_calls;
 int g_begin_result = 0;
 
-int adapter_begin(DisplayRecord* d, int reserved)
+// The adapter's handle of the fixture's display is the display itself.
+std::string adapter_call_text(const char* name, void* handle, const PluginTagItem* tags)
 {
-  g_adapter_calls.push_back("begin " + std::to_string(d->header.ref.id) + " " + std::to_string(reserved));
+  std::string line = std::string(name) + " " + std::to_string(static_cast<DisplayRecord*>(handle)->header.ref.id);
+  for (const PluginTagItem* t = tags; t && t->tag; t++)
+    line += " " + std::to_string(t->tag) + "=" + std::to_string(t->value);
+  return line;
+}
+int adapter_begin(void* handle, const PluginTagItem* tags)
+{
+  g_adapter_calls.push_back(adapter_call_text("begin", handle, tags));
   return g_begin_result;
 }
-int adapter_end(DisplayRecord* d, int reserved)
+int adapter_end(void* handle, const PluginTagItem* tags)
 {
-  g_adapter_calls.push_back("end " + std::to_string(d->header.ref.id) + " " + std::to_string(reserved));
+  g_adapter_calls.push_back(adapter_call_text("end", handle, tags));
   return 0;
 }
-int adapter_flip(DisplayRecord* d, const uint64_t* tags)
+int adapter_flip(void* handle, const PluginTagItem* tags)
 {
-  std::string line = "flip " + std::to_string(d->header.ref.id);
-  for (int i = 0; i < 3; i++) line += " " + std::to_string(tags[i]);
-  g_adapter_calls.push_back(line);
+  g_adapter_calls.push_back(adapter_call_text("flip", handle, tags));
   return 0;
 }
 
@@ -59,7 +65,7 @@ class DoubleBuffer : public layer_test::LayerTest {
   }
   void TearDown() override
   {
-    display_adapter_install(nullptr);
+    d_->ev.handle = nullptr;
     LayerTest::TearDown();
   }
   const OutputState& out() const { return d_->output; }
@@ -91,14 +97,13 @@ class DoubleBuffer : public layer_test::LayerTest {
   // An adapter that double-buffers (AdapterFlags 0x40).
   void hardware_adapter()
   {
-    record_.flags = ADAPTER_HW_DOUBLE_BUFFER;
-    display_adapter_install(&record_);
     DisplayAdapterOps ops{};
-    ops.name = "recorder", ops.blit = layer_test::adapter_blit, ops.rect_fill = layer_test::adapter_fill;
-    ops.begin_double_buffer = adapter_begin, ops.end_double_buffer = adapter_end, ops.flip = adapter_flip;
-    display_adapter_ops_install(&ops);
+    ops.BltBitMap = layer_test::adapter_blit;
+    ops.BeginDoubleBuffer = adapter_begin, ops.EndDoubleBuffer = adapter_end, ops.Flip = adapter_flip;
+    adapter_.reset();
+    adapter_.emplace(vm_, ops, ADAPTER_SCALES | ADAPTER_HW_DOUBLE_BUFFER);
+    d_->ev.handle = d_;
   }
-  DisplayAdapterRecord record_{};
 };
 
 TEST_F(DoubleBuffer, BeginDrawsIntoABlackBackOfThePicturesSize)
@@ -144,7 +149,7 @@ TEST_F(DoubleBuffer, FlipCopiesAndPresentsTheMergedRectangles)
     clear();
     ASSERT_EQ(double_buffer_flip(vm_, 0), ERR_NONE);
     EXPECT_EQ(calls(), c.shown);
-    for (const BitmapHandle* from : g_presented_from) EXPECT_EQ(from, out().dbuf_front);
+    for (const void* from : g_presented_from) EXPECT_EQ(from, out().dbuf_front->store);
     for (const LayerRect& r : c.drawn) {
       const LayerRect in = rect_clip_to(640, 480, r);
       if (!in.empty()) {
@@ -195,7 +200,7 @@ TEST_F(DoubleBuffer, AnAutoscaledDisplayShowsTheBackStretchedAndKeepsTheFront)
   ASSERT_EQ(double_buffer_flip(vm_, 0), ERR_NONE);
   EXPECT_EQ(calls(), presents({"0,0 640x480"}));
   ASSERT_EQ(g_presented_from.size(), 1u);
-  EXPECT_EQ(g_presented_from[0], out().dbuf_back);
+  EXPECT_EQ(g_presented_from[0], out().dbuf_back->store);
   EXPECT_EQ(pixel(out().dbuf_front, 10, 10), kInk & 0xFFFFFFu) << "snapshots read the front";
 }
 
@@ -235,7 +240,7 @@ TEST_F(DoubleBuffer, TheAdapterDoubleBuffersWhenAskedAndOffered)
   double_buffer_present(d_, 1, 0);
   EXPECT_TRUE(g_calls.empty()) << "the adapter shows its own buffer";
   ASSERT_EQ(end_double_buffer(vm_, d_), ERR_NONE);
-  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1 0", "flip 1 1 0 0", "flip 1 1 1 0", "end 1 0"}));
+  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1", "flip 1 1=0", "flip 1 1=1", "end 1"}));
   EXPECT_EQ(o.dbuf_hardware, 0);
 
   // Not asked for: software, even with the adapter.
@@ -261,7 +266,7 @@ TEST_F(DoubleBuffer, TheAdaptersRefusalsAndItsCode)
   EXPECT_EQ(begin_double_buffer(vm_, 1), ERR_MEM);
   EXPECT_EQ(out().dbuf_active, 0);
   EXPECT_EQ(out().device.kind, OBJ_DISPLAY);
-  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1 0"}));
+  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1"}));
 }
 
 TEST_F(DoubleBuffer, AWindowThatClosesToOpenAgainEndsTheAdaptersDoubleBuffer)
@@ -269,7 +274,7 @@ TEST_F(DoubleBuffer, AWindowThatClosesToOpenAgainEndsTheAdaptersDoubleBuffer)
   hardware_adapter();
   ASSERT_EQ(begin_double_buffer(vm_, 1), ERR_NONE);
   ASSERT_EQ(display_close_window(vm_, d_, nullptr, DCLOSE_REOPENS), ERR_NONE);
-  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1 0", "end 1 0"}));
+  EXPECT_EQ(g_adapter_calls, (std::vector<std::string>{"begin 1", "end 1"}));
   EXPECT_TRUE(adapter_double_buffers(out())) << "it begins again with the window";
   d_->output.dbuf_hardware = 0;  // the fixture's display has no window to open again
 }
@@ -300,9 +305,9 @@ TEST_F(DoubleBuffer, APictureGrownPastTheDoubleBufferShowsTheBaseBufferBeyondIt)
   ASSERT_EQ(display_refresh(vm_, d_, 0), ERR_NONE);
   EXPECT_EQ(calls(), presents({"0,0 640x480", "640,0 160x600", "0,480 800x120"}));
   ASSERT_EQ(g_presented_from.size(), 3u);
-  EXPECT_EQ(g_presented_from[0], out().dbuf_front);
-  EXPECT_EQ(g_presented_from[1], d_->base_buffer);
-  EXPECT_EQ(g_presented_from[2], d_->base_buffer);
+  EXPECT_EQ(g_presented_from[0], out().dbuf_front->store);
+  EXPECT_EQ(g_presented_from[1], d_->base_buffer->store);
+  EXPECT_EQ(g_presented_from[2], d_->base_buffer->store);
   // A full list alone shows the double buffer's part.
   for (int i = 0; i < 1025; i++) draw(0, 0, 1, 1 + i % 3);
   clear();

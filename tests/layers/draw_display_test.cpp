@@ -27,20 +27,27 @@ std::string hex(uint32_t v)
   return b;
 }
 
-void adapter_fill(DisplayRecord*, int x, int y, int w, int h, uint32_t colour, int)
+int adapter_fill(void*, int x, int y, int w, int h, uint32_t colour, uint32_t, void*)
 {
   g_calls.push_back("fill " + rect(x, y, w, h) + " " + hex(colour));
+  return 0;
 }
-void adapter_pixel(DisplayRecord*, int x, int y, uint32_t colour)
+int adapter_pixel(void*, int x, int y, uint32_t colour, uint32_t, void*)
 {
   g_calls.push_back("pixel " + std::to_string(x) + "," + std::to_string(y) + " " + hex(colour));
+  return 0;
 }
-void adapter_line(DisplayRecord*, int x1, int y1, int x2, int y2, uint32_t colour)
+int adapter_line(void*, int x1, int y1, int x2, int y2, uint32_t colour, uint32_t, void*)
 {
   g_calls.push_back("line " + std::to_string(x1) + "," + std::to_string(y1) + " " + std::to_string(x2) + "," +
                     std::to_string(y2) + " " + hex(colour));
+  return 0;
 }
-void adapter_cls(DisplayRecord*, uint32_t colour) { g_calls.push_back("cls " + hex(colour)); }
+int adapter_cls(void*, uint32_t colour, void*)
+{
+  g_calls.push_back("cls " + hex(colour));
+  return 0;
+}
 
 // Per channel old + floor(level (colour - old) / 256).
 uint32_t mix(uint32_t old, uint32_t colour, int level)
@@ -58,10 +65,7 @@ class DrawDisplay : public layer_test::LayerTest {
   void SetUp() override
   {
     LayerTest::SetUp();
-    DisplayAdapterOps ops{};
-    ops.name = "recorder", ops.blit = layer_test::adapter_blit, ops.rect_fill = adapter_fill;
-    ops.write_pixel = adapter_pixel, ops.line = adapter_line, ops.cls = adapter_cls;
-    display_adapter_ops_install(&ops);
+    adapter_flags(0);
     d_->output.layers_on = 0;
     draw_style_reset();
     draw_style_get()->fill_type = FILLCOLOR;
@@ -69,15 +73,17 @@ class DrawDisplay : public layer_test::LayerTest {
   }
   void TearDown() override
   {
-    display_adapter_install(nullptr);
     draw_style_reset();
     LayerTest::TearDown();
   }
-  // The adapter's record with these AdapterFlags (its bitmaps stay on the heap).
+  // The recording adapter with these AdapterFlags (its bitmaps stay on the heap).
   void adapter_flags(uint32_t flags)
   {
-    record_.flags = flags;
-    display_adapter_install(&record_);
+    DisplayAdapterOps ops{};
+    ops.BltBitMap = layer_test::adapter_blit;
+    ops.RectFill = adapter_fill, ops.WritePixel = adapter_pixel, ops.Line = adapter_line, ops.Cls = adapter_cls;
+    adapter_.reset();
+    adapter_.emplace(vm_, ops, ADAPTER_SCALES | flags);
   }
   // The adapter double-buffers: drawing goes to it, not to the base buffer.
   void hardware_double_buffer()
@@ -102,8 +108,6 @@ class DrawDisplay : public layer_test::LayerTest {
   }
   uint32_t base(int x, int y) const { return pixel(d_->base_buffer, x, y); }
   uint32_t work(int x, int y) const { return pixel(d_->work_buffer, x, y); }
-
-  DisplayAdapterRecord record_{};
 };
 
 constexpr uint32_t kPicture = 0x102030;  // the fixture's picture
@@ -158,7 +162,7 @@ TEST_F(DrawDisplay, AnAutoscaledDisplayDrawsIntoBothBuffersAndPresentsTheWorkBuf
   // work buffer, stretched.
   ASSERT_EQ(g_calls.size(), 3u);
   for (const std::string& c : g_calls) EXPECT_EQ(c.rfind("present ", 0), 0u) << c;
-  for (const BitmapHandle* from : layer_test::g_presented_from) EXPECT_EQ(from, d_->work_buffer);
+  for (const void* from : layer_test::g_presented_from) EXPECT_EQ(from, d_->work_buffer->store);
   for (const BitmapHandle* b : {d_->base_buffer, d_->work_buffer}) {
     EXPECT_EQ(pixel(b, 9, 7), 0xFF0000u);
     EXPECT_EQ(pixel(b, 7, 30), 0x0000FFu);

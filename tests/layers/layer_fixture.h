@@ -5,6 +5,8 @@
 // one. Header-only.
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +17,7 @@
 #include "core/objects/object_data.h"
 #include "core/vm/vm.h"
 #include "display/display_adapter_ops.h"
+#include "support/test_display_adapter.h"
 #include "display/display_client.h"
 #include "display/display_create.h"
 #include "display/display_list.h"
@@ -36,7 +39,7 @@
 namespace layer_test {
 
 inline std::vector<std::string> g_calls;
-inline std::vector<const BitmapHandle*> g_presented_from;
+inline std::vector<const void*> g_presented_from;  // the stores presented
 
 inline std::string rect(int x, int y, int w, int h)
 {
@@ -51,13 +54,12 @@ inline ErrorCode record_compose(VmState* s, DisplayRecord* d, int x, int y, int 
   return g_real_compose(s, d, x, y, w, h, mode);
 }
 
-inline void adapter_blit(DisplayRecord*, const BitmapHandle* src, int, int, int dx, int dy, int w, int h, int, int,
-                         int, const BitmapHandle*, const BitmapHandle*)
+inline int adapter_blit(void* src, void*, AdapterBlit* b, uint32_t, void*)
 {
-  g_calls.push_back("present " + rect(dx, dy, w, h));
+  g_calls.push_back("present " + rect(b->dst_x, b->dst_y, b->width, b->height));
   g_presented_from.push_back(src);
+  return 0;
 }
-inline void adapter_fill(DisplayRecord*, int, int, int, int, uint32_t, int) {}
 
 inline ErrorCode create_picture(VmState*, ObjectRef, int w, int h, const FillStyle*, int, BgPicRecord** out)
 {
@@ -87,8 +89,8 @@ class LayerTest : public ::testing::Test {
     g_real_compose = c.compose_rect;
     c.compose_rect = record_compose;
     DisplayAdapterOps ops{};
-    ops.name = "recorder", ops.blit = adapter_blit, ops.rect_fill = adapter_fill;
-    display_adapter_ops_install(&ops);
+    ops.BltBitMap = adapter_blit;
+    adapter_.emplace(vm_, ops, ADAPTER_SCALES);
     ASSERT_EQ(display_create(vm_, ObjectRef{1, nullptr}, 0, &d_), ERR_NONE);
     d_->ev.window_state = DISPSTATE_OPEN;
     display_set_current(d_);
@@ -98,7 +100,7 @@ class LayerTest : public ::testing::Test {
   }
   void TearDown() override
   {
-    display_adapter_ops_install(nullptr);
+    adapter_.reset();
     display_free_all(vm_);
     brush_free_all(vm_);
     display_client() = saved_;
@@ -157,6 +159,7 @@ class LayerTest : public ::testing::Test {
 
   VmState* vm_ = nullptr;
   DisplayClient saved_{};
+  std::optional<pm_test::ScopedDisplayAdapter> adapter_;
   DisplayRecord* d_ = nullptr;
   BgPicRecord* p_ = nullptr;
 };

@@ -104,15 +104,21 @@ std::mutex& display_state_lock() { return g_display_lock; }
 
 void event_display_pointer(EventDisplay* d, int* x, int* y)
 {
+  int px = 0, py = 0;
+  const bool answered = g_hooks.display_pointer && g_hooks.display_pointer(d, &px, &py);
   std::lock_guard<std::mutex> g(g_display_lock);
+  if (!answered) {
+    px = d->pointer_x;
+    py = d->pointer_y;
+  }
   double sx = d->scale_x > 0 ? d->scale_x : 1.0, sy = d->scale_y > 0 ? d->scale_y : 1.0;
-  *x = static_cast<int>((d->pointer_x - d->view_x) / sx);
-  *y = static_cast<int>((d->pointer_y - d->view_y) / sy);
+  *x = static_cast<int>((px - d->view_x) / sx);
+  *y = static_cast<int>((py - d->view_y) / sy);
 }
 
 uint32_t event_display_qualifiers(EventDisplay* d)
 {
-  if (g_hooks.display_qualifiers) return g_hooks.display_qualifiers(d);
+  if (uint32_t answered = 0; g_hooks.display_qualifiers && g_hooks.display_qualifiers(d, &answered)) return answered;
   static const uint32_t kMasks[8] = {0x80010000, 0x80020000, 0x80040000, 0x80080000,
                                      0x80100000, 0x80200000, 0x80400000, 0x80800000};
   // LSHIFT 306 .. RCONTROL 313 in key-table order: shift, alt, command, control.

@@ -21,8 +21,12 @@ constexpr int POLL_STEP_MAX = 8;
 
 struct EventHooks {
   // ---- Displays ----
-  // The held modifier keys as a qualifier mask (default: from the key states).
-  uint32_t (*display_qualifiers)(EventDisplay* d);
+  // The held modifier keys as a qualifier mask when the display floor
+  // answers them: 1 when it did (default: from the key states).
+  int (*display_qualifiers)(EventDisplay* d, uint32_t* out);
+  // The pointer in window coordinates when the display floor answers it (a
+  // display adapter, a closed window): 1 when it did (default: the record's).
+  int (*display_pointer)(EventDisplay* d, int* x, int* y);
   // A window size change (default: the record takes the size).
   ErrorCode (*display_apply_size)(VmState* s, EventDisplay* d, int width, int height);
   // Reopens the window in the display's requested mode (mode switch).
@@ -92,6 +96,8 @@ struct EventHooks {
   ErrorCode (*adapter_handle_events)(VmState* s, int flags);
   // The adapter's SetDisplayAttributes with tag 1 (the close-handled flag).
   ErrorCode (*adapter_set_close_handled)(EventDisplay* d, int on);
+  // The adapter's _Sleep when it replaces the timed wait (wait_milliseconds).
+  ErrorCode (*adapter_sleep)(VmState* s, int ms);
   // Plug-in hooks: kind 1 event poll, kind 4 drop-file interest.
   ErrorCode (*plugin_hooks_run)(VmState* s, int kind, EventDisplay* d, int value);
   int (*plugin_attribute)(int attribute);  // 33 never stop, 39 CheckEvent off

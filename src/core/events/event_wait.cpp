@@ -1,6 +1,7 @@
 #include "core/events/event_wait.h"
 
 #include "core/events/event_dispatcher.h"
+#include "core/events/event_hooks.h"
 #include "platform/timer.h"
 
 ErrorCode wait_with_events(VmState* s, int ms)
@@ -19,4 +20,11 @@ ErrorCode wait_with_events(VmState* s, int ms)
   }
   wait_timer_stop();
   return result;
+}
+
+ErrorCode wait_milliseconds(VmState* s, int ms)
+{
+  const EventHooks& h = event_hooks();
+  if (h.adapter_installed && h.adapter_sleep) return h.adapter_sleep(s, ms);
+  return wait_with_events(s, ms);
 }

@@ -58,16 +58,6 @@ bool held(uint32_t qualifiers, uint32_t a, uint32_t b)
   return (qualifiers & a) == a || (qualifiers & b) == b;
 }
 
-char* copy_file_list(const char* files)
-{
-  size_t n = 0;
-  if (files)
-    while (files[n]) n += std::strlen(files + n) + 1;
-  auto* copy = static_cast<char*>(mem_alloc(n + 1, 1));  // zeroed: ends with the empty name
-  if (copy && n) std::memcpy(copy, files, n);
-  return copy;
-}
-
 }  // namespace
 
 int user_event_register(const char* name, int kind, const UserEventCallbacks* callbacks,
@@ -185,6 +175,16 @@ int quit_option(int option)
 {
   if (option < QUIT_OPTION_CTRLC || option > QUIT_OPTION_ESCAPE) return 0;
   return g_quit_options[option - QUIT_OPTION_CTRLC].load();
+}
+
+char* event_file_list_copy(const char* files)
+{
+  size_t n = 0;
+  if (files)
+    while (files[n]) n += std::strlen(files + n) + 1;
+  auto* copy = static_cast<char*>(mem_alloc(n + 1, 1));  // zeroed: ends with the empty name
+  if (copy && n) std::memcpy(copy, files, n);
+  return copy;
 }
 
 ErrorCode plugin_event_post_main(int type, const void* data)
@@ -318,7 +318,7 @@ ErrorCode plugin_event_post(VmState* s, int type, const void* data)
       code = post(d, RAW_VANILLA_KEY, 1, 0, in->a, nullptr);
       break;
     case 11: {
-      char* list = copy_file_list(in->files);
+      char* list = event_file_list_copy(in->files);
       if (!list) return ERR_ADDSYSEVENT;
       code = post(d, RAW_DROP_FILE, in->a, in->b, 0, list);
       break;

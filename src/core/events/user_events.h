@@ -61,6 +61,9 @@ struct PluginEventData {
 };
 
 ErrorCode plugin_event_post(VmState* s, int type, const void* data);
+// A drop event's own copy (mem_alloc) of a list of names, each ended by a
+// zero byte, an empty one last (NULL: an empty list); NULL without memory.
+char* event_file_list_copy(const char* files);
 ErrorCode plugin_event_post_main(int type, const void* data);
 
 // Shutdown has begun: every post is ignored.

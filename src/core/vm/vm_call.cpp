@@ -12,6 +12,7 @@
 #include "core/vm/vm_interp.h"
 
 int vm_error_handler_suppressed = 0;
+int vm_command_hooks_on = 0;
 VmNativeFunction vm_get_last_error_command = nullptr;
 
 namespace {
@@ -198,7 +199,10 @@ ErrorCode err_handler_run(VmState* s, ErrorCode code) {
   return g_handler_run(s, code);
 }
 
-void vm_set_command_hooks(const VmCommandHooks& hooks) { g_command_hooks = hooks; }
+void vm_set_command_hooks(const VmCommandHooks& hooks) {
+  g_command_hooks = hooks;
+  vm_command_hooks_on = hooks.run != nullptr;
+}
 
 // ---- The gosub stack -----------------------------------------------------------------------
 
@@ -252,8 +256,10 @@ int vm_precall(VmState* s, VmValue* func, VmValue** first, ErrorCode* code, int 
   if (vm_trace_native_calls) vm_trace_native_call(s);
   VmNativeFunction fn = static_cast<VmNativeClosure*>(val_closure(s->base - 1))->fn;
   if (fn != vm_get_last_error_command) err_set_last_error(0);
-  int r = run_native(s, fn);
+  return vm_native_result(s, run_native(s, fn), first, code, deliver_codes);
+}
 
+int vm_native_result(VmState* s, int r, VmValue** first, ErrorCode* code, int deliver_codes) {
   if (is_error_result(r)) {
     if (deliver_codes) {
       vm_check_slots(s, 1);

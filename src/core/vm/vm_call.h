@@ -24,6 +24,9 @@ enum : int {
 // top as arguments. deliver_codes: the error-code call forms (a native
 // callee's code becomes its first result). Native callees run here.
 int vm_precall(VmState* s, VmValue* func, VmValue** first, ErrorCode* code, int deliver_codes);
+// The rest of vm_precall once a native callee returned r, its frame still
+// the current one.
+int vm_native_result(VmState* s, int r, VmValue** first, ErrorCode* code, int deliver_codes);
 // Pops the current frame and moves the results from first up to the top down
 // to the function's slot, cut or padded with nil to wanted (VM_MULTRET: all);
 // the top follows them. The caller makes sure that wanted slots fit.
@@ -65,6 +68,9 @@ struct VmCommandHooks {
   int (*error)(VmState* s, ErrorCode code);
 };
 void vm_set_command_hooks(const VmCommandHooks& hooks);
+// Non-zero while a CommandHook runner is installed (the interpreter's own
+// native calls then go through vm_precall).
+extern int vm_command_hooks_on;
 
 // The GetLastError command: calling it keeps the last-error code.
 extern VmNativeFunction vm_get_last_error_command;

@@ -8,7 +8,7 @@
 // call out: only native code changes the hook) the dispatch goes through a
 // second table whose every entry leads to the hook. The stop flag and the
 // hook request kept in its word are tested where the code can go on for
-// long or where native code can have set them: at every taken jump, every
+// long or where native code can have set them: at every jump back, every
 // script call and return, and after every call out (which then also sends
 // the next instruction to the test). Straight code between two of those is
 // short, so a stop or request from another thread is seen as promptly. A
@@ -47,12 +47,21 @@ inline bool for_operand(VmValue* slot) {
   return true;
 }
 
+// FOR_STEP's operands when one is not a number: limit and step converted in
+// place; false when the index is no number or limit or step cannot be one.
+[[gnu::noinline]] bool for_operands(VmValue* ra) {
+  return val_is_number(ra) && for_operand(ra + 1) && for_operand(ra + 2);
+}
+
 // The B and C fields times the size of a value.
 static_assert(sizeof(VmValue) == 16 && VM_POS_B >= 4 && VM_POS_C >= 4, "fields decoded as byte offsets");
-inline uint32_t byte_b(uint32_t i) { return (i >> (VM_POS_B - 4)) & (VM_MAXARG_B << 4); }
-inline uint32_t byte_c(uint32_t i) { return (i >> (VM_POS_C - 4)) & (VM_MAXARG_C << 4); }
+// In 64 bits, so that the offset needs no zero-extension before the address
+// arithmetic.
+inline uint64_t byte_a(uint64_t i) { return (i >> (VM_POS_A - 4)) & (VM_MAXARG_A << 4); }
+inline uint64_t byte_b(uint64_t i) { return (i >> (VM_POS_B - 4)) & (VM_MAXARG_B << 4); }
+inline uint64_t byte_c(uint64_t i) { return (i >> (VM_POS_C - 4)) & (VM_MAXARG_C << 4); }
 template <class T>
-inline T* slot_at(T* base, uint32_t bytes) {
+inline T* slot_at(T* base, uint64_t bytes) {
   return reinterpret_cast<T*>(reinterpret_cast<std::conditional_t<std::is_const_v<T>, const char, char>*>(base) + bytes);
 }
 
@@ -62,17 +71,40 @@ inline const uint32_t* jump_target(const uint32_t* pc, uint32_t j) {
   return pc + static_cast<ptrdiff_t>((j >> VM_POS_J) & VM_MAXARG_J) - VM_JUMP_BIAS;
 }
 
+// A jump's offset with its flags above it, less the bias: below
+// VM_FORWARD_LIMIT exactly when the jump is a plain one (no flags) that goes
+// forward, and then it is the distance. One comparison instead of a flags
+// test and a direction test on the common jump out of an if.
+inline uint32_t forward_distance(uint32_t j) { return (j >> VM_POS_J) - static_cast<uint32_t>(VM_JUMP_BIAS); }
+constexpr uint32_t VM_FORWARD_LIMIT = (1u << VM_SIZE_J) - static_cast<uint32_t>(VM_JUMP_BIAS);
+static_assert(VM_POS_J + VM_SIZE_J == VM_POS_JFLAGS && VM_POS_JFLAGS + 2 == 32, "the flags sit right above the offset");
+
+// pc + vm_get_sbx(i), the same way.
+inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
+  return pc + static_cast<ptrdiff_t>((i >> VM_POS_BX) & VM_MAXARG_BX) - VM_MAXARG_SBX;
+}
+
 }  // namespace
 
-VmValue* vm_execute(VmState* s) {
+// Every handler ends in its own dispatch: GCC would otherwise merge their
+// identical tails into one, an extra jump per instruction and one indirect
+// jump for the branch predictor to guess every opcode at. Partial
+// redundancy elimination only moves work between handlers here (measured:
+// more instructions on the call-heavy programs with it).
+#if defined(__GNUC__) && !defined(__clang__)
+#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping", "no-tree-pre")))
+#else
+#define PM_OWN_DISPATCH
+#endif
+
+PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
   const int entry = frame_index(s);
   const uint32_t* pc = nullptr;
   VmScriptClosure* cl;
-  VmProto* p;
   const VmValue* k;
   VmValue* base;
 
-#define RA() (base + vm_get_a(i))
+#define RA() slot_at(base, byte_a(i))
 // B and C are decoded as byte offsets (shifted 4 bits less and masked), so
 // the slot is one addition and a constant one displaced load.
 #define RB() slot_at(base, byte_b(i))
@@ -123,22 +155,33 @@ VmValue* vm_execute(VmState* s) {
     const uint32_t j_ = *pc;                                         \
     if (vm_get_jump_flags(j_) != static_cast<int>(VM_JUMP_GOSUB)) pc = jump_target(pc + 1, j_);   \
   } while (0)
-// A test's outcome: the JUMP that follows is taken (a possible loop, so
-// the stop flag is tested) or skipped.
-#define TAKE_JUMP_IF(cond) \
-  do {                     \
-    if (!(cond)) {         \
-      pc++;                \
-      DISPATCH();          \
-    }                      \
-    TAKE_JUMP();           \
-    DISPATCH_CHECKED();    \
+// A test's outcome: the JUMP that follows is taken or skipped. Only a jump
+// back can close a loop, so only then is the stop flag's word tested (a
+// gosub jump tests it when it runs).
+#define TAKE_JUMP_IF(cond)                                            \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      pc++;                                                           \
+      DISPATCH();                                                     \
+    }                                                                 \
+    const uint32_t j_ = *pc;                                          \
+    const uint32_t fwd_ = forward_distance(j_);                       \
+    if (fwd_ < VM_FORWARD_LIMIT) {                                    \
+      pc += 1 + fwd_;                                                 \
+      DISPATCH();                                                     \
+    }                                                                 \
+    if (vm_get_jump_flags(j_) == static_cast<int>(VM_JUMP_GOSUB)) DISPATCH(); \
+    const uint32_t* const to_ = jump_target(pc + 1, j_);              \
+    const bool back_ = to_ <= pc;                                     \
+    pc = to_;                                                         \
+    if (back_) DISPATCH_CHECKED();                                    \
+    DISPATCH();                                                       \
   } while (0)
 #define ARITH(ev, fast)                                             \
   {                                                                 \
     const VmValue* rb = RKB();                                      \
     const VmValue* rc = RKC();                                      \
-    if (val_is_number(rb) && val_is_number(rc)) {                   \
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
       const double nb = val_num(rb), nc = val_num(rc);              \
       fast;                                                         \
     } else {                                                        \
@@ -148,9 +191,16 @@ VmValue* vm_execute(VmState* s) {
   }
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
-  uint32_t i = 0;
+  uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
   int trap = 0;
   int nested = 0;  // script frames this run entered above its first one
+  // Set once this run pushed a gosub entry: only this run pushes entries for
+  // the frames it entered, so until then their returns have none to drop.
+  bool gosubs = false;
+  // How a native callee ended (vm_precall's answer), for native_done.
+  int nkind = 0;
+  VmValue* nfirst = nullptr;
+  ErrorCode ncode = 0;
   VmTable* const no_meta = val_is_table(&s->g->default_meta) ? val_table(&s->g->default_meta) : nullptr;
   // Indexed by the instruction's low byte: the opcode and two bits of C, so
   // the 64 labels repeat four times (a byte load needs no mask).
@@ -199,8 +249,7 @@ retframe : {
   ci->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
   pc = ci->saved_pc;
   cl = static_cast<VmScriptClosure*>(val_closure(s->base - 1));
-  p = cl->proto;
-  k = p->k;
+  k = cl->proto->k;
   base = s->base;
 }
   DISPATCH_CHECKED();
@@ -220,7 +269,7 @@ attention:
     // Requested from another thread between two instructions: tracing starts
     // as after installing, this instruction counting as seen, except that a
     // function's first instruction is a new line.
-    const bool first = pc == p->code;
+    const bool first = pc == cl->proto->code;
     trap = vm_hook_arm(s, first ? pc : pc + 1);
     SET_DISP();
     if (!first) {
@@ -230,12 +279,13 @@ attention:
   }
   i = *pc++;
   if ((s->hook_mask & (VM_MASK_LINE | VM_MASK_COUNT)) == VM_MASK_LINE && s->hook_init &&
-      p->size_lineinfo >= p->size_code) {
+      cl->proto->size_lineinfo >= cl->proto->size_code) {
     // Line tracing alone, as the player runs scripts, what vm_hook_trace_exec
     // does: the hook runs when the position is not after the saved one (a
     // jump back, a function's first instruction) or the line differs from
     // the saved position's line; then the position is saved.
     const uint32_t* saved = s->ci->saved_pc;
+    const VmProto* p = cl->proto;
     const uint32_t* code = p->code;
     const int line = p->lineinfo[pc - code - 1];
     if (!(pc > saved && saved > code && line == p->lineinfo[saved - code - 1]))
@@ -309,16 +359,19 @@ attention:
     const VmValue* rc = RKC();
     if (val_is_table(rb)) {
       VmTable* t = val_table(rb);
-      const VmValue* v;
       if (val_is_string(rc)) {
-        v = vmtab_find_str(t, val_str(rc));
+        const VmNode* n = vmtab_str_node(t, val_str(rc));
+        if (n && !val_is_nil(&n->val)) {
+          *RA() = n->val;
+          DISPATCH();
+        }
       } else {
-        v = val_is_number(rc) ? vmtab_array_slot(t, val_num(rc)) : nullptr;
-        if (!v) v = vmtab_get(t, rc);
-      }
-      if (!val_is_nil(v)) {
-        *RA() = *v;
-        DISPATCH();
+        VmValue* slot;
+        const VmValue* v = val_is_number(rc) && vmtab_array_slot(t, val_num(rc), &slot) ? slot : vmtab_get(t, rc);
+        if (!val_is_nil(v)) {
+          *RA() = *v;
+          DISPATCH();
+        }
       }
     }
     PROTECT(value_get(s, rb, rc, RA(), true));
@@ -331,11 +384,18 @@ attention:
     if (val_is_table(ra)) {
       VmTable* t = val_table(ra);
       const VmValue* v;
+      VmValue* slot;
       if (val_is_string(rb)) {
-        v = vmtab_find_str(t, val_str(rb));
+        const VmNode* n = vmtab_str_node(t, val_str(rb));
+        if (n && !val_is_nil(&n->val)) {  // an existing field: a raw write
+          *const_cast<VmValue*>(&n->val) = *rc;
+          DISPATCH();
+        }
+        v = n ? &n->val : &vm_nil_value;
+      } else if (val_is_number(rb)) {
+        v = vmtab_array_slot(t, val_num(rb), &slot) ? slot : vmtab_get(t, rb);
       } else {
-        v = val_is_number(rb) ? vmtab_array_slot(t, val_num(rb)) : nullptr;
-        if (!v) v = vmtab_get(t, rb);
+        v = vmtab_get(t, rb);
       }
       if (!val_is_nil(v)) {
         // An existing key: a raw write, no event is consulted.
@@ -418,18 +478,27 @@ attention:
     DISPATCH();
   }
   CASE(JUMP) {
+    const uint32_t fwd = forward_distance(static_cast<uint32_t>(i));
+    if (fwd < VM_FORWARD_LIMIT) {
+      pc += fwd;
+      DISPATCH();
+    }
     if (vm_get_jump_flags(i) == static_cast<int>(VM_JUMP_GOSUB)) {
       SAVEPC();
       vm_gosub_push(s, pc);
+      gosubs = true;
     }
-    pc = jump_target(pc, i);
-    DISPATCH_CHECKED();
+    const uint32_t* const to = jump_target(pc, i);
+    const bool back = to < pc;
+    pc = to;
+    if (back) DISPATCH_CHECKED();
+    DISPATCH();
   }
   CASE(EQ) {
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) == val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) == val_num(rc);
     else if (val_is_string(rb) && val_is_string(rc)) res = val_gc(rb) == val_gc(rc);
     else PROTECT(res = value_equal(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
@@ -438,7 +507,7 @@ attention:
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) < val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) < val_num(rc);
     else PROTECT(res = value_less(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
   }
@@ -446,7 +515,7 @@ attention:
     const VmValue* rb = RKB();
     const VmValue* rc = RKC();
     int res;
-    if (val_is_number(rb) && val_is_number(rc)) res = val_num(rb) <= val_num(rc);
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) res = val_num(rb) <= val_num(rc);
     else PROTECT(res = value_less_equal(s, rb, rc));
     TAKE_JUMP_IF(res == vm_get_a(i));
   }
@@ -457,8 +526,7 @@ attention:
       DISPATCH();
     }
     *RA() = *rb;
-    TAKE_JUMP();
-    DISPATCH_CHECKED();
+    TAKE_JUMP_IF(true);
   }
   CASE(TAIL_CALL) {
     // TAIL_CALL and TAIL_CALL_CODE.
@@ -466,29 +534,76 @@ attention:
     const int b = vm_get_b(i);
     if (b != 0) s->top = ra + b;
     else if (s->top <= ra) s->top = ra + 1;  // an open argument list never ends below the function
-    VmCallSite = static_cast<int>(pc - p->code);
     goto call_out;
   }
   CASE(CALL) {
     // CALL and CALL_CODE.
     VmValue* ra = RA();
-    const int b = vm_get_b(i);
-    VmValue* top = s->top;
-    if (b != 0) top = ra + b;
-    else if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
-    VmCallSite = static_cast<int>(pc - p->code);
-    if (val_is_function(ra) && !val_closure(ra)->is_native && !(s->hook_mask & VM_MASK_CALL)) {
+    VmValue* top = slot_at(ra, byte_b(i));
+    if (top == ra) {  // B = 0
+      top = s->top;
+      if (top <= ra) top = ra + 1;  // an open argument list never ends below the function
+    }
+    if (val_is_function(ra) && val_closure(ra)->is_native) {
+      // A plain CALL of a native function with room for its slots and its
+      // frame, no call or return hook, no call trace and no command hooks:
+      // what vm_precall and vm_poscall do, with one call out.
+      if (vm_get_op(i) == VmOp::CALL && !(s->hook_mask & (VM_MASK_CALL | VM_MASK_RETURN)) &&
+          !vm_trace_native_calls && !vm_command_hooks_on && top + VM_MIN_NATIVE_STACK < s->stack_last &&
+          s->ci != s->end_ci) {
+        VmCallFrame* ci = s->ci;
+        SAVEPC();
+        ci->saved_pc = pc;
+        VmCallSite = static_cast<int>(pc - cl->proto->code);
+        ci++;
+        s->ci = ci;
+        s->base = ci->base = ra + 1;
+        ci->top = top + VM_MIN_NATIVE_STACK;
+        ci->state = VM_CI_NATIVE;
+        ci->pc_ref = nullptr;
+        ci->saved_pc = nullptr;
+        ci->tailcalls = 0;
+        s->top = top;
+        const VmNativeFunction fn = static_cast<VmNativeClosure*>(val_closure(ra))->fn;
+        if (fn != vm_get_last_error_command) err_set_last_error(0);
+        const int r = fn(s);
+        // The slot and frame arrays may have moved.
+        if (static_cast<unsigned>(r) > 999u) {
+          nkind = vm_native_result(s, r, &nfirst, &ncode, 0);
+          goto native_done;
+        }
+        const int avail = static_cast<int>(s->top - s->base);
+        nfirst = s->top - (r < avail ? r : avail);
+        nkind = VM_PRECALL_RESULTS;
+        const int c = vm_get_c(i);
+        if ((c != 1 && c != 2) || (s->hook_mask & VM_MASK_RETURN)) goto native_done;
+        // vm_poscall for no result or one.
+        if (s->g->gosub_top > 0) vm_gosub_drop(s, frame_index(s));
+        ci = s->ci - 1;
+        VmValue* const res = s->base - 1;
+        if (c == 2) {
+          if (nfirst < s->top) *res = *nfirst;
+          else val_set_nil(res);
+        }
+        s->ci = ci;
+        base = s->base = ci->base;
+        s->top = ci->top;
+        RELOAD_TRAP();
+        DISPATCH();
+      }
+    } else if (val_is_function(ra) && !(s->hook_mask & VM_MASK_CALL)) {
       // A script callee with room for its registers and its frame: what
       // vm_precall does, without the call out of the loop.
-      VmProto* np = static_cast<VmScriptClosure*>(val_closure(ra))->proto;
+      VmScriptClosure* ncl = static_cast<VmScriptClosure*>(val_closure(ra));
+      VmProto* np = ncl->proto;
       VmCallFrame* caller = s->ci;
-      if (!np->is_vararg && top + np->max_stack < s->stack_last && caller != s->end_ci) {
+      VmValue* ntop = ra + 1 + np->max_stack;
+      if (!np->is_vararg && ntop < s->stack_last && caller != s->end_ci) {
         caller->saved_pc = pc;
         caller->state = VM_CI_SAVEDPC | VM_CI_CALLING;
         VmCallFrame* ci = caller + 1;
         s->ci = ci;
         base = ra + 1;
-        VmValue* ntop = base + np->max_stack;
         s->base = ci->base = base;
         ci->top = ntop;
         ci->saved_pc = np->code;
@@ -499,13 +614,21 @@ attention:
         VmValue* v = base + np->num_params;
         if (top < v) v = top;
         static_assert(VM_TNIL == 0, "a nil slot is all zero bytes");
-        // Two slots per round, each nil with one 16-byte store: the slot past
-        // the frame's top is free and within the array (room was checked).
-        for (; v < ntop; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+        // Two slots per round, each nil with one 16-byte store; the last
+        // round ends at the frame's top, overlapping the one before when the
+        // count is odd (a slot past the top may be a live register of the
+        // caller, whose frame can reach above the callee's).
+        VmValue* const last = ntop - 2;
+        if (v <= last) {
+          std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+          std::memset(static_cast<void*>(last), 0, 2 * sizeof(VmValue));
+          for (v += 2; v < last; v += 2) std::memset(static_cast<void*>(v), 0, 2 * sizeof(VmValue));
+        } else if (v < ntop) {
+          val_set_nil(v);
+        }
         s->top = ntop;
         nested++;
-        cl = static_cast<VmScriptClosure*>(val_closure(ra));
-        p = np;
+        cl = ncl;
         k = np->k;
         pc = np->code;
         DISPATCH_CHECKED();
@@ -518,13 +641,15 @@ attention:
     // vararg callees, tail calls, call hooks, slots or frames to grow.
     const VmOp op = vm_get_op(i);
     VmValue* ra = RA();
-    const int nresults = vm_get_c(i) - 1;
-    VmValue* first = nullptr;
-    ErrorCode code = 0;
     const bool deliver = op == VmOp::CALL_CODE || op == VmOp::TAIL_CALL_CODE;
+    // Only native code reads the call site (label events), and every native
+    // callee is called from here or from the inline native call.
+    VmCallSite = static_cast<int>(pc - cl->proto->code);
     SAVEPC();
-    const int kind = vm_precall(s, ra, &first, &code, deliver);
-    if (kind == VM_PRECALL_SCRIPT) {
+    nfirst = nullptr;
+    ncode = 0;
+    nkind = vm_precall(s, ra, &nfirst, &ncode, deliver);
+    if (nkind == VM_PRECALL_SCRIPT) {
       if (op == VmOp::CALL || op == VmOp::CALL_CODE) {
         nested++;
         VmCallFrame* caller = s->ci - 1;
@@ -549,30 +674,64 @@ attention:
       }
       goto callentry;
     }
-    vm_poscall(s, nresults, first);
+  }
+  native_done : {
+    // A native callee ran: nkind, nfirst and ncode say how it ended.
+    const int nresults = vm_get_c(i) - 1;
+    vm_poscall(s, nresults, nfirst);
     if (nresults >= 0) s->top = s->ci->top;
     base = s->base;
     RELOAD_TRAP();
-    if (kind == VM_PRECALL_ERROR) {
+    if (nkind == VM_PRECALL_ERROR) {
       // Raises, or keeps the code for GetLastError and lets the script go on.
-      PROTECT(command_failure(s, code));
-    } else if (kind == VM_PRECALL_JUMP) {
+      PROTECT(command_failure(s, ncode));
+    } else if (nkind == VM_PRECALL_JUMP) {
+      const VmProto* p = cl->proto;
       const int here = static_cast<int>(pc - p->code);
       const int64_t target = static_cast<int64_t>(here) + VmJumpDistance;
       if (target < 0 || target >= p->size_code) RAISE(ERR_FUNCJMP);
-      if (code == -1) {
+      if (ncode == -1) {
         vm_gosub_push(s, pc);
       } else {
         // Back to the instruction before the call: it and the call run again.
         if (here < 2) RAISE(ERR_FUNCJMP);
         vm_gosub_push(s, pc - 2);
       }
+      gosubs = true;
       pc = p->code + target;
     }
     DISPATCH();
   }
   CASE(RETURN) {
     VmValue* ra = RA();
+    // The compiler's return of one value (B = 2, C = 0) to a script caller
+    // that keeps one result or all of them, with no return hook: the result
+    // is moved without the loops, and the caller's frame is taken up again
+    // from what is at hand.
+    constexpr uint32_t bc_mask = (VM_MAXARG_B << VM_POS_B) | (VM_MAXARG_C << VM_POS_C);
+    if ((i & bc_mask) == (2u << VM_POS_B) && nested != 0 && !(s->hook_mask & VM_MASK_RETURN)) {
+      VmCallFrame* const caller = s->ci - 1;
+      // C of the calling instruction: 2 keeps one result, 0 all of them.
+      const uint32_t caller_c = (caller->saved_pc[-1] >> VM_POS_C) & VM_MAXARG_C;
+      if ((caller_c & ~2u) == 0) {
+        // The open cells are listed highest slot first.
+        if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
+        if (gosubs) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
+        nested--;
+        VmValue* const res = base - 1;
+        *res = *ra;
+        s->ci = caller;
+        base = caller->base;
+        s->base = base;
+        s->top = caller_c != 0 ? caller->top : res + 1;
+        // As at retframe: the saved position stays valid for the line tracing.
+        caller->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
+        pc = caller->saved_pc;
+        cl = static_cast<VmScriptClosure*>(val_closure(base - 1));
+        k = cl->proto->k;
+        DISPATCH();
+      }
+    }
     if (vm_get_c(i) == 1) {
       // Return from a gosub of this frame.
       VmGlobal* g = s->g;
@@ -614,7 +773,7 @@ attention:
     {
       // vm_poscall without the return hooks and the slot growth; the frame
       // left behind is dead, its fields are set afresh by the next call.
-      if (s->g->gosub_top > 0) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
+      if (gosubs) vm_gosub_drop(s, static_cast<int>(ci - s->base_ci));
       s->ci = caller;
       s->base = caller->base;
       if (wanted == 1) {
@@ -634,17 +793,20 @@ attention:
   }
   CASE(FOR_STEP) {
     VmValue* ra = RA();
-    if (!val_is_number(ra) || !for_operand(ra + 1) || !for_operand(ra + 2))
-      RAISE(ERR_VALUEEXPECTED);
-    const double step = val_num(ra + 2);
-    const double idx = val_num(ra) + step;
-    const double limit = val_num(ra + 1);
-    if (step > 0 ? idx <= limit : idx >= limit) {
-      pc += vm_get_sbx(i);
-      val_set_number(ra, idx);
-      DISPATCH_CHECKED();
+    if (__builtin_expect(!val_is_number(ra) || !val_is_number(ra + 1) || !val_is_number(ra + 2), 0)) {
+      if (!for_operands(ra)) RAISE(ERR_VALUEEXPECTED);
     }
-    DISPATCH();
+    const double step = ra[2].v.n;
+    const double idx = ra[0].v.n + step;
+    const double limit = ra[1].v.n;
+    if (step > 0) {
+      if (!(idx <= limit)) DISPATCH();
+    } else if (!(idx >= limit)) {
+      DISPATCH();
+    }
+    ra->v.n = idx;  // a number already: the tag stays
+    pc = sbx_target(pc, i);
+    DISPATCH_CHECKED();
   }
   CASE(FOR_IN_STEP) {
     const int c = vm_get_c(i);
@@ -706,7 +868,7 @@ attention:
     DISPATCH();
   }
   CASE(CLOSURE) {
-    VmProto* np = p->p[vm_get_bx(i)];
+    VmProto* np = cl->proto->p[vm_get_bx(i)];
     const int nup = np->nups;
     SAVEPC();
     VmScriptClosure* ncl = vm_closure_new_script(s, nup, &cl->env);

@@ -321,27 +321,38 @@ inline void val_copy(VmValue* dst, const VmValue* src) { *dst = *src; }
 // The shared nil that missing keys and bad indices read as. Never written.
 extern const VmValue vm_nil_value;
 
-// The raw string-key read of vmtab_get_str, inline for the interpreter's
-// field and global reads.
-inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
-  for (const VmNode* n = &t->node[key->hash & t->node_mask]; n; n = n->next)
-    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
-  return &vm_nil_value;
+// The node of a string key, or NULL: the interpreter's field reads and
+// writes go straight to their slow path from the end of the chain.
+inline const VmNode* vmtab_str_node(const VmTable* t, const VmString* key) {
+  // The main position always exists (an empty hash part is the dummy node).
+  const VmNode* n = &t->node[key->hash & t->node_mask];
+  do {
+    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return n;
+    n = n->next;
+  } while (n);
+  return nullptr;
 }
-// The array slot of a number key 1 .. array size with an integer value, or
-// NULL (every other key lives in the hash part).
-inline VmValue* vmtab_array_slot(const VmTable* t, double d) {
+// The raw string-key read of vmtab_get_str, inline for the interpreter's
+// global reads.
+inline const VmValue* vmtab_find_str(const VmTable* t, const VmString* key) {
+  const VmNode* n = vmtab_str_node(t, key);
+  return n ? &n->val : &vm_nil_value;
+}
+// The array slot of a number key 1 .. array size with an integer value in
+// *slot, or false (every other key lives in the hash part).
+inline bool vmtab_array_slot(const VmTable* t, double d, VmValue** slot) {
 #if defined(__SSE2__)
   // The truncating conversion gives INT64_MIN for NaN and out-of-range
   // numbers, so one unsigned comparison checks 1 .. array size.
   const int64_t k = _mm_cvttsd_si64(_mm_set_sd(d));
-  if (static_cast<uint64_t>(k) - 1u >= static_cast<uint64_t>(t->array_size)) return nullptr;
-  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
+  if (static_cast<uint64_t>(k) - 1u >= static_cast<uint64_t>(t->array_size)) return false;
 #else
-  if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return nullptr;
+  if (!(d >= 1.0 && d <= static_cast<double>(t->array_size))) return false;
   const int k = static_cast<int>(d);
-  return static_cast<double>(k) == d ? &t->array[k - 1] : nullptr;
 #endif
+  if (static_cast<double>(k) != d) return false;
+  *slot = &t->array[k - 1];
+  return true;
 }
 
 // Stack positions that survive a reallocation.

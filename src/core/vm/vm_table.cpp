@@ -287,11 +287,7 @@ const VmValue* vmtab_get_int(VmTable* t, int k) {
   return get_num(t, static_cast<double>(k));
 }
 
-const VmValue* vmtab_get_str(VmTable* t, VmString* key) {
-  for (VmNode* n = hash_str(t, key); n; n = n->next)
-    if (n->key.tt == VM_TSTRING && n->key.v.gc == key) return &n->val;
-  return &vm_nil_value;
-}
+const VmValue* vmtab_get_str(VmTable* t, VmString* key) { return vmtab_find_str(t, key); }
 
 const VmValue* vmtab_get(VmTable* t, const VmValue* key) {
   switch (key->tt) {

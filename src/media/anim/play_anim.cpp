@@ -27,9 +27,9 @@
 
 namespace {
 
-// Until the dispatch of display adapters' waits exists, the wait is core's
-// own, which serves events meanwhile.
-const PlayAnimClock kRealClock = {current_time_sec_usec, wait_with_events};
+// The waiting commands' wait: a display adapter's own sleep when it took
+// the timed wait over, else core's, which serves events meanwhile.
+const PlayAnimClock kRealClock = {current_time_sec_usec, wait_milliseconds};
 PlayAnimClock g_clock = kRealClock;
 PlayAnimLayerFrame g_layer_frame = nullptr;
 

@@ -150,6 +150,23 @@ int screen_depth()
 
 void screen_grab_free(uint32_t* pixels) { mem_free(pixels); }
 
+int screen_taskbar(int monitor, MonitorArea* out)
+{
+  *out = MonitorArea{0, 0, 0, 0};
+  SDL_Rect b{}, u{};
+  const int found = on_main([&]() -> int32_t {
+    return video() && monitor_exists(monitor) && SDL_GetDisplayBounds(monitor, &b) == 0 &&
+           SDL_GetDisplayUsableBounds(monitor, &u) == 0;
+  });
+  if (!found || u.w <= 0 || u.h <= 0) return 0;
+  // One band: above, below, left or right of the usable area.
+  if (u.y > b.y) *out = MonitorArea{b.x, b.y, b.w, u.y - b.y};
+  else if (u.y + u.h < b.y + b.h) *out = MonitorArea{b.x, u.y + u.h, b.w, b.y + b.h - (u.y + u.h)};
+  else if (u.x > b.x) *out = MonitorArea{b.x, b.y, u.x - b.x, b.h};
+  else if (u.x + u.w < b.x + b.w) *out = MonitorArea{u.x + u.w, b.y, b.x + b.w - (u.x + u.w), b.h};
+  return out->width > 0 && out->height > 0;
+}
+
 void screen_dpi(int* x, int* y)
 {
   on_main([&]() -> int32_t {

@@ -36,6 +36,10 @@ ErrorCode dos_file_arg(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_read(VmState* s, int index, DosFile** out);
 ErrorCode dos_file_arg_write(VmState* s, int index, DosFile** out);
 
+// The name of the directory adapter a directory object lists through (NULL
+// for the built-in listing): ERR_FINDARRAY or ERR_FINDDIR (the id stored).
+ErrorCode dos_directory_adapter(ObjectRef ref, const char** adapter);
+
 // Stores name for the message's "%s" and returns code.
 ErrorCode dos_error_naming(const char* name, ErrorCode code);
 

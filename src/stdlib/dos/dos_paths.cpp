@@ -64,6 +64,19 @@ ErrorCode find_directory(ObjectRef ref, DosDirectory** out)
   return *out ? ERR_NONE : object_not_found(ref, ERR_FINDDIR);
 }
 
+}  // namespace
+
+ErrorCode dos_directory_adapter(ObjectRef ref, const char** adapter)
+{
+  *adapter = nullptr;
+  DosDirectory* d = nullptr;
+  if (ErrorCode code = find_directory(ref, &d)) return code;
+  *adapter = vfs_dir_adapter_name(d->dir);
+  return ERR_NONE;
+}
+
+namespace {
+
 // The directory object named by argument index.
 ErrorCode directory_arg(VmState* s, int index, DosDirectory** out)
 {

@@ -131,7 +131,7 @@ int cmd_wait(VmState* s)
   int unit = arg_opt_int(s, 2, 2);
   if (!(duration > 0)) return 0;
   double ms = unit == 2 ? duration * 20 : unit == 0 ? duration * 1000 : duration;
-  return wait_with_events(s, ms > 2147483647.0 ? 2147483647 : static_cast<int>(ms));
+  return wait_milliseconds(s, ms > 2147483647.0 ? 2147483647 : static_cast<int>(ms));
 }
 
 int cmd_start_timer(VmState* s)
@@ -223,7 +223,7 @@ int cmd_wait_timer(VmState* s)
   // The wait's own clock may end a little before the timer's: wait again
   // until the timer itself has reached the time.
   for (int64_t left_us; (left_us = ms * 1000 - elapsed_us(t)) > 0;) {
-    if ((code = wait_with_events(s, static_cast<int>((left_us + 999) / 1000))) != ERR_NONE) return code;
+    if ((code = wait_milliseconds(s, static_cast<int>((left_us + 999) / 1000))) != ERR_NONE) return code;
     // A handler served during the wait may have stopped or paused it.
     if ((code = timer_arg(s, 1, &t)) != ERR_NONE) return code;
     if (t->paused) return ERR_WRONGUSAGE;

@@ -5,7 +5,8 @@
 
 namespace {
 
-const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands, kFxTestCommands};
+const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands, kFakeAdapterCommands,
+                                      kHookCommands, kFxTestCommands};
 
 }  // namespace
 
@@ -14,5 +15,5 @@ ErrorCode test_library_open(VmState* vm)
   vm_set_top(vm, 0);
   vm_push_value(vm, VM_GLOBALS_INDEX);
   for (const CommandTable* part : kParts) register_commands(vm, nullptr, part, 0);
-  return ERR_NONE;
+  return fake_adapters_install(vm);
 }

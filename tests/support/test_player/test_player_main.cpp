@@ -27,5 +27,7 @@ int main(int argc, char** argv)
   g_last_open = library_open_function(last);
   library_table_override(kLibraryTable[last].name, open_last_then_tests);
   startup_keep_command_line(argc, argv);
-  return portable_main(0, nullptr);
+  const int status = portable_main(0, nullptr);
+  hook_commands_shutdown();
+  return status;
 }

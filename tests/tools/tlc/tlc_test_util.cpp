@@ -4,11 +4,39 @@
 #include <vector>
 
 #include "core/vm/vm.h"
+#include "core/vm/vm_debug_access.h"
 #include "tlc.h"
 
 namespace {
 
 std::string* g_output = nullptr;
+int g_hook_events = 0;
+
+void counting_hook(VmState*, VmDebugInfo*, int*) {
+  vm_hook_request_done();
+  g_hook_events++;
+}
+
+int native_sethook(VmState* s) {
+  vm_set_hook(s, counting_hook, static_cast<int>(vm_to_number(s, 1)), static_cast<int>(vm_to_number(s, 2)));
+  return 0;
+}
+
+int native_hookcount(VmState* s) {
+  vm_push_number(s, g_hook_events);
+  return 1;
+}
+
+int native_request(VmState*) {
+  vm_hook_request();
+  return 0;
+}
+
+int native_setmetatable(VmState* s) {
+  vm_set_top(s, 2);
+  vm_set_metatable(s, 1);
+  return 1;
+}
 
 int native_print(VmState* s) {
   int n = vm_get_top(s);
@@ -72,7 +100,7 @@ const char* read_all(VmState*, void* user, size_t* size) {
 
 }  // namespace
 
-ProgramRun run_program(const std::string& source) {
+ProgramRun run_program(const std::string& source, int hook_mask, int hook_count) {
   ProgramRun r;
   std::vector<uint8_t> chunk;
   if (!tlc_compile_chunk(source, "prog.tl", chunk, r.compile_error)) return r;
@@ -85,6 +113,12 @@ ProgramRun run_program(const std::string& source) {
   set_global(s, "print", native_print);
   set_global(s, "next", native_next);
   set_global(s, "pairs", native_pairs);
+  set_global(s, "setmetatable", native_setmetatable);
+  set_global(s, "sethook", native_sethook);
+  set_global(s, "hookcount", native_hookcount);
+  set_global(s, "request", native_request);
+  g_hook_events = 0;
+  if (hook_mask) vm_set_hook(s, counting_hook, hook_mask, hook_count);
   Input in{&chunk, false};
   r.load = vm_load(s, read_all, &in, "prog.tl");
   if (r.load == 0) r.run = vm_pcall(s, 0, 0, 0);

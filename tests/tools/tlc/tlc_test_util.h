@@ -14,5 +14,8 @@ struct ProgramRun {
 };
 
 // Compiles `source` (named "prog.tl"), loads it with vm_load and runs it under
-// vm_pcall, with the globals print, pairs and next.
-ProgramRun run_program(const std::string& source);
+// vm_pcall, with the globals print, pairs, next, setmetatable(t, mt),
+// sethook(mask, count) (a hook that counts its events), hookcount() and
+// request() (vm_hook_request). A nonzero hook_mask installs that hook before
+// the run.
+ProgramRun run_program(const std::string& source, int hook_mask = 0, int hook_count = 0);
