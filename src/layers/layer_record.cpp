@@ -108,6 +108,7 @@ LayerState* layer_state_copy(int kind, const LayerState* state)
   copy->filtered_bitmap = copy->filtered_mask = copy->filtered_alpha = nullptr;
   copy->border_bitmap = copy->border_mask = copy->border_alpha = nullptr;
   copy->shadow_alpha = nullptr;
+  copy->prepared_bitmap = copy->prepared_mask = copy->prepared_alpha = nullptr;
   copy->clip_region = nullptr;
   copy->filter_failed = 0;
   if (ops->copy_tail && !ops->copy_tail(state, copy)) {
@@ -123,9 +124,11 @@ void layer_state_release_pixels(LayerState* s)
   bitmap_free(s->copy_bitmap);
   bitmap_free(s->filtered_bitmap);
   bitmap_free(s->border_bitmap);
-  s->own_bitmap = s->copy_bitmap = s->filtered_bitmap = s->border_bitmap = nullptr;
+  bitmap_free(s->prepared_bitmap);
+  s->own_bitmap = s->copy_bitmap = s->filtered_bitmap = s->border_bitmap = s->prepared_bitmap = nullptr;
   for (BitmapHandle** p : {&s->own_mask, &s->own_alpha, &s->copy_mask, &s->copy_alpha, &s->filtered_mask,
-                           &s->filtered_alpha, &s->border_mask, &s->border_alpha, &s->shadow_alpha})
+                           &s->filtered_alpha, &s->border_mask, &s->border_alpha, &s->shadow_alpha,
+                           &s->prepared_mask, &s->prepared_alpha})
     free_plane(p);
   // A region in force is the picture's (or an orphan the purge frees); only
   // a transformed copy belongs to the state.

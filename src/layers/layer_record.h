@@ -50,6 +50,12 @@ struct LayerState {
   BitmapHandle* border_mask;
   BitmapHandle* border_alpha;
   BitmapHandle* shadow_alpha;
+  // A running transition's pictures (colour, mask, alpha), shown in place
+  // of the layer's own while set: the effect reveals or clears the layer in
+  // them step by step. The transition makes and frees them.
+  BitmapHandle* prepared_bitmap;
+  BitmapHandle* prepared_mask;
+  BitmapHandle* prepared_alpha;
   // The picture's region in force when the layer was added (shared), or a
   // private transformed copy (is_private), freed with the state.
   ClipRegion* clip_region;

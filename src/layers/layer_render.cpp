@@ -75,6 +75,12 @@ ErrorCode layer_source_bitmaps(VmState* s, const pmLayer* layer, LayerState* st,
   if (use_filtered && !st->filtered_bitmap && !st->filter_failed && filters_any_enabled(layer->filters))
     layer_apply_filters(s, layer, st, use_copy);
   int w = st->drawn_width, h = st->drawn_height;
+  // A transition's prepared pictures come first; filters, when on, are run
+  // over them (their filtered copy is built from these).
+  if (st->prepared_bitmap && !(use_filtered && st->filtered_bitmap && filters_any_enabled(layer->filters))) {
+    *out = LayerPixels{st->prepared_bitmap, st->prepared_mask, st->prepared_alpha, w, h, 1};
+    return ERR_NONE;
+  }
   const bool copy_wins = use_copy && st->copy_bitmap && !layer->shape_filters;
   if (use_filtered && st->filtered_bitmap && !copy_wins) {
     *out = LayerPixels{st->filtered_bitmap, st->filtered_mask, st->filtered_alpha, w, h, 1};

@@ -9,6 +9,7 @@
 #include "player/first_commands.h"
 #include "display/display_library.h"
 #include "display/graphics_library.h"
+#include "fx/transitionfx_library.h"
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
 #include "layers/layers_library.h"
@@ -61,7 +62,7 @@ ErrorCode open_sound(VmState* vm) { return sound_library_open(vm); }
 ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 ErrorCode open_sprite(VmState* vm) { return sprite_library_open(vm); }
-PLACEHOLDER(transitionfx, kEmpty)
+ErrorCode open_transitionfx(VmState* vm) { return transitionfx_library_open(vm); }
 PLACEHOLDER(vectorgraphics, kEmpty)
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 ErrorCode open_video(VmState* vm) { return video_library_open(vm); }

@@ -6,7 +6,7 @@
 namespace {
 
 const CommandTable* const kParts[] = {kAsyncOwnerCommands, kTextPathCommands, kFakeAdapterCommands,
-                                      kHookCommands};
+                                      kHookCommands, kFxTestCommands};
 
 }  // namespace
 

@@ -12,6 +12,8 @@ struct CommandTable;
 extern const CommandTable kAsyncOwnerCommands[];
 // text_paths.cpp: the text renderer's direct path switched off and counted.
 extern const CommandTable kTextPathCommands[];
+// fx_test.cpp: seeded generators, step records and the probe effect.
+extern const CommandTable kFxTestCommands[];
 // fake_adapters.cpp: a fake display adapter and requester adapter, chosen
 // by the environment and installed as plug-ins install themselves.
 extern const CommandTable kFakeAdapterCommands[];

@@ -1,0 +1,174 @@
+// The transitionfx library through the test player (pantomime_testplayer),
+// headless: refusals, random picks against the model's generator, the
+// constants, and the probe effect's frames (FxTestFrames) against
+// tests/fx/model/fx_model.py on pictures PIL reads.
+#include <sstream>
+#include <string>
+
+#include "e2e/brush_support.h"
+
+namespace {
+
+using brush_test::message;
+
+constexpr const char* kPrelude = R"(
+function C(n) return GetConstant('#' .. n) end
+function E(f) ExitOnError(0) f() local e = GetLastError() ExitOnError(1) return e end
+SetFPSLimit(1000)
+)";
+
+class Transitions : public brush_test::BrushTest {
+ protected:
+  Transitions() = default;
+
+  // Runs source in the test player; the debug text before the error report.
+  std::string log(const std::string& source, std::string* error = nullptr)
+  {
+    std::filesystem::remove(dir_ / "debug.txt");
+    const std::string applet = compile_tl(kPrelude + source);
+    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
+                               " -QUIET " + pm_test::quote(applet));
+    const std::string text = debug_text();
+    const std::string reported = pm_test::reported_error(text);
+    if (error) *error = reported;
+    else EXPECT_EQ(reported, "") << text;
+    EXPECT_NE(r.status, 99) << r.err;
+    return text.substr(0, text.find("@_pmerror"));
+  }
+  std::string model(const std::string& args)
+  {
+    return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") + " " +
+               args)
+        .out;
+  }
+  static std::string code(ErrorCode c) { return std::to_string(c); }
+};
+
+TEST_F(Transitions, Refusals)
+{
+  const std::string setup =
+      "CreateBGPic(3, 40, 30, 0xFF)\nCreateBrush(1, 10, 10, 0xFF00)\nCreateBrush(2, 10, 10, 0xFF00)\n"
+      "FxTestProbe(0, 2, 0)\n";
+  const std::pair<const char*, ErrorCode> cases[] = {
+      {"DisplayBrushFX(1, 0)", ERR_MISSINGPARAMTR},
+      {"ShowLayerFX(1, 0, 0, 0, 0)", ERR_TOOMANYARGS},
+      {"DisplayTransitionFX(3, {async = 1})", ERR_WRONGUSAGE},
+      {"ClearScreen(0, 0, {async = 1})", ERR_WRONGUSAGE},
+      {"DisplayBGPicPartFX(3, 0, 0, 5, 5, {layers = 1})", ERR_WRONGUSAGE},
+      {"UndoFX(C('BRUSH'), 1)", ERR_NOLAYERS},
+      {"DisplayTransitionFX(3, {speed = 'x'})", ERR_NUMTABLEARG},
+      {"DisplayTransitionFX(3, 500)", ERR_WRONGUSAGE},
+      {"DisplayTransitionFX(3, 1)", ERR_UNIMPLCMD},
+      {"SelectBrush(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTBRUSH},
+      {"SelectMask(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTMASK},
+      {"EnableLayers()\nUndoFX(C('BRUSH'), 1)", ERR_FINDARRAY},
+      {"EnableLayers()\nDisplayBrushFX(1, 0, 0, 0)\nShowLayerFX(1, {bgpicemu = 1})", ERR_MISSINGPARAMTR},
+      {"EnableLayers()\nSelectBGPic(nil)\nDisplayTransitionFX(3, 0)", ERR_SELECTBG},
+  };
+  for (const auto& [source, c] : cases) {
+    std::string error;
+    log(setup + source + "\n", &error);
+    const std::string want = c == ERR_NUMTABLEARG ? "Number expected in table argument \"speed\"!" : message(c);
+    EXPECT_EQ(error, want) << source;
+  }
+}
+
+TEST_F(Transitions, RandomPicksAndConstants)
+{
+  const std::string text = log(R"(
+for _, o in ipairs({0, 1}) do
+  FxTestSeed(4242)
+  local s = ''
+  for i = 1, 10000 do s = s .. GetRandomFX(o) .. '\n' end
+  DebugPrint('picks' .. o .. '\n' .. s .. 'end')
+end
+local n = 0
+for _, name in ipairs({'HSTRIPES', 'SCROLLWEST', 'SUN', 'RANDOMEFFECT', 'RANDOMPARAMETER', 'WALLPAPERLEFT'}) do
+  DebugPrint(name, C(name))
+end
+)");
+  for (int objects : {0, 1}) {
+    const std::string head = "picks" + std::to_string(objects) + "\n";
+    const size_t at = text.find(head);
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 300);
+    const size_t end = text.find("end", at);
+    EXPECT_EQ(text.substr(at + head.size(), end - at - head.size()),
+              model("picks 4242 " + std::to_string(objects) + " 10000"));
+  }
+  for (const char* line : {"HSTRIPES 0\n", "SCROLLWEST 47\n", "SUN 114\n", "RANDOMEFFECT 140\n",
+                           "RANDOMPARAMETER -1\n", "WALLPAPERLEFT 87\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(Transitions, ProbeFramesAreBandsOfTheNewPicture)
+{
+  // The whole picture, a plain colour, and a brush without layers.
+  log(R"(
+CreateBGPic(2, 40, 30, 0xFF0000)
+CreateBGPic(3, 40, 30, 0x0000FF)
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+SaveSnapshot('old.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestProbe(0, 5, 0)
+FxTestFrames('p')
+DisplayTransitionFX(3, {type = 0})
+SaveSnapshot('new.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestFrames('c')
+ClearScreen(0, 0x00FF00)
+SaveSnapshot('green.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+)");
+  EXPECT_EQ(model("check 0 5 old.png new.png 0 0 p"), "frames 5\n");
+  EXPECT_EQ(model("check 0 5 new.png green.png 0 0 c"), "frames 5\n");
+  brush_test::Argb green = pil("green.png", "opaque");
+  EXPECT_EQ(green.at(39, 29), 0xFF00FF00u);
+}
+
+TEST_F(Transitions, BrushesWithAndWithoutLayers)
+{
+  const std::string text = log(R"(
+CreateBGPic(2, 40, 30, 0xFF0000)
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+CreateBrush(1, 10, 8, 0x00FF00)
+FxTestProbe(0, 4, 0)
+DisplayBrushFX(1, 5, 6, 0)
+SaveSnapshot('plain.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+EnableLayers()
+DisplayBrushFX(1, 20, 10, 0)
+DebugPrint('layers', GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))
+SaveSnapshot('layered.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+DebugPrint('undo', E(function() UndoFX(C('BRUSH'), 1, 0) end))
+DebugPrint('after', GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))
+)");
+  EXPECT_NE(text.find("layers 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("undo 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("after 0\n"), std::string::npos) << text;
+  brush_test::Argb plain = pil("plain.png", "opaque");
+  EXPECT_EQ(plain.at(5, 6), 0xFF00FF00u);
+  EXPECT_EQ(plain.at(14, 13), 0xFF00FF00u);
+  EXPECT_EQ(plain.at(15, 13), 0xFFFF0000u);
+  brush_test::Argb layered = pil("layered.png", "opaque");
+  EXPECT_EQ(layered.at(20, 10), 0xFF00FF00u);
+  EXPECT_EQ(layered.at(5, 6), 0xFF00FF00u);
+}
+
+TEST_F(Transitions, AFailingStepEndsTheRunWithItsCode)
+{
+  std::string error;
+  const std::string text = log(R"(
+CreateBGPic(2, 40, 30, 0xFF0000)
+CreateBGPic(3, 40, 30, 0x0000FF)
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+FxTestProbe(0, 5, 1, 3, 1066)
+DisplayTransitionFX(3, 0)
+)",
+                               &error);
+  EXPECT_EQ(error, message(ERR_INTERNAL));
+  // Steps 1 and 2 ran, the third failed and nothing after it.
+  EXPECT_NE(text.find("probe phase 1 frame 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("probe phase 1 frame 3"), std::string::npos) << text;
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Transition test commands: seeded generators, a record of every step, and
+// a probe effect whose steps are known exactly.
+//
+//   FxTestSeed(n)                 seeds the script's generator and the
+//                                 run-time library's (random stripes, dissolve)
+//   FxTestFrames(prefix)          after each step: prefix<k>.png of the
+//                                 display's picture and "frame frame_count phase"
+//   FxTestProbe(type, n, flags [, fail_step, fail_code])
+//                                 type draws as the probe: step k copies band
+//                                 k of n (rows k h / n to (k + 1) h / n); flag 1
+//                                 prints each call ("probe phase P frame F
+//                                 seeking S"); a step numbered fail_step
+//                                 returns fail_code
+#include <string>
+
+#include "base/rand48.h"
+#include "core/args/command_args.h"
+#include "core/auxlib/auxlib.h"
+#include "core/vm/vm.h"
+#include "display/display_client.h"
+#include "display/display_list.h"
+#include "display/display_record.h"
+#include "fx/effect_table.h"
+#include "fx/fx_effect.h"
+#include "fx/transition_driver.h"
+#include "base/mem.h"
+#include "pixel/bitmap/bitmap_argb_masked.h"
+#include "pixel/formats/image_save.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "support/test_player/test_library.h"
+
+namespace {
+
+std::string g_prefix;
+
+struct Probe {
+  int bands = 1;
+  int log = 0;
+  int fail_step = 0;
+  ErrorCode fail_code = ERR_NONE;
+} g_probe;
+
+void save_frame(TransitionState* t, void*)
+{
+  debug_print("frame %d %d %d\n", t->frame, t->frame_count, t->phase);
+  DisplayRecord* d = display_current();
+  if (!d || g_prefix.empty()) return;
+  BitmapHandle* shown = nullptr;
+  const DisplayClient& c = display_client();
+  if (!c.composed_bitmap || c.composed_bitmap(t->vm, d, &shown) || !shown) shown = d->base_buffer;
+  if (!shown) return;
+  const BgPicRecord* p = d->output.bgpic;
+  const int w = p ? p->cur_width : shown->width, h = p ? p->cur_height : shown->height;
+  uint32_t* pixels = bitmap_read_argb_masked(shown, 0, 0, w, h, nullptr, nullptr, -1, 0, BMLOCK_READ_ONLY);
+  if (!pixels) return;
+  const std::string file = g_prefix + std::to_string(t->frame) + ".png";
+  image_save_argb(IMGFMT_PNG, pixels, w, h, file.c_str(), -1, 0, ImageSaveOptions{});
+  mem_free(pixels);
+}
+
+// Band k of n of the changing rectangle.
+void band_rows(const TransitionState* t, int k, int* top, int* rows)
+{
+  const int64_t n = g_probe.bands;
+  *top = static_cast<int>(t->height * k / n);
+  *rows = static_cast<int>(t->height * (k + 1) / n) - *top;
+}
+
+ErrorCode probe_step(TransitionState* t, int* done)
+{
+  if (g_probe.log) debug_print("probe phase %d frame %d seeking %d\n", t->phase, t->frame, t->seeking);
+  if (t->phase == FX_PHASE_SETUP) {
+    if (ErrorCode code = fx_private_new(t, 16)) return code;
+    t->frame_count = g_probe.bands;
+    return ERR_NONE;
+  }
+  if (g_probe.fail_step && t->frame + 1 == g_probe.fail_step) return g_probe.fail_code;
+  fx_step_begin(t);
+  if (t->phase == FX_PHASE_SEEK) {
+    // Everything up to step frame at once.
+    int top = 0, rows = 0;
+    band_rows(t, t->frame - 1, &top, &rows);
+    if (t->frame > 0) fx_draw_rect(t, 0, 0, t->width, top + rows);
+    return ERR_NONE;
+  }
+  int top = 0, rows = 0;
+  band_rows(t, t->frame, &top, &rows);
+  if (rows > 0) {
+    if (ErrorCode code = fx_draw_rect(t, 0, top, t->width, rows)) return code;
+  }
+  fx_step_end(t);
+  if (done) *done = t->frame >= t->frame_count;
+  return ERR_NONE;
+}
+
+int cmd_fx_test_seed(VmState* s)
+{
+  arg_check_count(s, 1, 1, 0, 0);
+  const auto seed = static_cast<uint32_t>(arg_check_number(s, 1));
+  rand48_seed(seed);
+  platform_random_seed(seed);
+  return 0;
+}
+
+int cmd_fx_test_frames(VmState* s)
+{
+  arg_check_count(s, 1, 1, 0, 0);
+  g_prefix = arg_check_string(s, 1, nullptr);
+  transition_set_frame_hook(save_frame, nullptr);
+  return 0;
+}
+
+int cmd_fx_test_probe(VmState* s)
+{
+  arg_check_count(s, 3, 5, 0, 0);
+  const int type = arg_check_int(s, 1);
+  g_probe.bands = arg_check_int(s, 2);
+  if (g_probe.bands < 1) g_probe.bands = 1;
+  g_probe.log = arg_check_int(s, 3) & 1;
+  g_probe.fail_step = arg_opt_int(s, 4, 0);
+  g_probe.fail_code = static_cast<ErrorCode>(arg_opt_int(s, 5, ERR_WRONGUSAGE));
+  transition_effect_override(type, TransitionEffect{probe_step, nullptr});
+  return 0;
+}
+
+}  // namespace
+
+const CommandTable kFxTestCommands[] = {
+    {"FxTestSeed", cmd_fx_test_seed},
+    {"FxTestFrames", cmd_fx_test_frames},
+    {"FxTestProbe", cmd_fx_test_probe},
+    {nullptr, nullptr},
+};
