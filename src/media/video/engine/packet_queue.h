@@ -1,0 +1,45 @@
+// A queue of decoder packets between the engine's decoder thread and one
+// consumer (the video server or the audio feed). A node without a packet is
+// a flush marker: the consumer forgets its decoder state there.
+#pragma once
+
+#include <cstdint>
+
+#include "base/error_codes.h"
+#include "media/video/engine/video_decoder.h"
+
+struct Lock;
+struct PlatformEvent;
+struct WorkerThread;
+
+struct PacketNode {
+  PacketNode* next;
+  void* packet;  // NULL: a flush marker
+  int32_t size;
+  double time;
+};
+
+struct PacketQueue {
+  PacketNode* head = nullptr;
+  PacketNode* tail = nullptr;
+  int32_t total = 0;  // bytes
+  Lock* lock = nullptr;
+  PlatformEvent* wake = nullptr;  // the consumer's, made at its start
+  int32_t end = 0;
+};
+
+// Clears the queue and the event reference; the lock is made once
+// (ERR_SEMAPHORE).
+ErrorCode packet_queue_init(PacketQueue* q);
+// ERR_MEM when no node can be made (the packet is then the caller's).
+ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double time);
+// Waits (lock released) until a node is there, the queue ended (1 with
+// *node NULL), the thread is asked to stop (-1) or, with a timeout_ms of 0
+// or more, that time ran out (2). 0 with the node taken.
+int packet_queue_get(PacketQueue* q, WorkerThread* thread, int timeout_ms, PacketNode** node);
+void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder);
+int32_t packet_queue_bytes(PacketQueue* q);
+bool packet_queue_empty(PacketQueue* q);
+void packet_queue_set_end(PacketQueue* q);
+void packet_queue_signal(PacketQueue* q);
+void packet_queue_destroy(PacketQueue* q, const VideoDecoder* decoder);
