@@ -123,6 +123,7 @@ struct VideoEngine {
   std::atomic<int> drawing{0};
   std::atomic<int> server_busy{0};  // the video server holds a packet it has not queued yet
   std::atomic<int> shown_slot{0};
+  std::atomic<int64_t> pictures_shown{0};  // drawn by the refresh thread since the start
 
   // ---- Frame skipping (video server and refresh thread)
   std::atomic<double> skip_ratio{1.0};

@@ -289,6 +289,7 @@ void refresh_body(WorkerThread* w)
         }
         obtain_lock(e->picture_lock);
         e->shown_slot.store(e->read_index);
+        e->pictures_shown.fetch_add(1);
       }
       e->read_index ^= 1;
       e->queued--;

@@ -61,8 +61,10 @@ void reset_sound(VideoEngine* e)
 
 // ---- Open and free -----------------------------------------------------------------------------
 
-ErrorCode engine_open(const char* file, const char* loaders, const char* adapter, VideoDriver* driver,
-                      VideoEngine** out, VideoOpenInfo* info)
+// Opens through the decoder table when given, else through the decoders
+// the loader list admits.
+ErrorCode open_engine(const VideoDecoderOps* ops, const char* file, const char* loaders, const char* adapter,
+                      VideoDriver* driver, VideoEngine** out, VideoOpenInfo* info)
 {
   *out = nullptr;
   auto* e = new (std::nothrow) VideoEngine;
@@ -71,8 +73,8 @@ ErrorCode engine_open(const char* file, const char* loaders, const char* adapter
   f.file_size = -2;
   f.adapter = adapter && *adapter ? adapter : nullptr;
   const VideoFormat preset = f;
-  bool opened = video_decoder_open(file, loaders, &f, &e->decoder);
-  if (opened && e->decoder.kind == DECODER_BUILTIN) f.adapter = preset.adapter;
+  bool opened = ops ? video_decoder_open_with(ops, file, &f, &e->decoder)
+                    : video_decoder_open(file, loaders, &f, &e->decoder);
   // Sides below 1 and pictures past 2^31 - 1 bytes are no video to play.
   const uint64_t picture = (uint64_t(std::max(f.width, 0)) + 64) * uint64_t(std::max(f.height, 0)) * 4;
   if (opened && (f.width < 1 || f.height < 1 || picture > INT32_MAX)) {
@@ -120,6 +122,12 @@ ErrorCode engine_open(const char* file, const char* loaders, const char* adapter
   *info = VideoOpenInfo{e->width, e->height, e->duration_ms, e->seekable, e->decoder.plugin};
   *out = e;
   return ERR_NONE;
+}
+
+ErrorCode engine_open(const char* file, const char* loaders, const char* adapter, VideoDriver* driver,
+                      VideoEngine** out, VideoOpenInfo* info)
+{
+  return open_engine(nullptr, file, loaders, adapter, driver, out, info);
 }
 
 // ---- Start and stop ----------------------------------------------------------------------------
@@ -197,6 +205,7 @@ ErrorCode engine_start(VideoEngine* e, VmState* s, ObjectRef video, DisplayRecor
   e->audio_node = nullptr;
   e->audio_handed.store(0);
   e->refresh_waits.store(0);
+  e->pictures_shown.store(0);
   e->video_seek_state.store(0);
   e->audio_seek_state.store(0);
   e->suspended = 0;
@@ -461,5 +470,10 @@ void video_engine_destroy(VideoEngine* e)
 }
 
 void video_engine_set_wait_poll(EngineWaitPoll poll) { g_poll.store(poll); }
+
+ErrorCode video_engine_open_with(const VideoDecoderOps* ops, const char* file, VideoEngine** out, VideoOpenInfo* info)
+{
+  return open_engine(ops, file, nullptr, nullptr, nullptr, out, info);
+}
 
 const VideoEngineOps* video_engine_table() { return &kEngineOps; }

@@ -9,9 +9,14 @@ struct VmState;
 struct VideoEngine;
 struct DisplayRecord;
 struct VideoEngineOps;
+struct VideoDecoderOps;
+struct VideoOpenInfo;
 
 // The table for video_engine_install.
 const VideoEngineOps* video_engine_table();
+
+// An engine over a decoder table of the caller's (tests).
+ErrorCode video_engine_open_with(const VideoDecoderOps* ops, const char* file, VideoEngine** out, VideoOpenInfo* info);
 
 // Stops when started, closes the decoder, frees every buffer and the record.
 void video_engine_destroy(VideoEngine* e);
