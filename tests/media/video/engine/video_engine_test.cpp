@@ -92,7 +92,8 @@ TEST(EngineTiming, SeekTargets)
 struct Fake {
   int width = 16, height = 4, frames = 100, extra = 0;
   double frame_duration = 0;
-  bool times = true;  // dts = frame / 25
+  bool times = true;  // dts = frame / fps
+  double fps = 25;
   int decode_ms = 0;
   std::atomic<bool> starve{false};  // no packet this time, forever
   std::atomic<bool> hang{false};    // NextPacket blocks while set
@@ -135,7 +136,7 @@ int fake_decode(void* h, void* packet, VideoFrameInfo* info)
     for (int x = 0; x < stride; x++)
       out[y * stride + x] = x < f->width ? __builtin_bswap32(uint32_t(i) << 16 | uint32_t(y) << 8 | uint32_t(x)) : 0xDEADBEEF;
   info->strides[0] = stride * 4;
-  info->dts = f->times ? i / 25.0 : -1;
+  info->dts = f->times ? i / f->fps : -1;
   info->pts = -1;
   f->decoded.fetch_add(1);
   return 0;
@@ -277,7 +278,9 @@ TEST_F(Engine, GrabsDecodeForwardAndRewindForAnEarlierFrame)
 
 TEST_F(Engine, StormsOfPlayStopPauseSeekAndResume)
 {
-  fake_.frames = 2000;
+  // A pause waits until the pictures queued before it are shown: short ones.
+  fake_.frames = 20000;
+  fake_.fps = 250;
   open();
   for (int i = 0; i < 50; i++) {
     start();
