@@ -205,11 +205,11 @@ TEST_F(Engine, PicturesWithoutTimesAreAFrameDurationApart)
   e_->now = fake_now;
   start();
   // The clock stands still: the first picture is shown, two wait.
-  ASSERT_TRUE(eventually([&] { return queued_times().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return e_->pictures_shown.load() == 1 && queued_times().size() == 2; }));
   std::vector<double> t = queued_times();
   EXPECT_NEAR(t[1] - t[0], 0.04, 1e-9);
   g_now.store(g_now.load() + 0.045);
-  ASSERT_TRUE(eventually([&] { return e_->pictures_shown.load() >= 2 && queued_times().size() == 2; }));
+  ASSERT_TRUE(eventually([&] { return e_->pictures_shown.load() == 2 && queued_times().size() == 2; }));
   t = queued_times();
   EXPECT_NEAR(t[1] - t[0], 0.04, 1e-9);
   ops()->stop(e_, nullptr, 0);
