@@ -1,5 +1,5 @@
 // The video engine over a fake decoder table: the pacing arithmetic (delays,
-// the sound clock, skipping, seek targets), picture times from the decoder
+// the sound clock, skipping, seek targets), its pixels in display formats, picture times from the decoder
 // clock on a frozen fake clock, slow decodes dropping pictures, a pause that
 // no picture answers, grabs that decode forward or rewind, a grab of a wide
 // stride, and storms of play, stop, pause, seek and resume.
@@ -12,11 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "media/video/engine/engine_pictures.h"
 #include "media/video/engine/engine_record.h"
 #include "media/video/engine/engine_timing.h"
 #include "media/video/engine/video_engine.h"
 #include "media/video/video_driver.h"
 #include "media/video/video_engine.h"
+#include "pixel/kernels/pixel_format.h"
 #include "platform/worker.h"
 
 namespace {
@@ -85,6 +87,47 @@ TEST(EngineTiming, SeekTargets)
   // Nothing shown yet: the byte position -1 taken as unsigned, clamped.
   EXPECT_EQ(seek_target(5000, true, false, -1, 0, -1, 0, 1000), 0xFFFFFFFFu);
   EXPECT_EQ(seek_target(1000, true, true, -1, 10000, 0, 0.5, 2000), 1000u);
+}
+
+TEST(EnginePixels, IntoEveryDisplayFormat)
+{
+  // Engine pixels are the bytes A, R, G, B; two a row, one past the width.
+  const uint8_t bytes[] = {0x7F, 0x12, 0x56, 0x9A, 0x00, 0xFF, 0x80, 0x01, 0xEE, 0xEE, 0xEE, 0xEE};
+  uint32_t src[3];
+  std::memcpy(src, bytes, sizeof src);
+  for (int format = 0; format <= 13; format++) {
+    SCOPED_TRACE(format);
+    const int bpp = pixel_format_bytes(format);
+    std::vector<uint8_t> dst(size_t(bpp) * 3, 0xAB);
+    engine_pixels_convert(src, dst.data(), 2, 1, 3, 3, format);
+    EXPECT_EQ(dst[2 * bpp], 0xAB) << "past the row";
+    const uint32_t want[2] = {0x12569A, 0xFF8001};
+    for (int i = 0; i < 2; i++) {
+      const uint8_t* p = dst.data() + i * bpp;
+      if (format == PIXFMT_RGB24 || format == PIXFMT_BGR24) {
+        const uint32_t got = format == PIXFMT_RGB24 ? uint32_t(p[0]) << 16 | p[1] << 8 | p[2]
+                                                    : uint32_t(p[2]) << 16 | p[1] << 8 | p[0];
+        EXPECT_EQ(got, want[i]);
+        continue;
+      }
+      uint8_t r = 0, g = 0, b = 0;
+      pixel_read_rgb(p, format, &r, &g, &b);
+      const uint32_t keep = bpp == 2 ? 0xF8 : 0xFF, keep_green = format >= 4 && format <= 7 ? 0xFC : keep;
+      EXPECT_EQ(r, (want[i] >> 16) & keep);
+      EXPECT_EQ(g, (want[i] >> 8) & keep_green);
+      EXPECT_EQ(b, want[i] & keep);
+    }
+    if (format == PIXFMT_ARGB32) {
+      uint32_t w;
+      std::memcpy(&w, dst.data(), 4);
+      EXPECT_EQ(w, 0x7F12569Au) << "alpha kept";
+    }
+    if (format == PIXFMT_RGBA32 || format == PIXFMT_ABGR32) {
+      uint32_t w;
+      std::memcpy(&w, dst.data(), 4);
+      EXPECT_EQ(format == PIXFMT_RGBA32 ? w & 0xFF : w >> 24, 0u) << "alpha 0";
+    }
+  }
 }
 
 // ---- A fake decoder ---------------------------------------------------------------------------
