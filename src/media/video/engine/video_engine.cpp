@@ -299,6 +299,17 @@ void* decode_one_picture(VideoEngine* e, PictureSlot* slot)
   }
 }
 
+void drop_read_ahead(VideoEngine* e)
+{
+  if (!e->no_audio) {
+    packet_queue_flush(&e->audio_queue, &e->decoder);
+    packet_queue_put(&e->audio_queue, nullptr, 0, 0);
+  }
+  packet_queue_flush(&e->video_queue, &e->decoder);
+  packet_queue_put(&e->video_queue, nullptr, 0, 0);
+  e->end_of_stream.store(0);
+}
+
 ErrorCode engine_seek(VideoEngine* e, int32_t ms)
 {
   void* layer = e->layer.load();
@@ -345,10 +356,7 @@ ErrorCode engine_seek(VideoEngine* e, int32_t ms)
         video_engine_draw_picture(d, slot, e, false);
       }
       if (e->paused.load()) {
-        if (snapshot_from_slot(e, slot)) {
-          e->pause_width = e->shown_width;
-          e->pause_height = e->shown_height;
-        }
+        snapshot_from_slot(e, slot);
       } else if (e->ended.load()) {
         mem_free(e->end_snapshot);
         e->end_snapshot = frame_copy(e, &e->end_stride);
@@ -364,6 +372,9 @@ ErrorCode engine_seek(VideoEngine* e, int32_t ms)
     }
     if (layer_only) pictures_free(e);
     if (code) return code;
+    // What the paused threads read ahead lies before the new position: they
+    // start over from flush markers when the video resumes.
+    if (e->paused.load()) drop_read_ahead(e);
     if (e->paused.load()) {
       e->paused_seek = 1;
       e->paused_seek_position = ms;

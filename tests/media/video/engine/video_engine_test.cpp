@@ -295,6 +295,23 @@ TEST_F(Engine, APauseThatNoPictureAnswersReturnsAndAQuitEndsAStuckOne)
   ops()->stop(e_, nullptr, 0);
 }
 
+TEST_F(Engine, AfterAPausedSeekPlayingGoesOnFromTheNewPosition)
+{
+  fake_.frames = 1000;
+  open();
+  start();
+  ASSERT_TRUE(eventually([&] { return e_->pictures_shown.load() >= 2; }));
+  ASSERT_EQ(ops()->pause(e_), ERR_NONE);
+  ASSERT_EQ(ops()->seek(e_, 20000), ERR_NONE);
+  EXPECT_EQ(ops()->position(e_), 20000);
+  const int64_t shown = e_->pictures_shown.load();
+  ASSERT_EQ(ops()->resume(e_), ERR_NONE);
+  // Nothing read ahead before the seek is shown.
+  ASSERT_TRUE(eventually([&] { return e_->pictures_shown.load() > shown; }));
+  EXPECT_GE(e_->frozen_clock.load(), 20.0);
+  ops()->stop(e_, nullptr, 0);
+}
+
 TEST_F(Engine, GrabsDecodeForwardAndRewindForAnEarlierFrame)
 {
   fake_.extra = 64;
