@@ -22,17 +22,6 @@ namespace {
 constexpr int32_t kAudioQueueLimit = 81920;
 constexpr int32_t kVideoQueueLimit = 1310720;
 
-class Held {
- public:
-  explicit Held(Lock* l) : l_(l) { obtain_lock(l_); }
-  ~Held() { release_lock(l_); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-  Lock* l_;
-};
-
 // 10 ms, or less when the thread is asked to stop: true then.
 bool nap(WorkerThread* w, int ms = 10) { return video_frame_wait(video_frame_wait_open(), ms, w->stop_event, w) == 1; }
 
@@ -104,7 +93,7 @@ void acknowledge_idle_pause(VideoEngine* e)
 bool queue_picture(VideoEngine* e, WorkerThread* w, double time, const VideoFrameInfo& info)
 {
   {
-    Held hold(e->picture_lock);
+    LockHold hold(e->picture_lock);
     if (e->queued == 2 && !e->drawing.load()) e->skip_ratio.store(std::max(0.95, e->skip_ratio.load() * 0.95));
     while (e->queued == 2)
       if (worker_thread_wait_event(e->picture_event, e->picture_lock, w) < 0) return false;
@@ -130,7 +119,7 @@ bool queue_picture(VideoEngine* e, WorkerThread* w, double time, const VideoFram
   e->frame_timer += delay;
   e->write_index ^= 1;
   {
-    Held hold(e->picture_lock);
+    LockHold hold(e->picture_lock);
     slot->display_time = e->frame_timer;
     e->queued++;
   }
@@ -144,7 +133,7 @@ bool meet_flush_marker(VideoEngine* e, WorkerThread* w)
 {
   vdec_flush_video(&e->decoder);
   {
-    Held hold(e->picture_lock);
+    LockHold hold(e->picture_lock);
     e->slots[0].display_time = e->slots[1].display_time = 0;
     while (e->queued > 0)
       if (worker_thread_wait_event(e->picture_event, e->picture_lock, w) < 0) return false;
@@ -172,7 +161,7 @@ void server_body(WorkerThread* w)
     return;
   }
   {
-    Held hold(e->video_queue.lock);
+    LockHold hold(e->video_queue.lock);
     e->video_queue.wake = queue_event;
   }
   e->picture_event = picture_event;
@@ -222,7 +211,7 @@ void server_body(WorkerThread* w)
   }
   e->server_busy.store(0);
   {
-    Held hold(e->video_queue.lock);
+    LockHold hold(e->video_queue.lock);
     e->video_queue.wake = nullptr;
   }
   e->picture_event = nullptr;
@@ -309,7 +298,7 @@ void refresh_body(WorkerThread* w)
     if (woke == 1) break;
     if (woke == 2) {
       {
-        Held hold(e->picture_lock);
+        LockHold hold(e->picture_lock);
         e->queued = e->read_index = e->write_index = 0;
         set_event_handle(e->picture_event);
       }
@@ -336,7 +325,7 @@ void audio_body(WorkerThread* w)
     return;
   }
   {
-    Held hold(e->audio_queue.lock);
+    LockHold hold(e->audio_queue.lock);
     e->audio_queue.wake = queue_event;
   }
   e->feed.store(feed);
@@ -351,7 +340,7 @@ void audio_body(WorkerThread* w)
   free_node(e, e->audio_node);
   e->audio_node = nullptr;
   {
-    Held hold(e->audio_queue.lock);
+    LockHold hold(e->audio_queue.lock);
     e->audio_queue.wake = nullptr;
   }
   close_event_handle(queue_event);

@@ -4,20 +4,8 @@
 #include "platform/video_frame_wait.h"
 #include "platform/worker.h"
 
-namespace {
-
-class Held {
- public:
-  explicit Held(Lock* l) : l_(l) { obtain_lock(l_); }
-  ~Held() { release_lock(l_); }
-  Held(const Held&) = delete;
-  Held& operator=(const Held&) = delete;
-
- private:
-  Lock* l_;
-};
-
-}  // namespace
+LockHold::LockHold(Lock* lock) : lock_(lock) { obtain_lock(lock_); }
+LockHold::~LockHold() { release_lock(lock_); }
 
 ErrorCode packet_queue_init(PacketQueue* q)
 {
@@ -34,7 +22,7 @@ ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double ti
   auto* n = static_cast<PacketNode*>(mem_alloc(sizeof(PacketNode), 0));
   if (!n) return ERR_MEM;
   *n = PacketNode{nullptr, packet, size, time};
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   if (q->tail) q->tail->next = n;
   else q->head = n;
   q->tail = n;
@@ -46,7 +34,7 @@ ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double ti
 int packet_queue_get(PacketQueue* q, WorkerThread* thread, int timeout_ms, PacketNode** node)
 {
   *node = nullptr;
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   for (;;) {
     if (worker_thread_should_stop(thread)) return -1;
     if (PacketNode* n = q->head) {
@@ -75,7 +63,7 @@ void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder)
   if (!q->lock) return;
   PacketNode* n;
   {
-    Held hold(q->lock);
+    LockHold hold(q->lock);
     n = q->head;
     q->head = q->tail = nullptr;
     q->total = 0;
@@ -91,25 +79,25 @@ void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder)
 
 int32_t packet_queue_bytes(PacketQueue* q)
 {
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   return q->total;
 }
 
 bool packet_queue_empty(PacketQueue* q)
 {
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   return !q->head;
 }
 
 void packet_queue_set_end(PacketQueue* q)
 {
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   q->end = 1;
 }
 
 void packet_queue_signal(PacketQueue* q)
 {
-  Held hold(q->lock);
+  LockHold hold(q->lock);
   if (q->wake) set_event_handle(q->wake);
 }
 

@@ -12,6 +12,18 @@ struct Lock;
 struct PlatformEvent;
 struct WorkerThread;
 
+// Holds a platform lock for a scope.
+class LockHold {
+ public:
+  explicit LockHold(Lock* lock);
+  ~LockHold();
+  LockHold(const LockHold&) = delete;
+  LockHold& operator=(const LockHold&) = delete;
+
+ private:
+  Lock* lock_;
+};
+
 struct PacketNode {
   PacketNode* next;
   void* packet;  // NULL: a flush marker
