@@ -28,7 +28,7 @@ struct VideoAudioFeed {
   int32_t bytes_per_frame = 0;
   bool started = false;
   bool stopped = false;
-  std::atomic<uint64_t> pulled{0};  // frames the adapter took of real blocks
+  std::atomic<uint64_t> pulled{0};  // frames the adapter has pulled of the queued blocks
 };
 
 namespace {
