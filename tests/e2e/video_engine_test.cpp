@@ -18,9 +18,9 @@ namespace {
 using brush_test::Argb;
 using pm_test::quote;
 
-class VideoEngine : public brush_test::BrushTest, public cdxl_test::CdxlFiles {
+class CdxlVideo : public brush_test::BrushTest, public cdxl_test::CdxlFiles {
  protected:
-  VideoEngine() : CdxlFiles(dir_) { env_ += "SDL_AUDIODRIVER=dummy "; }
+  CdxlVideo() : CdxlFiles(dir_) { env_ += "SDL_AUDIODRIVER=dummy "; }
   std::string printed(const std::string& source) { return ok(std::string(cdxl_test::kPrelude) + source); }
   std::string fails(const std::string& source) { return error_of(std::string(cdxl_test::kPrelude) + source); }
   Argb png(const std::string& file) { return pil((dir_ / file).string(), "opaque"); }
@@ -31,7 +31,7 @@ class VideoEngine : public brush_test::BrushTest, public cdxl_test::CdxlFiles {
   }
 };
 
-TEST_F(VideoEngine, AttributesOfCdxlFiles)
+TEST_F(CdxlVideo, AttributesOfCdxlFiles)
 {
   struct Case {
     int chunk;
@@ -46,7 +46,7 @@ TEST_F(VideoEngine, AttributesOfCdxlFiles)
   }
 }
 
-TEST_F(VideoEngine, FilesThatAreNoCdxlAreRefused)
+TEST_F(CdxlVideo, FilesThatAreNoCdxlAreRefused)
 {
   const std::string refused = "File \"v.cdxl\" not recognized as a video stream!";
   for (const char* args : {"--second-size 12000", "--size-field 0", "--size-field 40", "--header-planes 0",
@@ -57,7 +57,7 @@ TEST_F(VideoEngine, FilesThatAreNoCdxlAreRefused)
   }
 }
 
-TEST_F(VideoEngine, DumpWritesEveryPictureAndTheSound)
+TEST_F(CdxlVideo, DumpWritesEveryPictureAndTheSound)
 {
   make("v.cdxl", "--chunk 13000 --sound 1000 --expect want");
   printed("OpenVideo(1, 'v.cdxl')\nDumpVideo(1, 0, 0, 'd', 1)\nDebugPrint('done')\n");
@@ -81,7 +81,7 @@ TEST_F(VideoEngine, DumpWritesEveryPictureAndTheSound)
   EXPECT_TRUE(pm_test::slurp(dir_ / "ff.rgb") == all);
 }
 
-TEST_F(VideoEngine, DumpPadsOddSoundAndNamesNothingWithoutABaseName)
+TEST_F(CdxlVideo, DumpPadsOddSoundAndNamesNothingWithoutABaseName)
 {
   make("v.cdxl", "--frames 25 --chunk 13000 --sound 1001");
   printed("OpenVideo(1, 'v.cdxl')\nDumpVideo(1, 0, 0, 'd', 1)\nDumpVideo(1, 0, 0)\nDebugPrint('done')\n");
@@ -95,7 +95,7 @@ TEST_F(VideoEngine, DumpPadsOddSoundAndNamesNothingWithoutABaseName)
   EXPECT_EQ(files, 25);
 }
 
-TEST_F(VideoEngine, DumpedColoursOfPalettesAndHam)
+TEST_F(CdxlVideo, DumpedColoursOfPalettesAndHam)
 {
   struct Case {
     const char* args;
@@ -113,7 +113,7 @@ TEST_F(VideoEngine, DumpedColoursOfPalettesAndHam)
   EXPECT_EQ(std::count(orange.words.begin(), orange.words.end(), 0xFFFF8800u), 64 * 48);
 }
 
-TEST_F(VideoEngine, LaterChunksThatDifferEndTheStream)
+TEST_F(CdxlVideo, LaterChunksThatDifferEndTheStream)
 {
   // A palette past the 256 colours plays on; a larger sound ends the video.
   make("v.cdxl", "--chunk 13000 --palette-in 3 1000 --expect want");
@@ -126,7 +126,7 @@ TEST_F(VideoEngine, LaterChunksThatDifferEndTheStream)
   EXPECT_FALSE(std::filesystem::exists(dir_ / "e1.png"));
 }
 
-TEST_F(VideoEngine, DumpOffTheDisplayStillSavesWholeFrames)
+TEST_F(CdxlVideo, DumpOffTheDisplayStillSavesWholeFrames)
 {
   make("v.cdxl", "--frames 4 --expect want");
   const std::string got = printed(
@@ -139,7 +139,7 @@ TEST_F(VideoEngine, DumpOffTheDisplayStillSavesWholeFrames)
   EXPECT_EQ(grabbed[0], expected("want", 0, 64, 48));
 }
 
-TEST_F(VideoEngine, FrameGrabsByIndexAndTime)
+TEST_F(CdxlVideo, FrameGrabsByIndexAndTime)
 {
   make("v.cdxl", "--frames 40 --width 24 --height 8 --chunk 13000 --expect want");
   const std::vector<Argb> got = parse_dumps(printed(R"(
@@ -156,7 +156,7 @@ GetVideoFrame(2, 0, 1, 1) dump(2, 24, 8)
 }
 
 // Played after a dump, which left the decoder at the end: from the start.
-TEST_F(VideoEngine, PlayedSoundReachesTheDiskDriver)
+TEST_F(CdxlVideo, PlayedSoundReachesTheDiskDriver)
 {
   make("v.cdxl", "--chunk 13000 --sound 1000");
   const std::string out = (dir_ / "out.raw").string();

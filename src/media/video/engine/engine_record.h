@@ -65,7 +65,7 @@ struct VideoEngine {
   uint32_t* decoded = nullptr;      // where the last ARGB picture is (source size, strides[0])
 
   // ---- Queues
-  PacketQueue audio_queue, video_queue;
+  EnginePacketQueue audio_queue, video_queue;
   PictureSlot slots[2] = {};
   int slot_count = 0;  // buffers allocated
   int32_t queued = 0, read_index = 0, write_index = 0;  // under picture_lock
@@ -85,7 +85,7 @@ struct VideoEngine {
   // ---- Sound
   uint8_t* audio_buffer = nullptr;  // ENGINE_AUDIO_BYTES
   std::atomic<int32_t> audio_read{0}, audio_fill{0};
-  PacketNode* audio_node = nullptr;  // the current packet
+  EnginePacketNode* audio_node = nullptr;  // the current packet
   int32_t audio_consumed = 1;
   int32_t channel = -1, volume = 64, block_frames = 2048, bytes_per_frame = 2;
   VideoAudioRequest audio_request{};

@@ -25,7 +25,7 @@ constexpr int32_t kVideoQueueLimit = 1310720;
 // 10 ms, or less when the thread is asked to stop: true then.
 bool nap(WorkerThread* w, int ms = 10) { return video_frame_wait(video_frame_wait_open(), ms, w->stop_event, w) == 1; }
 
-void free_node(VideoEngine* e, PacketNode* n)
+void free_node(VideoEngine* e, EnginePacketNode* n)
 {
   if (!n) return;
   vdec_free_packet(&e->decoder, n->packet);
@@ -68,7 +68,7 @@ void decoder_body(WorkerThread* w)
     VideoPacket p{};
     const int r = vdec_next_packet(&e->decoder, &p);
     if (r >= 0) {
-      PacketQueue* q = p.audio ? &e->audio_queue : &e->video_queue;
+      EnginePacketQueue* q = p.audio ? &e->audio_queue : &e->video_queue;
       if ((p.audio && !sound) || packet_queue_put(q, p.packet, std::max(p.size, 0), p.time))
         vdec_free_packet(&e->decoder, p.packet);
     } else if (r == -1) {
@@ -173,7 +173,7 @@ void server_body(WorkerThread* w)
       continue;
     }
     e->resume_pending.store(0);
-    PacketNode* n = nullptr;
+    EnginePacketNode* n = nullptr;
     e->server_busy.store(0);
     const int got = packet_queue_get(&e->video_queue, w, 10, &n);
     if (got < 0) break;
@@ -372,7 +372,7 @@ int decode_audio(VideoEngine* e, WorkerThread* w)
       continue;
     }
     if (e->paused.load()) return 0;
-    PacketNode* n = nullptr;
+    EnginePacketNode* n = nullptr;
     const int got = packet_queue_get(&e->audio_queue, w, 10, &n);
     if (got < 0) return -1;
     if (got == 1) return 0;

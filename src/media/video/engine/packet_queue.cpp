@@ -7,7 +7,7 @@
 LockHold::LockHold(Lock* lock) : lock_(lock) { obtain_lock(lock_); }
 LockHold::~LockHold() { release_lock(lock_); }
 
-ErrorCode packet_queue_init(PacketQueue* q)
+ErrorCode packet_queue_init(EnginePacketQueue* q)
 {
   q->head = q->tail = nullptr;
   q->total = 0;
@@ -17,11 +17,11 @@ ErrorCode packet_queue_init(PacketQueue* q)
   return ERR_NONE;
 }
 
-ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double time)
+ErrorCode packet_queue_put(EnginePacketQueue* q, void* packet, int32_t size, double time)
 {
-  auto* n = static_cast<PacketNode*>(mem_alloc(sizeof(PacketNode), 0));
+  auto* n = static_cast<EnginePacketNode*>(mem_alloc(sizeof(EnginePacketNode), 0));
   if (!n) return ERR_MEM;
-  *n = PacketNode{nullptr, packet, size, time};
+  *n = EnginePacketNode{nullptr, packet, size, time};
   LockHold hold(q->lock);
   if (q->tail) q->tail->next = n;
   else q->head = n;
@@ -31,13 +31,13 @@ ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double ti
   return ERR_NONE;
 }
 
-int packet_queue_get(PacketQueue* q, WorkerThread* thread, int timeout_ms, PacketNode** node)
+int packet_queue_get(EnginePacketQueue* q, WorkerThread* thread, int timeout_ms, EnginePacketNode** node)
 {
   *node = nullptr;
   LockHold hold(q->lock);
   for (;;) {
     if (worker_thread_should_stop(thread)) return -1;
-    if (PacketNode* n = q->head) {
+    if (EnginePacketNode* n = q->head) {
       q->head = n->next;
       if (!q->head) q->tail = nullptr;
       q->total -= n->size;
@@ -58,10 +58,10 @@ int packet_queue_get(PacketQueue* q, WorkerThread* thread, int timeout_ms, Packe
   }
 }
 
-void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder)
+void packet_queue_flush(EnginePacketQueue* q, const VideoDecoder* decoder)
 {
   if (!q->lock) return;
-  PacketNode* n;
+  EnginePacketNode* n;
   {
     LockHold hold(q->lock);
     n = q->head;
@@ -70,38 +70,38 @@ void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder)
     q->end = 0;
   }
   while (n) {
-    PacketNode* next = n->next;
+    EnginePacketNode* next = n->next;
     vdec_free_packet(decoder, n->packet);
     mem_free(n);
     n = next;
   }
 }
 
-int32_t packet_queue_bytes(PacketQueue* q)
+int32_t packet_queue_bytes(EnginePacketQueue* q)
 {
   LockHold hold(q->lock);
   return q->total;
 }
 
-bool packet_queue_empty(PacketQueue* q)
+bool packet_queue_empty(EnginePacketQueue* q)
 {
   LockHold hold(q->lock);
   return !q->head;
 }
 
-void packet_queue_set_end(PacketQueue* q)
+void packet_queue_set_end(EnginePacketQueue* q)
 {
   LockHold hold(q->lock);
   q->end = 1;
 }
 
-void packet_queue_signal(PacketQueue* q)
+void packet_queue_signal(EnginePacketQueue* q)
 {
   LockHold hold(q->lock);
   if (q->wake) set_event_handle(q->wake);
 }
 
-void packet_queue_destroy(PacketQueue* q, const VideoDecoder* decoder)
+void packet_queue_destroy(EnginePacketQueue* q, const VideoDecoder* decoder)
 {
   packet_queue_flush(q, decoder);
   if (q->lock) destroy_lock(q->lock);

@@ -24,16 +24,16 @@ class LockHold {
   Lock* lock_;
 };
 
-struct PacketNode {
-  PacketNode* next;
+struct EnginePacketNode {
+  EnginePacketNode* next;
   void* packet;  // NULL: a flush marker
   int32_t size;
   double time;
 };
 
-struct PacketQueue {
-  PacketNode* head = nullptr;
-  PacketNode* tail = nullptr;
+struct EnginePacketQueue {
+  EnginePacketNode* head = nullptr;
+  EnginePacketNode* tail = nullptr;
   int32_t total = 0;  // bytes
   Lock* lock = nullptr;
   PlatformEvent* wake = nullptr;  // the consumer's, made at its start
@@ -42,16 +42,16 @@ struct PacketQueue {
 
 // Clears the queue and the event reference; the lock is made once
 // (ERR_SEMAPHORE).
-ErrorCode packet_queue_init(PacketQueue* q);
+ErrorCode packet_queue_init(EnginePacketQueue* q);
 // ERR_MEM when no node can be made (the packet is then the caller's).
-ErrorCode packet_queue_put(PacketQueue* q, void* packet, int32_t size, double time);
+ErrorCode packet_queue_put(EnginePacketQueue* q, void* packet, int32_t size, double time);
 // Waits (lock released) until a node is there, the queue ended (1 with
 // *node NULL), the thread is asked to stop (-1) or, with a timeout_ms of 0
 // or more, that time ran out (2). 0 with the node taken.
-int packet_queue_get(PacketQueue* q, WorkerThread* thread, int timeout_ms, PacketNode** node);
-void packet_queue_flush(PacketQueue* q, const VideoDecoder* decoder);
-int32_t packet_queue_bytes(PacketQueue* q);
-bool packet_queue_empty(PacketQueue* q);
-void packet_queue_set_end(PacketQueue* q);
-void packet_queue_signal(PacketQueue* q);
-void packet_queue_destroy(PacketQueue* q, const VideoDecoder* decoder);
+int packet_queue_get(EnginePacketQueue* q, WorkerThread* thread, int timeout_ms, EnginePacketNode** node);
+void packet_queue_flush(EnginePacketQueue* q, const VideoDecoder* decoder);
+int32_t packet_queue_bytes(EnginePacketQueue* q);
+bool packet_queue_empty(EnginePacketQueue* q);
+void packet_queue_set_end(EnginePacketQueue* q);
+void packet_queue_signal(EnginePacketQueue* q);
+void packet_queue_destroy(EnginePacketQueue* q, const VideoDecoder* decoder);
