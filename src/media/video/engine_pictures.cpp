@@ -285,6 +285,7 @@ ErrorCode video_engine_set_geometry(VideoEngine* e, DisplayRecord* display, int3
     const int slots = e->slot_count;
     {
       std::lock_guard<std::mutex> hold(e->draw_lock);
+      LockHold slots_held(e->picture_lock);
       e->x = x;
       e->y = y;
       e->shown_width = width;

@@ -133,6 +133,8 @@ bool meet_flush_marker(VideoEngine* e, WorkerThread* w)
 {
   vdec_flush_video(&e->decoder);
   {
+    // The slots are the geometry's too: a new size replaces them.
+    std::lock_guard<std::mutex> geometry(e->geometry_lock);
     LockHold hold(e->picture_lock);
     e->slots[0].display_time = e->slots[1].display_time = 0;
     while (e->queued > 0)
