@@ -186,11 +186,12 @@ ErrorCode engine_start(VideoEngine* e, VmState* s, ObjectRef video, DisplayRecor
   e->byte_position.store(-1);
   e->last_picture_time = -10000;
   e->frozen_clock.store(0);
-  e->clock_offset.store(0);
   e->last_delay = 0;
   e->skip_ratio.store(1.0);
   e->skip_counter = 0;
   e->frame_timer = engine_now(e);
+  // The video clock starts at 0, not at the platform clock's reading.
+  e->clock_offset.store(-e->frame_timer);
   e->paused.store(0);
   e->pause_requested.store(0);
   e->seek_request.store(0);

@@ -258,6 +258,19 @@ TEST_F(Engine, PicturesWithoutTimesAreAFrameDurationApart)
   ops()->stop(e_, nullptr, 0);
 }
 
+TEST_F(Engine, ThePositionStartsAtZero)
+{
+  fake_.starve.store(true);
+  open();
+  e_->now = fake_now;
+  start();
+  // No picture shown yet: not the platform clock's reading.
+  EXPECT_EQ(ops()->position(e_), 0);
+  g_now.store(g_now.load() + 0.25);
+  EXPECT_EQ(ops()->position(e_), 250);
+  ops()->stop(e_, nullptr, 0);
+}
+
 TEST_F(Engine, SlowDecodesDropPicturesButDrawOneASecond)
 {
   fake_.decode_ms = 100;
