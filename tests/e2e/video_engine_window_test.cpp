@@ -1,8 +1,8 @@
 // The video engine's pictures on a window under Xvfb: the player's window
 // snapshots (SaveSnapshot SNAPWINDOW, read by PIL) against the pictures
 // tests/media/make_cdxl.py says its files hold: a video placed partly off a
-// small display after its end, and a paused one sought and resized (as
-// the plain scaler enlarges).
+// small display after its end, and a paused one sought, resized (as the
+// plain scaler enlarges) and back after its window was hidden.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,11 +98,18 @@ snap('sought.png')
 DebugPrint('position', A(1, 'POSITION'), A(1, 'PAUSED'))
 SetVideoSize(1, 320, 240)
 snap('big.png')
+HideDisplay()
+ShowDisplay()
+DebugPrint('shown', A(1, 'PAUSED'))
+snap('back.png')
 StopVideo(1)
 )");
+  EXPECT_EQ(lines("^shown "), std::vector<std::string>{"shown 1"});
   EXPECT_EQ(lines("^position "), std::vector<std::string>{"position 1000 1"});
   EXPECT_EQ(crop(snapshot("sought.png"), 0, 0, 64, 48), expected("want", 11, 64, 48));
   EXPECT_EQ(snapshot("big.png"), enlarged(expected("want", 11, 64, 48), 5));
+  // The window went and came back: the paused picture is drawn again.
+  EXPECT_EQ(snapshot("back.png"), snapshot("big.png"));
 }
 
 }  // namespace
