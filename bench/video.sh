@@ -4,7 +4,10 @@
 #     time, one decoder thread each;
 #  2. the player playing the file to OnVideoEnd at 640x360 with smooth
 #     scaling (SDL's dummy sound driver, no window system), its CPU time
-#     against `ffmpeg -threads 1 -s 640x360 -pix_fmt bgra -f null`.
+#     against `ffmpeg -threads 1 -s 640x360 -pix_fmt bgra -f null`;
+#  3. DumpVideo without a base name of a 250-frame 320x256 8-plane CDXL
+#     (the video engine's built-in decoder, dummy drivers) against
+#     `ffmpeg -i F -pix_fmt bgra -f null -`.
 #   bench/video.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,3 +37,15 @@ TL
 ours=$(cd "$out" && SDL_AUDIODRIVER=dummy cpu "$build/pantomime" -QUIET play.pma)
 ref=$(cpu ffmpeg -v quiet -threads 1 -i "$out/v720.mp4" -s 640x360 -pix_fmt bgra -f null -)
 awk -v o="$ours" -v r="$ref" 'BEGIN { printf "playing at 640x360: player %.2f s CPU, ffmpeg %.2f s CPU, speed ratio %.2f\n", o, r, r / o }'
+
+# The engine's CDXL decoding, every picture through DumpVideo.
+[ -f "$out/v.cdxl" ] || python3 "$root/tests/media/make_cdxl.py" "$out/v.cdxl" --frames 250 --width 320 --height 256 \
+  --planes 8
+cat > "$out/dump.tl" <<'TL'
+OpenVideo(1, 'v.cdxl')
+DumpVideo(1)
+TL
+(cd "$out" && "$build/tools/pmtlc" dump.tl)
+ours=$(cd "$out" && SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy cpu "$build/pantomime" -QUIET dump.pma)
+ref=$(cpu ffmpeg -v quiet -i "$out/v.cdxl" -pix_fmt bgra -f null -)
+awk -v o="$ours" -v r="$ref" 'BEGIN { printf "dumping a CDXL: player %.2f s CPU, ffmpeg %.2f s CPU, speed ratio %.2f\n", o, r, r / o }'

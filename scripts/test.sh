@@ -2,7 +2,8 @@
 # Builds the player and its tests, runs them, then runs the unit tests again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, and the platform's
 # thread tests, the main loop's, the audio adapter's, the custom music
-# streams' and the native video player's under ThreadSanitizer.
+# streams', the native video player's and the video engine's under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -15,7 +16,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 (cd build-asan && ctest --output-on-failure --parallel "$jobs")
 [ -f build-tsan/build.ninja ] || cmake -S . -B build-tsan -G Ninja -DPM_TSAN=ON >/dev/null
 cmake --build build-tsan --parallel "$jobs" --target test_platform test_platform_sdl test_player test_platform_ffmpeg test_media_sound \
-  test_media_video
+  test_media_video test_media_video_engine
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 build-tsan/tests/test_platform
@@ -24,3 +25,4 @@ build-tsan/tests/test_player --gtest_filter='MainLoop.*:RequesterLoop.*'
 build-tsan/tests/test_platform_ffmpeg
 build-tsan/tests/test_media_sound --gtest_filter='AudioAdapter*:AdapterMusic*:CustomStream*'
 build-tsan/tests/test_media_video --gtest_filter='NativePlayer*'
+build-tsan/tests/test_media_video_engine --gtest_filter='Engine.*'

@@ -136,6 +136,11 @@ struct DisplayClient {
   // Stops every video that plays on the display (their threads end before
   // this returns): the display goes away.
   void (*videos_stop)(VmState* vm, DisplayRecord* d);
+  // Under a display adapter a directly drawn video frame becomes the frame
+  // of the video's playback record (its sprite-list entry shows it) with the
+  // rectangle; returns what the caller frees: the older frame, or frame
+  // itself when no video takes it. Empty: nothing is taken.
+  BitmapHandle* (*video_adapter_frame)(void* playback, BitmapHandle* frame, int x, int y, int width, int height);
   // A queued video frame for the layer that shows it: the layer takes the
   // frame's pixels (copied; the caller frees the frame) and is redrawn.
   ErrorCode (*layer_show_frame)(VmState* vm, DisplayRecord* d, void* layer, const BitmapHandle* frame, int x, int y,

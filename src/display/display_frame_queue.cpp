@@ -5,8 +5,11 @@
 #include "core/events/line_hook.h"
 #include "base/mem.h"
 #include "display/display_client.h"
+#include "display/display_adapter_ops.h"
 #include "display/display_dispatch.h"
 #include "display/display_list.h"
+#include "display/display_present.h"
+#include "display/flags.h"
 #include "display/display_record.h"
 #include "pixel/kernels/clip_blit_rect.h"
 
@@ -38,25 +41,47 @@ void picture_area(const DisplayRecord* d, int* w, int* h)
   *h -= d->letterbox_top + d->letterbox_bottom;
 }
 
-ErrorCode draw_frame(VmState* vm, DisplayRecord* d, const FrameQueueEntry& e)
+ErrorCode blit_clipped(DisplayRecord* d, const BitmapHandle* frame, const FrameQueueEntry& e)
 {
-  if (e.layer) {
-    const DisplayClient& c = display_client();
-    return c.layer_show_frame ? c.layer_show_frame(vm, d, e.layer, e.frame, e.x, e.y, e.width, e.height) : ERR_NONE;
-  }
   int area_w = 0, area_h = 0;
   picture_area(d, &area_w, &area_h);
   int sx = 0, sy = 0, x = e.x, y = e.y, w = e.width, h = e.height;
-  const int fw = e.frame ? e.frame->width : 0, fh = e.frame ? e.frame->height : 0;
+  const int fw = frame ? frame->width : 0, fh = frame ? frame->height : 0;
   if (clip_blit_rect(nullptr, &sx, &sy, &x, &y, &w, &h, fw, fh, area_w, area_h, 0))
-    display_blit(e.frame, sx, sy, d, x, y, w, h, 0, 0, 0x1020, nullptr, nullptr);
+    display_blit(frame, sx, sy, d, x, y, w, h, 0, 0, 0x1020, nullptr, nullptr);
   return ERR_NONE;
+}
+
+// Under a display adapter the video's playback record keeps the frame for
+// its sprite-list entry; an autoscaled display with a scale size shows it by
+// composing the rectangle again.
+ErrorCode draw_frame(VmState* vm, DisplayRecord* d, FrameQueueEntry& e)
+{
+  const DisplayClient& c = display_client();
+  if (e.layer)
+    return c.layer_show_frame ? c.layer_show_frame(vm, d, e.layer, e.frame, e.x, e.y, e.width, e.height) : ERR_NONE;
+  if (display_adapter_active() && c.video_adapter_frame) {
+    BitmapHandle* frame = e.frame;
+    BitmapHandle* unused = c.video_adapter_frame(e.playback, frame, e.x, e.y, e.width, e.height);
+    if (unused != frame) {
+      bitmap_free(unused);
+      e.frame = nullptr;  // the record's now
+      if (d->autoscale && d->scale_width && d->scale_height && c.compose_rect) {
+        ErrorCode code = c.compose_rect(vm, d, e.x, e.y, e.width, e.height, 32);
+        if (!code && d->work_buffer)
+          display_present_rect(d->work_buffer, e.x, e.y, d, e.x, e.y, e.width, e.height, DREFRESH_SCALE);
+        return code;
+      }
+      return blit_clipped(d, frame, e);
+    }
+  }
+  return blit_clipped(d, e.frame, e);
 }
 
 }  // namespace
 
 ErrorCode display_queue_frame(DisplayRecord* d, void* playback, BitmapHandle* frame, int x, int y, int width,
-                              int height, void* layer)
+                              int height, void* layer, SpriteListEntry* sprite)
 {
   auto* e = static_cast<FrameQueueEntry*>(mem_alloc(sizeof(FrameQueueEntry), 1));
   if (!e || !d || !d->frame_queue_lock) {
@@ -64,7 +89,7 @@ ErrorCode display_queue_frame(DisplayRecord* d, void* playback, BitmapHandle* fr
     mem_free(e);
     return ERR_MEM;
   }
-  *e = FrameQueueEntry{nullptr, playback, frame, x, y, width, height, layer};
+  *e = FrameQueueEntry{nullptr, playback, frame, x, y, width, height, layer, sprite};
   FrameQueueEntry* older = nullptr;
   {
     std::lock_guard<std::mutex> hold(*d->frame_queue_lock);

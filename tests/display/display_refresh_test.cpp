@@ -439,3 +439,50 @@ TEST_F(DisplayRefresh, QueuedFrames)
 }
 
 }  // namespace
+
+namespace {
+
+// The playback record of a video under a display adapter: it keeps the
+// newest frame of video_a for its sprite-list entry; other videos have none.
+int g_video_a = 0;
+BitmapHandle* g_kept = nullptr;
+BitmapHandle* keep_frame(void* playback, BitmapHandle* frame, int, int, int, int)
+{
+  if (playback != &g_video_a) return frame;
+  BitmapHandle* older = g_kept;
+  g_kept = frame;
+  return older;
+}
+
+TEST_F(DisplayRefresh, QueuedFramesUnderAnAdapterBecomeThePlaybackRecordsFrame)
+{
+  display_client().video_adapter_frame = keep_frame;
+  auto frame = [] { return bitmap_new(8, 8, 0, nullptr); };
+  int video_b = 0;
+  ASSERT_EQ(display_queue_frame(d_, &g_video_a, frame(), 1, 1, 8, 8, nullptr), ERR_NONE);
+  ASSERT_EQ(displays_flush_frame_queues(vm_), ERR_NONE);
+  BitmapHandle* first = g_kept;
+  ASSERT_NE(first, nullptr);
+  // The next one takes its place (the older is freed) and is blitted from there.
+  ASSERT_EQ(display_queue_frame(d_, &g_video_a, frame(), 3, 3, 8, 8, nullptr), ERR_NONE);
+  ASSERT_EQ(display_queue_frame(d_, &video_b, frame(), 20, 20, 8, 8, nullptr), ERR_NONE);
+  ASSERT_EQ(displays_flush_frame_queues(vm_), ERR_NONE);
+  EXPECT_NE(g_kept, first);
+  ASSERT_EQ(g_blits.size(), 3u);
+  EXPECT_EQ(g_blits[1].src, g_kept);
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"present 1,1 8x8", "present 3,3 8x8", "present 20,20 8x8"}));
+  // An autoscaled display with a scale size composes the rectangle again.
+  g_calls.clear();
+  d_->autoscale = 1;
+  d_->scale_width = 1280;
+  d_->scale_height = 960;
+  ASSERT_EQ(display_queue_frame(d_, &g_video_a, frame(), 4, 5, 8, 8, nullptr), ERR_NONE);
+  ASSERT_EQ(displays_flush_frame_queues(vm_), ERR_NONE);
+  ASSERT_FALSE(g_calls.empty());
+  EXPECT_EQ(g_calls[0], "compose 32 4,5 8x8");
+  d_->autoscale = d_->scale_width = d_->scale_height = 0;
+  bitmap_free(g_kept);
+  g_kept = nullptr;
+}
+
+}  // namespace

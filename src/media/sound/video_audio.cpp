@@ -1,6 +1,7 @@
 #include "media/sound/video_audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -27,6 +28,7 @@ struct VideoAudioFeed {
   int32_t bytes_per_frame = 0;
   bool started = false;
   bool stopped = false;
+  std::atomic<uint64_t> pulled{0};  // frames the adapter has pulled of the queued blocks
 };
 
 namespace {
@@ -174,5 +176,11 @@ int32_t video_audio_pull(VideoAudioFeed* f, void* buffer, int32_t frames)
   std::memset(static_cast<uint8_t*>(buffer) + n, 0, wanted - n);
   std::memmove(f->queue.data(), f->queue.data() + n, f->queued - n);
   f->queued -= n;
+  f->pulled.fetch_add(n / size_t(f->bytes_per_frame));
   return frames;
+}
+
+uint64_t video_audio_frames_played(VideoAudioFeed* f)
+{
+  return f->output ? video_sound_played(f->output) : f->pulled.load();
 }

@@ -41,5 +41,8 @@ void video_audio_feed_free(VideoAudioFeed* feed);
 // The volume of the engine's channel, or of channel (0-based; -1 for the
 // engine's own).
 void video_audio_set_volume(void* engine, int32_t volume, int32_t channel);
+// Any thread: sample frames the output has played of what the feed handed
+// it (the engine's clock subtracts what is still held unplayed).
+uint64_t video_audio_frames_played(VideoAudioFeed* feed);
 // The adapter's pull of a state-5 channel: the queued bytes, zeros for the rest.
 int32_t video_audio_pull(VideoAudioFeed* feed, void* buffer, int32_t frames);

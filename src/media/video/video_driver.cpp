@@ -96,28 +96,25 @@ void viddrv_stop(VideoDriver* d, DisplayRecord* display, int forget_layer)
     g_engine->stop(engine(d), display, forget_layer);
 }
 
-void viddrv_pause(VideoDriver* d)
+ErrorCode viddrv_pause(VideoDriver* d)
 {
-  if (viddrv_is_native(d))
-    native_player_pause(native(d));
-  else
-    g_engine->pause(engine(d));
+  if (!viddrv_is_native(d)) return g_engine->pause(engine(d));
+  native_player_pause(native(d));
+  return ERR_NONE;
 }
 
-void viddrv_resume(VideoDriver* d)
+ErrorCode viddrv_resume(VideoDriver* d)
 {
-  if (viddrv_is_native(d))
-    native_player_resume(native(d));
-  else
-    g_engine->resume(engine(d));
+  if (!viddrv_is_native(d)) return g_engine->resume(engine(d));
+  native_player_resume(native(d));
+  return ERR_NONE;
 }
 
-void viddrv_seek(VideoDriver* d, int32_t ms)
+ErrorCode viddrv_seek(VideoDriver* d, int32_t ms)
 {
-  if (viddrv_is_native(d))
-    native_player_seek(native(d), ms);
-  else
-    g_engine->seek(engine(d), ms);
+  if (!viddrv_is_native(d)) return g_engine->seek(engine(d), ms);
+  native_player_seek(native(d), ms);
+  return ERR_NONE;
 }
 
 void viddrv_set_volume(VideoDriver* d, int32_t volume, int32_t channel)

@@ -58,10 +58,11 @@ ErrorCode viddrv_start(VideoDriver* d, VmState* s, ObjectRef video, DisplayRecor
                        int32_t width, int32_t height, int32_t volume, int32_t smooth, int32_t channel, void* layer);
 // Back to the start; with forget_layer the engine forgets its layer.
 void viddrv_stop(VideoDriver* d, DisplayRecord* display, int forget_layer);
-void viddrv_pause(VideoDriver* d);
-void viddrv_resume(VideoDriver* d);
+// The engine's waits end with ERR_USERABORT on a quit.
+ErrorCode viddrv_pause(VideoDriver* d);
+ErrorCode viddrv_resume(VideoDriver* d);
 // In any state; past the end both players go to the end.
-void viddrv_seek(VideoDriver* d, int32_t ms);
+ErrorCode viddrv_seek(VideoDriver* d, int32_t ms);
 // Volume 0..64 of the video's sound; channel -1 is the video's own.
 void viddrv_set_volume(VideoDriver* d, int32_t volume, int32_t channel);
 ErrorCode viddrv_set_geometry(VideoDriver* d, DisplayRecord* display, int32_t x, int32_t y, int32_t width,

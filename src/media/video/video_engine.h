@@ -1,7 +1,7 @@
 // The system's own video engine as the driver switch sees it: a table the
-// engine installs when it is built in (video_engine_install). Until then no
-// decoder is there and the engine opens nothing (ERR_LOADVIDEO), so every
-// video goes to the native player.
+// video library installs when it opens (video_engine_install). Without it
+// the engine opens nothing (ERR_LOADVIDEO), so every video goes to the
+// native player.
 //
 // The engine tells the video library the states it reaches by itself
 // through video_set_state_by_driver (video_record.h), naming its
@@ -32,10 +32,12 @@ struct VideoEngineOps {
   ErrorCode (*start)(VideoEngine* e, VmState* s, ObjectRef video, DisplayRecord* display, int32_t x, int32_t y,
                      int32_t width, int32_t height, int32_t volume, int32_t smooth, int32_t channel, void* layer);
   void (*stop)(VideoEngine* e, DisplayRecord* display, int forget_layer);
-  void (*pause)(VideoEngine* e);
-  void (*resume)(VideoEngine* e);
+  // Pause, resume and seek wait for the engine's threads while the system
+  // is serviced: a quit ends them with ERR_USERABORT.
+  ErrorCode (*pause)(VideoEngine* e);
+  ErrorCode (*resume)(VideoEngine* e);
   // Past the end: to the end.
-  void (*seek)(VideoEngine* e, int32_t ms);
+  ErrorCode (*seek)(VideoEngine* e, int32_t ms);
   int32_t (*position)(VideoEngine* e);
   // video_audio_set_volume when the video has sound.
   void (*set_volume)(VideoEngine* e, int32_t volume, int32_t channel);

@@ -17,9 +17,12 @@
 #include "layers/layer_list.h"
 #include "layers/layer_record.h"
 #include "media/sound/channel_seams.h"
+#include "media/video/engine/engine_threads.h"
+#include "media/video/engine/video_engine.h"
 #include "media/video/native_player.h"
 #include "media/video/video_commands.h"
 #include "media/video/video_driver.h"
+#include "media/video/video_engine.h"
 #include "media/video/video_ops.h"
 #include "media/video/video_record.h"
 
@@ -92,6 +95,21 @@ void layer_replaced(VmState* s, const pmLayer* old_layer, pmLayer* new_layer)
   display_frame_queue_retarget(display_of_video_layer(new_layer), old_layer, new_layer);
 }
 
+// Under a display adapter the record keeps the newest frame for its
+// sprite-list entry.
+BitmapHandle* adapter_frame(void* playback, BitmapHandle* frame, int, int, int, int)
+{
+  VideoListGuard hold;
+  for (VideoRecord* v = video_first(); v; v = video_next(v)) {
+    if (v->driver && v->driver->state == playback) {
+      BitmapHandle* older = v->adapter_frame;
+      v->adapter_frame = frame;
+      return older;
+    }
+  }
+  return frame;
+}
+
 void install_seams()
 {
   DisplayClient& c = display_client();
@@ -103,9 +121,12 @@ void install_seams()
   c.videos_redraw = videos_redraw_on_display;
   c.videos_rescale = rescale;
   c.videos_stop = videos_stop_on_display;
+  c.video_adapter_frame = adapter_frame;
   VideoChannelSeams& channels = video_channel_seams();
   channels.stop = video_stop_by_ref;
   channels.set_volume = channel_volume;
+  channels.read_audio = video_engine_read_audio;
+  video_engine_install(video_engine_table());
   native_player_set_state_hook(video_set_state_by_driver);
   layer_purge_register(PURGE_VIDEOS, video_purge_released);
   if (const LayerKindOps* ops = layer_kind_ops(OBJ_VIDEO)) {

@@ -134,7 +134,7 @@ ErrorCode video_pause(VmState* s, VideoRecord* v, void* layer)
 {
   if (ErrorCode code = record_or_layer(s, &v, layer)) return code;
   if (v->state.load() != VIDEO_PLAYING) return ERR_VIDNOTPLAYING;
-  viddrv_pause(v->driver);
+  if (ErrorCode code = viddrv_pause(v->driver)) return code;
   // An end the driver reached meanwhile stays.
   int32_t playing = VIDEO_PLAYING;
   v->state.compare_exchange_strong(playing, VIDEO_PAUSED);
@@ -145,7 +145,7 @@ ErrorCode video_resume(VmState* s, VideoRecord* v, void* layer)
 {
   if (ErrorCode code = record_or_layer(s, &v, layer)) return code;
   if (v->state.load() != VIDEO_PAUSED) return ERR_VIDNOTPAUSED;
-  viddrv_resume(v->driver);
+  if (ErrorCode code = viddrv_resume(v->driver)) return code;
   v->state.store(VIDEO_PLAYING);
   return ERR_NONE;
 }
@@ -157,8 +157,7 @@ ErrorCode video_seek(VmState* s, VideoRecord* v, void* layer, int32_t ms)
   // Unsigned: a negative position is out of range, and a video of unknown
   // duration (0) takes every position.
   if (static_cast<uint32_t>(ms) > static_cast<uint32_t>(v->duration - 1)) return ERR_SEEKRANGE;
-  viddrv_seek(v->driver, ms);
-  return ERR_NONE;
+  return viddrv_seek(v->driver, ms);
 }
 
 ErrorCode video_set_volume(VmState* s, VideoRecord* v, void* layer, int32_t volume, int32_t channel)
