@@ -469,7 +469,7 @@ TEST_F(DisplayRefresh, QueuedFramesUnderAnAdapterBecomeThePlaybackRecordsFrame)
   ASSERT_EQ(displays_flush_frame_queues(vm_), ERR_NONE);
   EXPECT_NE(g_kept, first);
   ASSERT_EQ(g_blits.size(), 3u);
-  EXPECT_EQ(g_blits[1].src, g_kept);
+  EXPECT_EQ(g_blits[1].src, g_kept->store);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"present 1,1 8x8", "present 3,3 8x8", "present 20,20 8x8"}));
   // An autoscaled display with a scale size composes the rectangle again.
   g_calls.clear();
