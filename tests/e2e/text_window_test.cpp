@@ -38,7 +38,7 @@ class TextWindow : public pm_test::WindowTest {
       ASSERT_EQ(r.status, 0) << c << ": " << r.err;
     }
   }
-  // The rectangle w x h at (x, y) of the screen against the one at (x2, y2)
+  // The rectangle w x h at (x0, y0) of the screen against the one at (x2, y2)
   // (with scale, that one enlarged scale times), through PIL: "differ N
   // colours M".
   std::string crops(int x0, int y0, int w, int h, int x2, int y2, int scale = 1)
