@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "display/display_record.h"
 #include "pixel/bitmap/bitmap_adapter.h"
 
 namespace {
@@ -115,6 +116,13 @@ ErrorCode output_selection_refusal(const OutputState* state)
     case OBJ_ALPHACHANNEL: return ERR_SELECTALPHACHANNEL;
     default: return ERR_NONE;
   }
+}
+
+ErrorCode output_normal_refusal(const OutputState* state, const DisplayRecord* d)
+{
+  if (state->device.kind == OBJ_BGPIC) return ERR_SELECTBG;
+  if (ErrorCode code = output_selection_refusal(state)) return code;
+  return d && d->refresh_held ? ERR_BEGINREFRESH : ERR_NONE;
 }
 
 void output_state_install() { bitmap_set_output_target_query(&output_target_query); }

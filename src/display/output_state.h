@@ -7,6 +7,8 @@
 #include "base/error_codes.h"
 #include "display/records.h"
 
+struct DisplayRecord;
+
 // The current output; never NULL.
 OutputState* output_current();
 // Makes a display's state current (NULL: the windowless state again).
@@ -35,6 +37,11 @@ void display_restore_output_state(OutputState* state);
 // buffering, ERR_SELECTANIM for an anim frame, else ERR_SELECTBRUSH; into a
 // mask ERR_SELECTMASK; into an alpha plane ERR_SELECTALPHACHANNEL; else 0.
 ErrorCode output_selection_refusal(const OutputState* state);
+// The refusal of commands that work only on the display's normal output
+// outside BeginRefresh: a picture selected (ERR_SELECTBG), then those of
+// output_selection_refusal, then d between BeginRefresh and EndRefresh
+// (ERR_BEGINREFRESH); d may be NULL.
+ErrorCode output_normal_refusal(const OutputState* state, const DisplayRecord* d);
 
 // The output as the bitmap layer's adapter flags need it (registered with
 // bitmap_set_output_target_query by output_state_install).

@@ -5,6 +5,8 @@
 // output commands Print, NPrint and TextOut.
 #pragma once
 
+#include "base/error_codes.h"
+
 struct VmState;
 
 int cmd_set_font_color(VmState* s);
@@ -24,6 +26,9 @@ int cmd_add_tab(VmState* s);
 int cmd_reset_tabs(VmState* s);
 
 int cmd_print(VmState* s);
+// What Print draws of text at the current display's cursor, the cursor
+// ending behind it; raw turns tag parsing off.
+ErrorCode text_print(VmState* s, const char* text, int raw, int encoding);
 int cmd_nprint(VmState* s);
 int cmd_text_out(VmState* s);
 // InKeyStr(type [, maxlen [, password]]): line input echoed as layers.

@@ -48,20 +48,7 @@ int print(VmState* s, bool newline)
   std::string text;
   if (ErrorCode code = joined_arguments(s, &text)) return code;
   if (newline) text.push_back('\n');
-  const OutputState* o = output_current();
-  TextJob job = text_job_make(*text_current_style(), text.c_str());
-  job.x = special_position::CENTER;
-  job.cursor_x = o->cursor_x;
-  job.cursor_y = o->cursor_y;
-  job.left_margin = o->margin_left;
-  job.wrap = o->margin_right;
-  if (const DisplayRecord* d = display_current()) {
-    job.tab_count = d->tab_count;
-    for (int i = 0; i < d->tab_count; i++) job.tabs[i] = d->tabs[i];
-  }
-  TransformRecord t;
-  copy_default_transform(&t);
-  return text_draw(s, nullptr, nullptr, &job, OBJ_PRINT, 0, &t, nullptr, 0, nullptr);
+  return text_print(s, text.c_str(), 0, text_default_encoding());
 }
 
 // The "wordwraptable" of TextOut's options, read into the shared buffer:
@@ -102,6 +89,25 @@ ErrorCode read_wrap_table(VmState* s, int options, TextJob* job)
 }
 
 }  // namespace
+
+ErrorCode text_print(VmState* s, const char* text, int raw, int encoding)
+{
+  const OutputState* o = output_current();
+  TextJob job = text_job_make(*text_current_style(), text);
+  job.x = special_position::CENTER;
+  job.cursor_x = o->cursor_x;
+  job.cursor_y = o->cursor_y;
+  job.left_margin = o->margin_left;
+  job.wrap = o->margin_right;
+  job.encoding = encoding;
+  if (const DisplayRecord* d = display_current()) {
+    job.tab_count = d->tab_count;
+    for (int i = 0; i < d->tab_count; i++) job.tabs[i] = d->tabs[i];
+  }
+  TransformRecord t;
+  copy_default_transform(&t);
+  return text_draw(s, nullptr, nullptr, &job, OBJ_PRINT, raw, &t, nullptr, 0, nullptr);
+}
 
 int cmd_print(VmState* s) { return print(s, false); }
 int cmd_nprint(VmState* s) { return print(s, true); }

@@ -284,4 +284,20 @@ TEST_F(TextCommands, TheLongestWordWrapTable)
                  kPrelude);
 }
 
+// InKeyStr reads only at the display's normal output: every other output
+// is refused before anything waits for a key.
+TEST_F(TextCommands, InKeyStrRefusesEveryOtherOutput)
+{
+  const std::string brush = "CreateBrush(2, 8, 8, 0, {mask = 1, alphachannel = 1})\n";
+  expect_errors({
+      {"EnableLayers()\nCreateBGPic(6, 8, 8)\nSelectBGPic(6)\nInKeyStr(0)\n", ERR_SELECTBG},
+      {"BeginDoubleBuffer()\nInKeyStr(0)\n", ERR_ENDDOUBLEBUFFER},
+      {"CreateBrush(9, 32, 16)\nCreateAnim(1, 9, 16, 16, 2, 2)\nSelectAnim(1, 1)\nInKeyStr(0)\n", ERR_SELECTANIM},
+      {brush + "SelectBrush(2)\nInKeyStr(0)\n", ERR_SELECTBRUSH},
+      {brush + "SelectMask(2)\nInKeyStr(0)\n", ERR_SELECTMASK},
+      {brush + "SelectAlphaChannel(2)\nInKeyStr(0)\n", ERR_SELECTALPHACHANNEL},
+      {"BeginRefresh(1)\nInKeyStr(0)\n", ERR_BEGINREFRESH},
+  });
+}
+
 }  // namespace

@@ -13,7 +13,7 @@ constexpr int KEY_NAME_COUNT = 58;
 extern const KeyName kKeyNames[KEY_NAME_COUNT];
 
 enum : int {
-  KEY_TAB = 272, KEY_ENTER = 273, KEY_RETURN = 274, KEY_ESC = 275, KEY_SPACE = 276,
+  KEY_BACKSPACE = 271, KEY_TAB = 272, KEY_ENTER = 273, KEY_RETURN = 274, KEY_ESC = 275, KEY_SPACE = 276,
   KEY_LSHIFT = 306, KEY_RCONTROL = 313,
 };
 constexpr int KEY_ANY = -1;

@@ -27,14 +27,7 @@ struct RunArgs {
 bool options_at(VmState* s, int index) { return vm_get_top(s) == index && vm_type(s, index) == VM_TTABLE; }
 
 // A run draws on the display's normal output, outside BeginRefresh.
-ErrorCode output_refusal()
-{
-  const OutputState* o = output_current();
-  if (o->device.kind == OBJ_BGPIC) return ERR_SELECTBG;
-  if (ErrorCode code = output_selection_refusal(o)) return code;
-  const DisplayRecord* d = display_current();
-  return d && d->refresh_held ? ERR_BEGINREFRESH : ERR_NONE;
-}
+ErrorCode output_refusal() { return output_normal_refusal(output_current(), display_current()); }
 
 // The state of a run of the anim. The anim is locked from here on, so an
 // option that fails to read unlocks it on the way out.
