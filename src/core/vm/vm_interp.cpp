@@ -136,10 +136,15 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     base = s->base;                                \
     RELOAD_TRAP();                                 \
   } while (0)
+// The empty asm keeps the position's increment ahead of the label load, so
+// that GCC folds the load into the jump (one host instruction less for every
+// instruction run).
 #define DISPATCH()                  \
   do {                              \
-    i = *pc++;                      \
-    goto *disp[i & 0xff];   \
+    i = *pc;                        \
+    pc++;                           \
+    asm("" : "+r"(pc));             \
+    goto *disp[i & 0xff];           \
   } while (0)
 // At a taken jump, a call and a return: the stop flag's word first.
 #define DISPATCH_CHECKED()                                                         \
