@@ -175,18 +175,23 @@ void vm_pool_trim(VmAllocPool* pool) {
   // The lists lose the blocks of those chunks, then the chunks go.
   for (int c = 0; c < VM_POOL_CLASSES; c++) {
     const size_t bytes = (static_cast<size_t>(c) + 1) * VM_POOL_GRAIN;
+    // The list's head, or the link word of the last block kept, which stays
+    // unpoisoned until the next kept block is linked to it.
     void** link = &pool->free[c];
-    while (void* block = *link) {
+    void* block = pool->free[c];
+    while (block) {
       unpoison(block, sizeof(void*));
       void* next;
       std::memcpy(&next, block, sizeof next);
-      if (gone(block)) {
-        *link = next;
-      } else {
-        poison(block, bytes);
+      if (!gone(block)) {
+        std::memcpy(link, &block, sizeof block);
+        if (link != &pool->free[c]) poison(link, bytes);
         link = static_cast<void**>(block);
       }
+      block = next;
     }
+    std::memset(link, 0, sizeof(void*));
+    if (link != &pool->free[c]) poison(link, bytes);
   }
   VmPoolChunk** link = &pool->chunks;
   while (VmPoolChunk* c = *link) {
