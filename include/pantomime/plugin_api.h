@@ -174,7 +174,8 @@ typedef struct SystemApiTable {
   void (*date_now_text)(char *buffer, int size);
   void *(*api_mem_alloc)(size_t size, uint32_t flags); /* flag 1: cleared */
   void (*mem_free)(void *block);
-  struct PluginHook *(*api_plugin_hook_add)(int kind, void *callback, void *user);
+  /* callback: the form of the kind, cast to PluginApiFunc */
+  struct PluginHook *(*api_plugin_hook_add)(int kind, PluginApiFunc callback, void *user);
   int (*api_event_type_register)(const char *name, PluginEventHandler handler);
   PluginApiFunc plugin_event_post_main;
   PluginApiFunc display_hook_post_input;
@@ -198,7 +199,8 @@ typedef struct SystemApiTable {
   void (*release_lock)(void *lock);
   void (*plugin_hook_set_disabled)(struct PluginHook *hook, int disabled);
   void (*plugin_hook_remove)(struct PluginHook *hook);
-  int (*api_event_type_register_ops)(const char *name, int kind, const void *operations);
+  /* operations: an array of PluginApiFunc, one (kind 0) or three (kind 1) */
+  int (*api_event_type_register_ops)(const char *name, int kind, const PluginApiFunc *operations);
   void (*debug_print)(const char *format, ...);
   int (*timer_adapter_fired)(void *handle);
   int (*set_timer_adapter)(PluginInfo *info, uint32_t flags);

@@ -120,13 +120,9 @@ TEST_F(ImagePlugins, APluginAListPulledInServesOnlyListsNamingIt)
 TEST_F(ImagePlugins, LoaderFlagOneWaitsForTheRequirement)
 {
   // Found by the folder scan the plug-in is loaded but not required.
-  fs::path player = dir_ / "pantomime";
-  std::error_code ec;
-  fs::create_hard_link(pm_test::player_path(), player, ec);
-  if (ec) fs::copy_file(pm_test::player_path(), player);
   put("testimg_required", "late.pmp", dir_ / "Plugins");
-  const std::string applet = compile_tl(std::string(kHelpers) + "L(1, 'two.tim')\nLoadPlugin('late')\nL(1, 'two.tim')\n");
-  pm_test::RunResult r = run(env_ + quote(player.string()) + " " + device() + " " + quote(applet));
+  pm_test::RunResult r = run_scanning(
+      compile_tl(std::string(kHelpers) + "L(1, 'two.tim')\nLoadPlugin('late')\nL(1, 'two.tim')\n"));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(debug_text().find("0 2 1 late\n"), std::string::npos) << debug_text();
   EXPECT_EQ(count_of("LoadImage"), 1) << calls();

@@ -54,13 +54,13 @@ int api_event_type_register(const char* name, UserEventFill handler)
 }
 
 // Kind 0: one callback; kind 1: push, after and free, in that order.
-int api_event_type_register_ops(const char* name, int kind, const void* operations)
+int api_event_type_register_ops(const char* name, int kind, const PluginApiFunc* ops)
 {
   UserEventCallbacks callbacks{};
+  if (!ops) return 0;
   if (kind == USER_EVENT_ONE_CALLBACK) {
-    callbacks.fill = reinterpret_cast<UserEventFill>(const_cast<void*>(operations));
-  } else if (kind == USER_EVENT_THREE_CALLBACKS && operations) {
-    const auto* ops = static_cast<void* const*>(operations);
+    callbacks.fill = reinterpret_cast<UserEventFill>(ops[0]);
+  } else if (kind == USER_EVENT_THREE_CALLBACKS) {
     callbacks.push = reinterpret_cast<UserEventPush>(ops[0]);
     callbacks.after = reinterpret_cast<UserEventAfter>(ops[1]);
     callbacks.free = reinterpret_cast<UserEventFree>(ops[2]);
@@ -158,7 +158,7 @@ const SystemApiTable kTable = {
     .date_now_text = api_date_now_text,
     .api_mem_alloc = api_mem_alloc,
     .mem_free = mem_free,
-    .api_plugin_hook_add = api_plugin_hook_add,
+    .api_plugin_hook_add = api_slot(api_plugin_hook_add),
     .api_event_type_register = api_slot(api_event_type_register),
     .plugin_event_post_main = api_slot(plugin_event_post_main),
     .display_hook_post_input = api_slot(display_hook_post_input),
