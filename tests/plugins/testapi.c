@@ -120,7 +120,7 @@ static void probe_zlib(void)
   ((int (*)(z_streamp, int))z->inflate)(&s, Z_FINISH);
   unpacked_size = s.total_out;
   ((int (*)(z_streamp))z->inflateEnd)(&s);
-  line("zlib %lu bytes packed, %s", (unsigned long)(packed_size < strlen(text)),
+  line("zlib round trip: %s, %s", packed_size < strlen(text) ? "packed smaller" : "not packed",
        unpacked_size == strlen(text) && memcmp(unpacked, text, unpacked_size) == 0 ? "unpacked equal" : "broken");
 }
 
@@ -143,13 +143,15 @@ static void probe_time(void)
   int64_t zero = 0;
   const PluginTime *t = std->api_localtime(&zero);
   char text[64] = "";
+  int result;
   line("api_localtime(0) size %u: %d %d %d %d %d %d %d %d %d", (unsigned)t->size, t->sec, t->min, t->hour, t->mday,
        t->mon, t->year, t->wday, t->yday, t->isdst);
   std->api_strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", t);
   line("api_strftime %s", text);
   errno = 0;
-  line("api_gettimeofday_unsupported %d, ENOSYS %d", std->api_gettimeofday_unsupported(NULL, NULL),
-       *std->api_errno_location() == ENOSYS);
+  result = std->api_gettimeofday_unsupported(NULL, NULL);
+  line("api_gettimeofday_unsupported %d, errno ENOSYS %s", result,
+       *std->api_errno_location() == ENOSYS ? "yes" : "no");
 }
 
 static int cmd_probe(struct VmState *s)
