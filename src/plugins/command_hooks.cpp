@@ -21,12 +21,23 @@ namespace {
 
 CommandHook* g_first = nullptr;
 CommandHook* g_running = nullptr;
+// Every function an enabled hook lists: the machine asks before each native
+// call, and almost every answer is no.
+std::vector<VmApiNativeFunction> g_hooked;
+
+void refresh_hooked()
+{
+  g_hooked.clear();
+  for (CommandHook* h = g_first; h; h = h->next)
+    if (!h->disabled && !h->freed) g_hooked.insert(g_hooked.end(), h->functions.begin(), h->functions.end());
+}
 
 void unlink(CommandHook* hook)
 {
   for (CommandHook** link = &g_first; *link; link = &(*link)->next)
     if (*link == hook) {
       *link = hook->next;
+      refresh_hooked();
       return;
     }
 }
@@ -90,6 +101,7 @@ int command_hook_add_function(CommandHook* hook, VmApiNativeFunction fn)
   if (std::find(hook->functions.begin(), hook->functions.end(), fn) != hook->functions.end()) return 1;
   try {
     hook->functions.push_back(fn);
+    refresh_hooked();
   } catch (const std::bad_alloc&) {
     return 0;
   }
@@ -98,11 +110,18 @@ int command_hook_add_function(CommandHook* hook, VmApiNativeFunction fn)
 
 void command_hook_set_error_callback(CommandHook* hook, CommandHookErrorFn error) { hook->error = error; }
 CommandHookErrorFn command_hook_error_callback(CommandHook* hook) { return hook->error; }
-void command_hook_set_disabled(CommandHook* hook, int disabled) { hook->disabled = disabled ? 1 : 0; }
+void command_hook_set_disabled(CommandHook* hook, int disabled)
+{
+  hook->disabled = disabled ? 1 : 0;
+  refresh_hooked();
+}
 
 int command_hook_dispatch(VmState* vm, VmApiNativeFunction fn, int* result)
 {
-  if (!g_first) return 0;
+  const VmApiNativeFunction* f = g_hooked.data();
+  const VmApiNativeFunction* end = f + g_hooked.size();
+  while (f != end && *f != fn) f++;
+  if (f == end) return 0;
   CommandHook* hook = hook_for(fn);
   if (!hook || !hook->run) return 0;
   RunScope scope(hook);

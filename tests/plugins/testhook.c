@@ -117,6 +117,7 @@ static int cmd_handle_events(struct VmState *s)
 /* ---- The command hook ---- */
 
 static struct CommandHook *command_hook;
+static int pass_on; /* the run calls the hooked function itself, logging nothing */
 
 static void command_error(struct CommandHook *hook, struct VmState *s, int code, void *user)
 {
@@ -129,19 +130,22 @@ static void command_error(struct CommandHook *hook, struct VmState *s, int code,
 static int command_run(struct CommandHook *hook, struct VmState *s, VmApiNativeFunction fn, void *user)
 {
   size_t length = 0;
-  const char *text = vm->arg_check_string(s, 1, &length);
-  (void)hook, (void)fn, (void)user;
+  const char *text;
+  (void)hook, (void)user;
+  if (pass_on) return fn(s);
+  text = vm->arg_check_string(s, 1, &length);
   mark("command run %s", text);
   if (strcmp(text, "fail") == 0) vm->api_vm_error(s, 1055);
   vm->vm_push_number(s, (double)length * 100);
   return 1;
 }
 
-/* TestCommandHook(function): hooks that native function. */
+/* TestCommandHook(function [, pass_on]): hooks that native function. */
 static int cmd_command_hook(struct VmState *s)
 {
   VmApiNativeFunction fn = vm->vm_to_native_function(s, 1);
   if (!fn) return 1055;
+  pass_on = vm->arg_opt_int(s, 2, 0);
   if (!command_hook) command_hook = sys->command_hook_add(NULL, NULL, command_run, command_error, NULL);
   vm->vm_push_number(s, command_hook && sys->command_hook_add_function(command_hook, fn));
   return 1;
