@@ -11,10 +11,10 @@
 #include <zlib.h>
 
 #include "pantomime/plugin_api.h"
+#include "plugin_log.h"
 
 static const PluginApi *api;
 static const VmApiTable *vm;
-static char module[256];
 static int fail_code;
 
 static char out[8192];
@@ -180,13 +180,8 @@ static const PluginCommand commands[] = {{"TestApiProbe", cmd_probe}, {"TestApiF
 
 PM_PLUGIN_EXPORT int InitPlugin(PluginInfo *info, const PluginApi *given, const char *path)
 {
-  const char *name = strrchr(path, '/');
-  size_t n;
-  name = name ? name + 1 : path;
-  n = strlen(name) >= 4 ? strlen(name) - 4 : 0;
-  if (n >= sizeof module) n = sizeof module - 1;
-  memcpy(module, name, n);
-  module[n] = '\0';
+  module_from_file(path);
+  mark("InitPlugin");
   api = given;
   vm = api->vm;
   fail_code = ((const SystemApiTable *)api->system)->plugin_error_text_add("Plug fail");

@@ -9,24 +9,11 @@
 #include <string.h>
 
 #include "pantomime/plugin_api.h"
+#include "plugin_log.h"
 
 static const VmApiTable *vm;
 static const SystemApiTable *sys;
-static char module[256];
 
-static void mark(const char *format, ...)
-{
-  const char *log = getenv("PM_PLUGIN_LOG");
-  FILE *f = log ? fopen(log, "a") : NULL;
-  va_list args;
-  if (!f) return;
-  fprintf(f, "%s ", module);
-  va_start(args, format);
-  vfprintf(f, format, args);
-  va_end(args);
-  fputc('\n', f);
-  fclose(f);
-}
 
 /* ---- Plug-in hooks ---- */
 
@@ -168,13 +155,7 @@ static const PluginCommand commands[] = {{"TestHookAdd", cmd_hook_add},
 
 PM_PLUGIN_EXPORT int InitPlugin(PluginInfo *info, const PluginApi *api, const char *path)
 {
-  const char *name = strrchr(path, '/');
-  size_t n;
-  name = name ? name + 1 : path;
-  n = strlen(name) >= 4 ? strlen(name) - 4 : 0;
-  if (n >= sizeof module) n = sizeof module - 1;
-  memcpy(module, name, n);
-  module[n] = '\0';
+  module_from_file(path);
   vm = api->vm;
   sys = api->system;
   info->capabilities = PLUGINCAPS_LIBRARY;

@@ -18,37 +18,12 @@
 #include <string.h>
 
 #include "pantomime/plugin_api.h"
+#include "plugin_log.h"
 
-static char module[256];
-
-static void mark(const char *format, ...)
-{
-  const char *log = getenv("PM_PLUGIN_LOG");
-  FILE *f = log ? fopen(log, "a") : NULL;
-  va_list args;
-  if (!f) return;
-  fprintf(f, "%s ", module);
-  va_start(args, format);
-  vfprintf(f, format, args);
-  va_end(args);
-  fputc('\n', f);
-  fclose(f);
-}
-
-static const char *file_part(const char *path)
-{
-  const char *slash = strrchr(path, '/');
-  return slash ? slash + 1 : path;
-}
 
 PM_PLUGIN_EXPORT int InitPlugin(PluginInfo *info, const PluginApi *api, const char *path)
 {
-  const char *name = file_part(path);
-  size_t n = strlen(name);
-  if (n >= 4) n -= 4;
-  if (n >= sizeof module) n = sizeof module - 1;
-  memcpy(module, name, n);
-  module[n] = '\0';
+  module_from_file(path);
   info->capabilities = PLUGINCAPS_IMAGE | PLUGINCAPS_REQUIRE;
 #ifdef UNLISTED
   info->capabilities |= PLUGINCAPS_EXTENSIONS;
