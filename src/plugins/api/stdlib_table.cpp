@@ -138,7 +138,6 @@ int64_t api_mktime(PluginTime* t)
   if (!t) return -1;
   std::tm tm = from_record(t);
   const int64_t seconds = static_cast<int64_t>(std::mktime(&tm));
-  t->size = 56;
   *t = PluginTime{56, tm.tm_sec, tm.tm_min, tm.tm_hour, tm.tm_mday, tm.tm_mon, tm.tm_year, tm.tm_wday, tm.tm_yday,
                   tm.tm_isdst, 0, 0};
   return seconds;
