@@ -4,6 +4,7 @@
 // back with their alpha.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,7 @@ void* fake_alloc(int width, int height, int flags, const BitmapTag* tags)
     c.tags.push_back(t->tag);
     if (t->tag == VIDEOTAG_PIXELS && !(flags & VIDEOFLAG_FROM_VIDEO)) {
       const auto* p = reinterpret_cast<const uint32_t*>(t->value);
-      c.pixels.assign(p, p + width * height);
+      c.pixels.assign(p, p + std::min(width * height, 4));  // every source here has 4 pixels
     }
     if (t->tag == VIDEOTAG_MATRIX) std::memcpy(&c.matrix, reinterpret_cast<const void*>(t->value), sizeof c.matrix);
     if (t->tag == 0) break;
