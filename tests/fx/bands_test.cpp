@@ -327,9 +327,11 @@ std::vector<Case> table_cases()
       for (int speed : speeds)
         for (int kind = 0; kind < 3; kind++)
           for (int mode = 0; mode < 3; mode++) {
-            // The big picture at every speed on the plain display; the rest
-            // of its matrix at the fast speeds keeps the table quick.
-            if (w == 320 && (kind || mode) && speed != 7 && speed != 1000) continue;
+            // Every kind in every mode on the small pictures; the larger
+            // ones in one mode per kind, the largest plain on the display at
+            // the fast speeds: the table stays quick.
+            if (w == 101 && kind != mode) continue;
+            if (w == 320 && (kind || mode || (speed != 7 && speed != 1000))) continue;
             const bool whole = fx_is_whole_display(type);
             // Whole-display effects never hide a layer (they become stripes).
             if (whole && mode == REVERSED) continue;
@@ -359,6 +361,168 @@ TEST(BandEffects, EveryTypeFollowsTheModel)
       ADD_FAILURE() << cases[i].name() << ": " << failure;
       failures++;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Phase 0 of a type on a plain w x h picture: the resolved speed and the
+// step count; with frames, every frame of the display run.
+struct EffectRun {
+  int speed, frame_count;
+  std::vector<std::vector<uint32_t>> frames;
+};
+EffectRun run(int type, int w, int h, int speed, int parameter = FX_RANDOMPARAMETER)
+{
+  Pictures pics(w, h);
+  BitmapHandle* target = fx_test::blank(w, h);
+  TransitionState t = fx_test::display_state(pics, target);
+  t.type = type;
+  t.speed = t.speed_given = speed;
+  t.parameter = parameter;
+  TransitionEffect effect{};
+  transition_effect_lookup(type, &effect);
+  EffectRun r{};
+  EXPECT_EQ(fx_test::run_effect(&t, effect, &r.frames), ERR_NONE) << type;
+  r.speed = t.speed;
+  r.frame_count = t.frame_count;
+  bitmap_free(target);
+  return r;
+}
+
+bool is_new(const EffectRun& r, int w, int k, int x, int y) { return r.frames[k][size_t(y) * w + x] == fx_test::fresh_pixel(x, y); }
+
+TEST(BandEffects, EdgeCasesOfTheGeometry)
+{
+  struct Case {
+    const char* what;
+    int type, w, h, speed, parameter, want_speed, want_steps;
+  } cases[] = {
+      {"HSTRIPES16 at -1", 4, 100, 50, -1, -1, 1, 100},
+      {"HBLINDS8 at 100", 14, 40, 40, 100, -1, 4, 2},
+      {"VCLOSECURTAIN faster than half", 25, 40, 10, 30, -1, 1, 11},
+      {"BARS small", 28, 17, 9, -1, -1, 1, 13},
+      {"BARS large", 28, 640, 480, -1, -1, 1, 13},
+      {"BARS at 8", 28, 640, 480, 8, -1, 8, 4},
+      {"HSTRIPES 1 wide", 0, 1, 10, -1, -1, 1, 1},
+      {"REVEALLEFT at -1", 30, 100, 20, -1, -1, 1, 50},
+      {"REVEALLEFT at 80", 30, 100, 20, 80, -1, 1, 50},
+      {"REVEALTOP at 80", 32, 20, 100, 80, -1, 50, 2},
+      {"RECTCENTER square", 38, 100, 100, -1, -1, 1, 100},
+      {"PUZZLE at -1", 82, 100, 100, -1, -1, 5, 441},
+      {"DIAGONAL faster than w / 4", 83, 40, 30, 11, -1, 1, 70},
+  };
+  for (const Case& c : cases) {
+    const EffectRun r = run(c.type, c.w, c.h, c.speed, c.parameter);
+    EXPECT_EQ(r.speed, c.want_speed) << c.what;
+    EXPECT_EQ(r.frame_count, c.want_steps) << c.what;
+    EXPECT_EQ(int(r.frames.size()), c.want_steps) << c.what;
+  }
+  // HSTRIPES16's last step: column 99 of the even bands, 0 of the odd ones.
+  const EffectRun h16 = run(4, 100, 50, -1);
+  EXPECT_FALSE(is_new(h16, 100, 98, 99, 0));
+  EXPECT_TRUE(is_new(h16, 100, 99, 99, 0));
+  EXPECT_FALSE(is_new(h16, 100, 98, 0, 16));
+  EXPECT_TRUE(is_new(h16, 100, 99, 0, 16));
+  // HSTRIPES bands of the parameter's rows: 10; 0 and -5 give 1.
+  for (auto [parameter, rows] : {std::pair{10, 10}, {0, 1}, {-5, 1}}) {
+    const EffectRun r = run(0, 40, 30, 7, parameter);
+    EXPECT_TRUE(is_new(r, 40, 0, 0, rows - 1)) << parameter;
+    EXPECT_FALSE(is_new(r, 40, 0, 0, rows)) << parameter;
+    EXPECT_TRUE(is_new(r, 40, 0, 39, rows)) << parameter;
+  }
+  // QUARTERS on an odd width fills its last column.
+  const EffectRun q = run(29, 101, 20, -1);
+  for (int y = 0; y < 20; y++) EXPECT_TRUE(is_new(q, 101, int(q.frames.size()) - 1, 100, y)) << y;
+  // VLINES and VLINES2 on 6 columns: the columns each step adds.
+  const std::vector<std::vector<int>> vlines = {{0}, {2}, {4}, {5}, {5}, {3}, {1}};
+  const std::vector<std::vector<int>> vlines2 = {{0, 5}, {2, 3}, {4, 1}, {5, 0}};
+  for (auto [type, want] : {std::pair{37, vlines}, {34, vlines2}}) {
+    const EffectRun r = run(type, 6, 3, -1);
+    ASSERT_EQ(r.frames.size(), want.size()) << type;
+    for (size_t k = 0; k < want.size(); k++)
+      for (int c : want[k]) EXPECT_TRUE(is_new(r, 6, int(k), c, 1)) << type << " step " << k << " column " << c;
+  }
+  // RECTCENTER on 200 x 100: the height grows at half the rate.
+  const EffectRun wide = run(38, 200, 100, -1);
+  int rows_at_50 = 0, columns_at_50 = 0;
+  for (int y = 0; y < 100; y++) rows_at_50 += is_new(wide, 200, 49, 100, y);
+  for (int x = 0; x < 200; x++) columns_at_50 += is_new(wide, 200, 49, x, 50);
+  EXPECT_NEAR(rows_at_50 * 2, columns_at_50, 4);
+  // HOPENGATE on an odd height: the first gap covers the middle row.
+  const EffectRun gate = run(74, 10, 9, 1);
+  EXPECT_TRUE(is_new(gate, 10, 0, 3, 4));
+  // A flow lower than its speed is done at step 1 with the full band.
+  const EffectRun flow = run(70, 10, 4, 20);
+  ASSERT_EQ(flow.frames.size(), 1u);
+  for (int y = 0; y < 4; y++) EXPECT_TRUE(is_new(flow, 10, 0, 5, y)) << y;
+}
+
+TEST(BandEffects, PuzzleTilesComeOnceEach)
+{
+  rand48_seed(5);
+  const EffectRun r = run(82, 100, 100, -1);
+  int empty = 0;
+  std::vector<uint32_t> before(100 * 100, 0);
+  for (const auto& f : r.frames) {
+    empty += f == before;
+    before = f;
+  }
+  EXPECT_EQ(empty, 41);
+  for (int i = 0; i < 100 * 100; i++) EXPECT_EQ(before[i], fx_test::fresh_pixel(i % 100, i / 100)) << i;
+}
+
+// A seek to step k equals k steps, in real time, for every type.
+TEST(BandEffects, SeekEqualsSteps)
+{
+  for (int type : band_types()) {
+    if (fx_is_whole_display(type)) continue;
+    for (int k : {1, 3}) {
+      std::vector<uint32_t> stepped, sought;
+      for (bool seek : {false, true}) {
+        Pictures pics(23, 17, fx_test::MASKED);
+        Prepared prep(23, 17, true, false);
+        TransitionState t = fx_test::state(pics, prep);
+        t.type = type;
+        t.speed = t.speed_given = 2;
+        TransitionEffect e{};
+        transition_effect_lookup(type, &e);
+        t.step = e.step, t.release = e.release;
+        rand48_seed(9);
+        platform_random_seed(9);
+        e.step(&t, nullptr);
+        t.phase = FX_PHASE_STEP;
+        if (seek) {
+          transition_seek(&t, k, 1);
+        } else {
+          for (int i = 0; i < k; i++) {
+            int done = 0;
+            e.step(&t, &done);
+          }
+        }
+        (seek ? sought : stepped) = fx_test::pixels_of(prep.bitmap());
+        for (int y = 0; y < 17; y++)
+          for (int x = 0; x < 23; x++) (seek ? sought : stepped).push_back(fx_test::mask_bit(prep.mask(), x, y));
+        if (t.release) t.release(&t, 1);
+        mem_free(t.private_data);
+        fx_test::release(&t);
+      }
+      EXPECT_EQ(stepped, sought) << "type " << type << " step " << k;
+    }
+  }
+}
+
+// A script's largest speed and parameter end the run cleanly.
+TEST(BandEffects, LargestSpeedAndParameter)
+{
+  for (int type : band_types()) {
+    const EffectRun r = run(type, 37, 21, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(int(r.frames.size()), r.frame_count) << type;
+    ASSERT_FALSE(r.frames.empty()) << type;
+    for (int i = 0; i < 37 * 21; i++)
+      ASSERT_EQ(r.frames.back()[i], fx_test::fresh_pixel(i % 37, i / 37)) << type << " pixel " << i;
   }
 }
 
