@@ -5,6 +5,7 @@
 
 #include "display/coordinates.h"
 #include "display/display_adapter_ops.h"
+#include "display/display_frame_queue.h"
 #include "display/display_list.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -138,7 +139,8 @@ ErrorCode video_pause(VmState* s, VideoRecord* v, void* layer)
   // An end the driver reached meanwhile stays.
   int32_t playing = VIDEO_PLAYING;
   v->state.compare_exchange_strong(playing, VIDEO_PAUSED);
-  return ERR_NONE;
+  // The pictures posted before the pause are on screen when it returns.
+  return displays_flush_frame_queues(s);
 }
 
 ErrorCode video_resume(VmState* s, VideoRecord* v, void* layer)
