@@ -43,6 +43,7 @@ class MoveEngine : public LayerTest {
   MoveState* state(int kind, ObjectRef ref, int x1, int y1, int x2, int y2, int speed)
   {
     auto* m = static_cast<MoveState*>(mem_alloc(sizeof(MoveState), 0));
+    *m = MoveState{};
     m->vm = vm_;
     m->kind = kind;
     m->object = ref;
