@@ -6,10 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pmaudiobench >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pmaudiobench
 out="$build/bench-out"
 mkdir -p "$out"
 tone="-f lavfi -i sine=frequency=440:duration=60:sample_rate=44100 -f lavfi -i anoisesrc=d=60:a=0.1:r=44100"

@@ -11,10 +11,9 @@ root=$(cd "$here/.." && pwd)
 mb=${1:-64}
 runs=${2:-5}
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pmcodecbench >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pmcodecbench
 "$build/bench/pmcodecbench" "$mb" "$runs"
 
 # coreutils: the same work as whole programs; ours in the same shape is the

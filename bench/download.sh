@@ -15,10 +15,9 @@ megabytes=${2:-256}
 build=${BUILD:-$root/build-bench}
 command -v curl >/dev/null || { echo "curl not found" >&2; exit 1; }
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pantomime pmtlc >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pantomime pmtlc
 
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -21,10 +21,9 @@ build=${BUILD:-$root/build-bench}
 out=${OUT:-$build/bench-out}
 callgrind=${CALLGRIND:-1}
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pmtlc pmpatbench >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pmtlc pmpatbench
 mkdir -p "$out"
 command -v lua5.1 >/dev/null || { echo "missing reference interpreter: lua5.1" >&2; exit 1; }
 if [ "$callgrind" = 1 ] && ! command -v valgrind >/dev/null; then

@@ -24,10 +24,9 @@ out=${OUT:-$build/bench-out}
 callgrind=${CALLGRIND:-1}
 programs=${PROGRAMS:-"fib binary_trees nbody spectral_norm string_build table_heavy"}
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pmtlc pmbench >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pmtlc pmbench
 mkdir -p "$out"
 : > "$out/empty.tl"
 "$build/tools/pmtlc" --chunk -o "$out/empty.pmc" "$out/empty.tl"

@@ -5,8 +5,7 @@ set -euo pipefail
 target=${1:?usage: bench/run_target.sh TARGET [RUNS]}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target "$target" >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build "$target"
 "$build/bench/$target" "${2:-15}"

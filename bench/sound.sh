@@ -8,10 +8,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pantomime pmtlc pmsoundref >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pantomime pmtlc pmsoundref
 out="$build/bench-out/sound"
 mkdir -p "$out"
 cd "$out"

@@ -13,10 +13,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target pmvideobench pantomime pmtlc >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build pmvideobench pantomime pmtlc
 out="$build/bench-out"
 mkdir -p "$out"
 [ -f "$out/v720.mp4" ] || ffmpeg -v quiet -f lavfi -i testsrc2=s=1280x720:r=25:d=20 -c:v libx264 -pix_fmt yuv420p \

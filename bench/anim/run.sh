@@ -6,10 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${BUILD:-$root/build-bench}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPM_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" --target anim_bench >/dev/null
+# shellcheck source=bench/bench_build.sh
+source "$root/bench/bench_build.sh"
+bench_build anim_bench
 out="$build/bench-out/anim"
 mkdir -p "$out"
 [ -f "$out/bench.anim" ] || /usr/bin/python3 "$root/tests/media/make_iff_anim.py" --bench "$out/bench.anim"
