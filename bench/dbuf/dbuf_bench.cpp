@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "bench_clock.h"
+#include "window_adapter.h"
 #include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
 #include "display/display_adapter_ops.h"
@@ -23,31 +24,7 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kRects = 16, kSide = 32;
 
-BitmapHandle* g_window = nullptr;
 int g_failed = 0;
-
-int window_blit(void* src, void*, AdapterBlit* b, uint32_t, void*)
-{
-  BitmapLock lock{};
-  if (!bitmap_lock(src, BMLOCK_STORE | BMLOCK_READ_ONLY, &lock)) return 0;
-  bitmap_write_argb(static_cast<const uint32_t*>(lock.pixels), b->src_x, b->src_y, lock.modulo * 4, g_window, b->dst_x,
-                    b->dst_y, b->width, b->height);
-  bitmap_unlock(&lock);
-  return 0;
-}
-
-// The window as a plug-in installs its adapter.
-bool install_window_adapter(VmState* s)
-{
-  DisplayAdapterPlugin p{};
-  p.capabilities = PLUGINCAPS_DISPLAYADAPTER;
-  p.name = "window";
-  p.entries.BltBitMap = window_blit;
-  set_plugin_init_phase(1);
-  const ErrorCode code = set_display_adapter(s, &p, ADAPTER_SCALES, nullptr);
-  set_plugin_init_phase(0);
-  return code == ERR_NONE;
-}
 
 void flip(VmState* s)
 {
@@ -70,7 +47,7 @@ int main(int argc, char** argv)
   d->output.device.kind = OBJ_DISPLAY;
   d->ev.window_state = DISPSTATE_OPEN;
   d->base_buffer = bitmap_new(kWidth, kHeight, 0, nullptr);
-  g_window = bitmap_new(kWidth, kHeight, 0, nullptr);
+  bench_window = bitmap_new(kWidth, kHeight, 0, nullptr);
   if (!install_window_adapter(s)) return 1;
   display_set_current(d);
   if (begin_double_buffer(s, 0)) return 1;
@@ -96,7 +73,7 @@ int main(int argc, char** argv)
   display_set_current(nullptr);
   display_adapter_remove();
   bitmap_free(d->base_buffer);
-  bitmap_free(g_window);
+  bitmap_free(bench_window);
   vm_close(s);
   return 0;
 }
