@@ -14,6 +14,7 @@
 #include "pixel/bitmap/bitmap_pixels.h"
 #include "pixel/bitmap/bitmap_planes.h"
 #include "pixel/bitmap/picture.h"
+#include "vector/path_brush.h"
 
 ObjectHeader* brush_list = nullptr;
 
@@ -26,6 +27,7 @@ void path_items_free(PathItem* item)
   while (item) {
     PathItem* next = item->next;
     mem_free(item->data);
+    path_item_style_free(item->style);
     bitmap_free(item->bitmap);
     plane_free(item->alpha);
     mem_free(item);

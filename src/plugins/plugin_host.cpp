@@ -1,4 +1,5 @@
 #include "plugins/plugin_host.h"
+#include "plugins/vector_engines.h"
 
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ void plugin_host_install()
 {
   preload_set_plugin_require(require_for_applet);
   plugin_views_install();
+  plugin_vector_engines_install();
 }
 
 ErrorCode load_and_activate_plugins(VmState* vm, const char* program_path)
