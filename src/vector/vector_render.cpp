@@ -60,17 +60,26 @@ Extents ask_extents(const PathRenderJob& job, const PathStyleParams& style, Pass
 
 bool applies_matrix(const VectorEngine* e) { return e && (e->vector_flags & VECTORFLAG_MATRIX); }
 
+// A turn built from sines leaves values a rounding error off a whole pixel
+// (cos 90 degrees is 6e-17): those count as the whole pixel, so a box turned
+// by 90 degrees keeps its size.
+double snapped(double v)
+{
+  const double r = std::round(v);
+  return std::fabs(v - r) < 1e-9 ? r : v;
+}
+
 // The pixel size of a box by the engine's rule; false when a value is not
 // finite or passes the int range.
 bool box_of(const VectorEngine* e, const Extents& x, PassBox* out)
 {
   for (double v : {x.x1, x.y1, x.x2, x.y2})
     if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
-  out->left = static_cast<int64_t>(std::floor(x.x1));
-  out->top = static_cast<int64_t>(std::floor(x.y1));
+  out->left = static_cast<int64_t>(std::floor(snapped(x.x1)));
+  out->top = static_cast<int64_t>(std::floor(snapped(x.y1)));
   if (applies_matrix(e)) {
-    out->width = static_cast<int64_t>(std::ceil(x.x2)) - out->left;
-    out->height = static_cast<int64_t>(std::ceil(x.y2)) - out->top;
+    out->width = static_cast<int64_t>(std::ceil(snapped(x.x2))) - out->left;
+    out->height = static_cast<int64_t>(std::ceil(snapped(x.y2))) - out->top;
   } else {
     out->width = static_cast<int64_t>(std::trunc(std::fabs(x.x2 - x.x1) + 0.5));
     out->height = static_cast<int64_t>(std::trunc(std::fabs(x.y2 - x.y1) + 0.5));

@@ -201,7 +201,6 @@ PM_PLUGIN_EXPORT void GetPathExtents(PathExtentsRequest *r)
 PM_PLUGIN_EXPORT int DrawPath(DrawPathRequest *r)
 {
   FILE *f = log_file();
-  int y;
   if (f) {
     fprintf(f, "DrawPath fill=%d width=%d reserved=%d size=%dx%d row=%d dest=%g,%g offset=%g,%g ", r->fill,
             r->strokewidth, r->reserved, r->width, r->height, r->bytesperrow, r->destx, r->desty, r->offsetx,
@@ -215,6 +214,7 @@ PM_PLUGIN_EXPORT int DrawPath(DrawPathRequest *r)
 #ifdef DRAW_FAILS
   return 0;
 #else
+  int y;
   for (y = 0; y < r->height; y++) memset(r->buffer + (size_t)y * (size_t)r->bytesperrow, 255, (size_t)r->width);
   return 1;
 #endif
@@ -253,8 +253,6 @@ PM_PLUGIN_EXPORT void GetCurrentPoint(const void *stream, const PathStyleParams 
   fclose(f);
 }
 
-static int fonts_made;
-
 PM_PLUGIN_EXPORT void *CreateVectorFont(void *face)
 {
   mark("CreateVectorFont %s", face ? "face" : "none");
@@ -262,6 +260,7 @@ PM_PLUGIN_EXPORT void *CreateVectorFont(void *face)
   return NULL;
 #else
   /* Small numbers, as another engine's handles could be. */
+  static int fonts_made;
   return (void *)(uintptr_t)(0x100 + ++fonts_made);
 #endif
 }
