@@ -36,6 +36,7 @@ struct Pass {
 // to the anchor point when turned), and what the engine is told.
 struct PassBox {
   int64_t left, top, width, height;
+  double x1, y1;              // the exact corner
   double offset_x, offset_y;  // the request's path offset
   double dest_x, dest_y;      // the request's destination offset
 };
@@ -75,6 +76,7 @@ bool box_of(const VectorEngine* e, const Extents& x, PassBox* out)
 {
   for (double v : {x.x1, x.y1, x.x2, x.y2})
     if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
+  out->x1 = x.x1, out->y1 = x.y1;
   out->left = static_cast<int64_t>(std::floor(snapped(x.x1)));
   out->top = static_cast<int64_t>(std::floor(snapped(x.y1)));
   if (applies_matrix(e)) {
@@ -110,14 +112,14 @@ ErrorCode turned_box(const PathRenderJob& job, const PathStyleParams& style, Pas
   if (!std::isfinite(b.left) || !std::isfinite(b.top) || std::fabs(b.left) > 1e15 || std::fabs(b.top) > 1e15 ||
       b.width > 1e15 || b.height > 1e15)
     return ERR_BITMAP;
-  out->left = static_cast<int64_t>(std::floor(b.left));
-  out->top = static_cast<int64_t>(std::floor(b.top));
+  out->left = static_cast<int64_t>(std::floor(snapped(b.left)));
+  out->top = static_cast<int64_t>(std::floor(snapped(b.top)));
   out->width = std::max<int64_t>(static_cast<int64_t>(std::trunc(b.width + 0.5)), 1);
   out->height = std::max<int64_t>(static_cast<int64_t>(std::trunc(b.height + 0.5)), 1);
   // The untransformed corner is the path offset; where it lands in the
   // buffer after the matrix is the destination offset.
-  out->offset_x = double(flat.left), out->offset_y = double(flat.top);
-  const double cx = double(flat.left) - ax, cy = double(flat.top) - ay;
+  out->offset_x = flat.x1, out->offset_y = flat.y1;
+  const double cx = flat.x1 - ax, cy = flat.y1 - ay;
   out->dest_x = cx * m[0] + cy * m[2] - double(out->left);
   out->dest_y = cx * m[1] + cy * m[3] - double(out->top);
   return ERR_NONE;
@@ -235,8 +237,8 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
   // 5. The position: the path's coordinates count from the resolved point.
   const double ax = transform->anchorx, ay = transform->anchory;
   const int64_t rx = resolve_x_coordinate(x, object_w, 0, ax), ry = resolve_y_coordinate(y, object_h, 0, ay);
-  const int64_t origin_x = rx - int64_t(std::trunc(object_w * ax)) - object.left;
-  const int64_t origin_y = ry - int64_t(std::trunc(object_h * ay)) - object.top;
+  const int64_t origin_x = rx - int64_t(std::trunc(object_w * ax));
+  const int64_t origin_y = ry - int64_t(std::trunc(object_h * ay));
 
   // 6. The matrix: passes turned about the anchor point of the object box.
   const double* m = transform->matrix;
@@ -252,8 +254,13 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
     if (edge && (code = turned_box(*job, style, edge_pass, edge_box, px, py, m, &t)) != ERR_NONE) return code;
     if (edge) edge_box = t;
   } else {
-    main_box.offset_x = double(main_box.left), main_box.offset_y = double(main_box.top);
-    edge_box.offset_x = double(edge_box.left), edge_box.offset_y = double(edge_box.top);
+    // The engine that applies the matrix finds the corner itself; another
+    // gets the exact corner.
+    const bool own = applies_matrix(job->engine);
+    main_box.offset_x = own ? double(main_box.left) : main_box.x1;
+    main_box.offset_y = own ? double(main_box.top) : main_box.y1;
+    edge_box.offset_x = own ? double(edge_box.left) : edge_box.x1;
+    edge_box.offset_y = own ? double(edge_box.top) : edge_box.y1;
     main_box.dest_x = main_box.dest_y = edge_box.dest_x = edge_box.dest_y = 0;
   }
   if (!fits(main_box) || (edge && !fits(edge_box))) return ERR_BITMAP;
@@ -270,8 +277,9 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
 
   // 8 and 9. Coverage of each pass; the colour source.
   ScopedCoverage main_cov, edge_cov;
-  code = rasterise(*job, style, main, main_box, m, &main_cov);
-  if (!code && edge) code = rasterise(*job, style, edge_pass, edge_box, m, &edge_cov);
+  // The edge pass goes first, as the edge lies under the fill.
+  if (edge) code = rasterise(*job, style, edge_pass, edge_box, m, &edge_cov);
+  if (!code) code = rasterise(*job, style, main, main_box, m, &main_cov);
   if (code) return code;
   OwnedPlanes fill, pic;
   if ((code = fill_source(vm, *job, transform, int(main_box.width), int(main_box.height), &fill))) return code;
