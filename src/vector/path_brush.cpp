@@ -1,6 +1,7 @@
 #include "vector/path_brush.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -107,13 +108,16 @@ ErrorCode path_items_render(VmState* vm, PathItem* items, const double matrix[4]
   *bitmap = *alpha = nullptr;
   std::vector<ItemPicture> pictures;
   for (const PathItem* i = items; i; i = i->next) pictures.emplace_back();
-  int64_t left = 0, top = 0, right = 0, bottom = 0;
-  size_t n = 0;
   TransformRecord t{};
   ObjectAttributes a{};
   copy_default_transform(&t);
   copy_default_attrs(&a);
   std::copy(matrix, matrix + 4, t.matrix);
+  const bool identity = matrix[0] == 1 && matrix[1] == 0 && matrix[2] == 0 && matrix[3] == 1;
+  // Untransformed, the canvas starts at 0, 0 and reaches the farthest item;
+  // transformed, it is the box of the turned items moved to the origin.
+  int64_t left = 0, top = 0, right = 0, bottom = 0;
+  size_t n = 0;
   for (PathItem* i = items; i; i = i->next, n++) {
     const auto* style = static_cast<const PathStyle*>(i->style);
     PathRenderJob job{};
@@ -126,11 +130,15 @@ ErrorCode path_items_render(VmState* vm, PathItem* items, const double matrix[4]
     job.engine = job.font_engine = static_cast<const VectorEngine*>(i->engine);
     PathPicture& p = pictures[n].pic;
     if (ErrorCode code = vec_path_render(vm, &job, 0, 0, &t, &a, VRENDER_PICTURE, &p, 0)) return code;
-    // Each item sits at its position turned by the matrix.
+    if (!i->width) i->width = p.width, i->height = p.height;
     const double ix = i->x * matrix[0] + i->y * matrix[2], iy = i->x * matrix[1] + i->y * matrix[3];
-    p.x += int32_t(ix), p.y += int32_t(iy);
-    if (n == 0 || p.x < left) left = p.x;
-    if (n == 0 || p.y < top) top = p.y;
+    p.x += int32_t(std::floor(ix + 0.5)), p.y += int32_t(std::floor(iy + 0.5));
+    if (identity) {
+      left = top = 0;
+    } else {
+      if (n == 0 || p.x < left) left = p.x;
+      if (n == 0 || p.y < top) top = p.y;
+    }
     right = std::max<int64_t>(n == 0 ? INT64_MIN : right, int64_t{p.x} + p.width);
     bottom = std::max<int64_t>(n == 0 ? INT64_MIN : bottom, int64_t{p.y} + p.height);
   }
@@ -143,9 +151,15 @@ ErrorCode path_items_render(VmState* vm, PathItem* items, const double matrix[4]
   out.take(b, nullptr, nullptr, int(w), int(h));
   if (!(out.alpha = alpha_plane_new(int(w), int(h), 1, nullptr, 0))) return ERR_ALLOCALPHA;
   for (const ItemPicture& ip : pictures) {
+    // Clipped to the canvas.
     const PathPicture& p = ip.pic;
-    bitmap_alpha_blit_sw(p.bitmap, 0, 0, out.bitmap, int(p.x - left), int(p.y - top), p.width, p.height, p.alpha,
-                         out.alpha, 2);
+    const int64_t dx = p.x - left, dy = p.y - top;
+    const int64_t sx = std::max<int64_t>(0, -dx), sy = std::max<int64_t>(0, -dy);
+    const int64_t cw = std::min<int64_t>(p.width - sx, w - std::max<int64_t>(dx, 0));
+    const int64_t ch = std::min<int64_t>(p.height - sy, h - std::max<int64_t>(dy, 0));
+    if (cw > 0 && ch > 0)
+      bitmap_alpha_blit_sw(p.bitmap, int(sx), int(sy), out.bitmap, int(std::max<int64_t>(dx, 0)),
+                           int(std::max<int64_t>(dy, 0)), int(cw), int(ch), p.alpha, out.alpha, 2);
   }
   *bitmap = out.bitmap, *alpha = out.alpha;
   *width = int(w), *height = int(h);

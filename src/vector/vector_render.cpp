@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "core/vm/vm.h"
 #include "core/events/draw_attrs.h"
 #include "display/coordinates.h"
 #include "display/output_state.h"
@@ -125,22 +126,39 @@ ErrorCode turned_box(const PathRenderJob& job, const PathStyleParams& style, Pas
   return ERR_NONE;
 }
 
-ErrorCode rasterise(const PathRenderJob& job, const PathStyleParams& style, Pass pass, const PassBox& box,
-                    const double m[4], ScopedCoverage* out)
+ErrorCode engine_draw(const PathRenderJob& job, const PathStyleParams& style, Pass pass, const PassBox& box,
+                      const double m[4], uint8_t* buffer, int bytes_per_row)
 {
-  if (ErrorCode code = out->create(int(box.width), int(box.height))) return code == ERR_MEM ? ERR_ALLOCALPHA : code;
   DrawPathRequest r{};
   r.stream = job.stream;
   r.style = &style;
   r.fill = pass.fill;
   r.strokewidth = pass.width;
-  r.buffer = out->get()->data;
-  r.bytesperrow = out->get()->step;
+  r.buffer = buffer;
+  r.bytesperrow = bytes_per_row;
   r.width = int32_t(box.width), r.height = int32_t(box.height);
   r.destx = box.dest_x, r.desty = box.dest_y;
   r.offsetx = box.offset_x, r.offsety = box.offset_y;
   r.matrix = m;
   return vec_engine_draw_path(job.engine, &r) ? ERR_NONE : ERR_DRAWPATH;
+}
+
+ErrorCode rasterise(const PathRenderJob& job, const PathStyleParams& style, Pass pass, const PassBox& box,
+                    const double m[4], ScopedCoverage* out)
+{
+  if (ErrorCode code = out->create(int(box.width), int(box.height))) return code == ERR_MEM ? ERR_ALLOCALPHA : code;
+  return engine_draw(job, style, pass, box, m, out->get()->data, out->get()->step);
+}
+
+// The engine's coverage straight into the picture's alpha plane.
+ErrorCode rasterise_into(const PathRenderJob& job, const PathStyleParams& style, Pass pass, const PassBox& box,
+                         const double m[4], BitmapHandle* plane)
+{
+  BitmapLock lock;
+  if (!bitmap_lock(plane, 0, &lock)) return ERR_ALLOCALPHA;
+  const ErrorCode code = engine_draw(job, style, pass, box, m, static_cast<uint8_t*>(lock.pixels), lock.modulo);
+  bitmap_unlock(&lock);
+  return code;
 }
 
 // The colour source of a gradient or texture fill, width x height.
@@ -156,6 +174,28 @@ ErrorCode fill_source(VmState* vm, const PathRenderJob& job, const TransformReco
     return ERR_NONE;
   }
   return fill_rect_with_texture(vm, bitmap, 0, 0, width, height, &job.fill, t);
+}
+
+// 11. Where the picture lands (its corner from the path's origin, a turned
+// one from the anchor point at px, py) and what becomes of it.
+ErrorCode place(VmState* vm, OutputState* o, OwnedPlanes& pic, int64_t dx, int64_t dy, bool turned, double px,
+                double py, int64_t rx, int64_t ry, const ObjectAttributes* attrs, bool picture_only, PathPicture* out)
+{
+  if (turned) dx += int64_t(std::floor(px)), dy += int64_t(std::floor(py));
+  if (picture_only) {
+    out->bitmap = pic.bitmap, out->alpha = pic.alpha;
+    out->x = int32_t(dx - rx), out->y = int32_t(dy - ry);
+    out->width = pic.width, out->height = pic.height;
+    pic.bitmap = pic.alpha = nullptr;
+    return ERR_NONE;
+  }
+  if (ErrorCode code = apply_filter_transparency(attrs, &pic)) return code;
+  if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return ERR_NONE;  // off every picture
+  const BgPicRecord* target = o->current_bgpic;
+  add_display_dirty_rect(int(dx), int(dy), pic.width, pic.height);
+  return safe_blit(vm, pic.bitmap, 0, 0, o->device.target_bitmap, int(dx), int(dy), pic.width, pic.height, pic.width,
+                   pic.height, target->width, target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER,
+                   pic.mask, pic.alpha, target->clip_region);
 }
 
 }  // namespace
@@ -222,8 +262,9 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
   TransformRecord own_t;
   ObjectAttributes own_a;
   if (!transform) {
-    if (ErrorCode code = read_object_attrs(vm, options_index, object_w, object_h, 0, 0, 0, &own_t, &own_a,
-                                           ATTR_INIT | (options_index ? 0 : ATTR_NO_SIZE)))
+    // Without options the reader is pointed past the arguments: the defaults.
+    const int index = options_index ? options_index : vm_get_top(vm) + 1;
+    if (ErrorCode code = read_object_attrs(vm, index, object_w, object_h, 0, 0, 0, &own_t, &own_a, ATTR_INIT))
       return code;
     transform = &own_t, attrs = &own_a;
   }
@@ -275,13 +316,33 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
   if (shadow) shadow_dir_offset(tail.shadow_dir, tail.shadow_size, &total_w, &total_h);
   if (total_w > INT32_MAX || total_h > INT32_MAX || !image_argb_fits(total_w, total_h)) return ERR_BITMAP;
 
-  // 8 and 9. Coverage of each pass; the colour source.
+  // 8 and 9. Coverage of each pass; the colour source. A plain fill or
+  // stroke needs no composition: its coverage is the picture's alpha.
+  OwnedPlanes fill, pic;
+  if (!edge && !shadow) {
+    const int w = int(main_box.width), h = int(main_box.height);
+    if ((code = fill_source(vm, *job, transform, w, h, &fill))) return code;
+    if (fill.bitmap) {
+      pic.take(fill.bitmap, nullptr, nullptr, w, h);
+      fill.bitmap = nullptr;
+    } else {
+      BitmapHandle* bitmap = bitmap_new(w, h, 0, nullptr);
+      if (!bitmap) return ERR_BITMAP;
+      pic.take(bitmap, nullptr, nullptr, w, h);
+      bitmap_fill_rect(pic.bitmap, 0, 0, w, h, 0xFF000000u | (job->colour & 0xFFFFFF));
+    }
+    if (!(pic.alpha = alpha_plane_new(w, h, 1, nullptr, 0))) return ERR_ALLOCALPHA;
+    if ((code = rasterise_into(*job, style, main, main_box, m, pic.alpha))) return code;
+    if (const int t = int(job->colour >> 24))
+      if ((code = alpha_apply_level(&pic.alpha, &pic.mask, w, h, 255 - t))) return code;
+    return place(vm, o, pic, origin_x + main_box.left, origin_y + main_box.top, turned, px, py, rx, ry, attrs,
+                 picture_only, out);
+  }
   ScopedCoverage main_cov, edge_cov;
   // The edge pass goes first, as the edge lies under the fill.
   if (edge) code = rasterise(*job, style, edge_pass, edge_box, m, &edge_cov);
   if (!code) code = rasterise(*job, style, main, main_box, m, &main_cov);
   if (code) return code;
-  OwnedPlanes fill, pic;
   if ((code = fill_source(vm, *job, transform, int(main_box.width), int(main_box.height), &fill))) return code;
   BitmapHandle* bitmap = bitmap_new(int(total_w), int(total_h), 0, nullptr);
   if (!bitmap) return ERR_BITMAP;
@@ -309,24 +370,8 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
   if (!shadow) c.right = c.left, c.bottom = c.top;
   blit_shape_with_shadow_border(c);
 
-  // 11. Where the picture lands: the box's corner from the path's origin,
-  // a turned one from the anchor point.
-  int64_t dx = origin_x + left - sm.left, dy = origin_y + top - sm.top;
-  if (turned) dx += int64_t(std::floor(px)), dy += int64_t(std::floor(py));
-  if (picture_only) {
-    out->bitmap = pic.bitmap, out->alpha = pic.alpha;
-    out->x = int32_t(dx - rx), out->y = int32_t(dy - ry);
-    out->width = int32_t(total_w), out->height = int32_t(total_h);
-    pic.bitmap = pic.alpha = nullptr;
-    return ERR_NONE;
-  }
-  if ((code = apply_filter_transparency(attrs, &pic)) != ERR_NONE) return code;
-  if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return ERR_NONE;  // off every picture
-  const BgPicRecord* target = o->current_bgpic;
-  add_display_dirty_rect(int(dx), int(dy), pic.width, pic.height);
-  return safe_blit(vm, pic.bitmap, 0, 0, o->device.target_bitmap, int(dx), int(dy), pic.width, pic.height, pic.width,
-                   pic.height, target->width, target->height, SBLIT_HW_DBUF | SBLIT_LAYERS | SBLIT_BACK_BUFFER,
-                   pic.mask, pic.alpha, target->clip_region);
+  return place(vm, o, pic, origin_x + left - sm.left, origin_y + top - sm.top, turned, px, py, rx, ry, attrs,
+               picture_only, out);
 }
 
 ErrorCode vec_path_draw_at(VmState* vm, ObjectRef ref, int x, int y, uint32_t colour, int options_index)
