@@ -46,6 +46,13 @@ ErrorCode path_arg(VmState* s, int index, VectorPath** out)
   return vec_path_find(ref, out);
 }
 
+// The path (argument 1) and count numbers after it.
+ErrorCode path_numbers(VmState* s, int count, VectorPath** p, double* v)
+{
+  if (ErrorCode code = path_arg(s, 1, p)) return code;
+  return nums(s, 2, count, v);
+}
+
 // The id argument: Nil for an automatic id.
 bool automatic_id(VmState* s, int index, ObjectRef* ref)
 {
@@ -53,13 +60,6 @@ bool automatic_id(VmState* s, int index, ObjectRef* ref)
   if (absent(s, index)) return true;
   ref->id = arg_check_int(s, index);
   return false;
-}
-
-int appended(VmState* s, VectorPath* p, int opcode, const PathArg* args)
-{
-  if (ErrorCode code = vec_path_append(p, opcode, args)) return code;
-  (void)s;
-  return 0;
 }
 
 // The stream's text records bound to the engine about to read it.
@@ -77,12 +77,11 @@ int cmd_point(VmState* s)
 {
   arg_check_count(s, 3, 3, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double v[2];
-  if (ErrorCode code = nums(s, 2, 2, v)) return code;
+  if (ErrorCode code = path_numbers(s, 2, &p, v)) return code;
   PathArg a[3];
   a[0].i = Relative, a[1].d = v[0], a[2].d = v[1];
-  return appended(s, p, Opcode, a);
+  return vec_path_append(p, Opcode, a);
 }
 
 template <int Relative>
@@ -90,13 +89,12 @@ int cmd_curve(VmState* s)
 {
   arg_check_count(s, 7, 7, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double v[6];
-  if (ErrorCode code = nums(s, 2, 6, v)) return code;
+  if (ErrorCode code = path_numbers(s, 6, &p, v)) return code;
   PathArg a[7];
   a[0].i = Relative;
   for (int i = 1; i < 7; i++) a[i].d = v[i - 1];
-  return appended(s, p, PATHCMD_CURVE, a);
+  return vec_path_append(p, PATHCMD_CURVE, a);
 }
 
 template <int Opcode>
@@ -105,14 +103,14 @@ int cmd_bare(VmState* s)
   arg_check_count(s, 1, 1, 0, 0);
   VectorPath* p;
   if (ErrorCode code = path_arg(s, 1, &p)) return code;
-  return appended(s, p, Opcode, nullptr);
+  return vec_path_append(p, Opcode, nullptr);
 }
 
-int arc(VmState* s, VectorPath* p, double xc, double yc, double ra, double rb, double start, double end, int cw)
+int arc(VectorPath* p, double xc, double yc, double ra, double rb, double start, double end, int cw)
 {
   PathArg a[7];
   a[0].d = xc, a[1].d = yc, a[2].d = ra, a[3].d = rb, a[4].d = start, a[5].d = end, a[6].i = cw;
-  return appended(s, p, PATHCMD_ARC, a);
+  return vec_path_append(p, PATHCMD_ARC, a);
 }
 
 int cmd_draw_path(VmState* s)
@@ -147,36 +145,33 @@ int cmd_add_arc(VmState* s)
   const int cw = absent(s, 8) ? 1 : arg_check_int(s, 8);
   double v[6];
   if (ErrorCode code = nums(s, 2, 6, v)) return code;
-  return arc(s, p, v[0], v[1], v[2], v[3], v[4], v[5], cw);
+  return arc(p, v[0], v[1], v[2], v[3], v[4], v[5], cw);
 }
 
 int cmd_add_circle(VmState* s)
 {
   arg_check_count(s, 4, 4, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double v[3];
-  if (ErrorCode code = nums(s, 2, 3, v)) return code;
-  return arc(s, p, v[0], v[1], v[2], v[2], 0, 360, 1);
+  if (ErrorCode code = path_numbers(s, 3, &p, v)) return code;
+  return arc(p, v[0], v[1], v[2], v[2], 0, 360, 1);
 }
 
 int cmd_add_ellipse(VmState* s)
 {
   arg_check_count(s, 5, 5, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double v[4];
-  if (ErrorCode code = nums(s, 2, 4, v)) return code;
-  return arc(s, p, v[0], v[1], v[2], v[3], 0, 360, 1);
+  if (ErrorCode code = path_numbers(s, 4, &p, v)) return code;
+  return arc(p, v[0], v[1], v[2], v[3], 0, 360, 1);
 }
 
 int cmd_add_box(VmState* s)
 {
   arg_check_count(s, 5, 6, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double v[4];
-  if (ErrorCode code = nums(s, 2, 4, v)) return code;
+  if (ErrorCode code = path_numbers(s, 4, &p, v)) return code;
   PathArg a[8];
   for (int i = 0; i < 4; i++) a[i].d = v[i];
   int corners[4] = {};
@@ -190,7 +185,7 @@ int cmd_add_box(VmState* s)
     arg_check_table(s, 6);
   }
   for (int i = 0; i < 4; i++) a[4 + i].i = corners[i];
-  return appended(s, p, PATHCMD_BOX, a);
+  return vec_path_append(p, PATHCMD_BOX, a);
 }
 
 template <int32_t PathStyle::*Field>
@@ -422,16 +417,15 @@ int cmd_add_text(VmState* s)
   if (encoding == 0 && !converted) return ERR_MEM;
   PathArg a[3];
   a[0].p = vfont, a[1].i = font->size, a[2].s = converted ? converted.get() : text;
-  return appended(s, p, PATHCMD_TEXT, a);
+  return vec_path_append(p, PATHCMD_TEXT, a);
 }
 
 int cmd_translate_path(VmState* s)
 {
   arg_check_count(s, 3, 3, 0, 0);
   VectorPath* p;
-  if (ErrorCode code = path_arg(s, 1, &p)) return code;
   double d[2];
-  if (ErrorCode code = nums(s, 2, 2, d)) return code;
+  if (ErrorCode code = path_numbers(s, 2, &p, d)) return code;
   if (!p->buffer || (d[0] == 0 && d[1] == 0)) return 0;
   return translate(p, d[0], d[1]);
 }
