@@ -23,11 +23,9 @@
 
 namespace {
 
-// The brush's picture: renders through its items at every transform.
-struct PathBrushImage {
-  VmState* vm;
-  PathItem* items;  // the brush's list (the brush frees it)
-};
+// The machine brushes are rendered for: a picture's render callback has
+// no machine argument, and the player runs one machine.
+VmState* g_vm = nullptr;
 
 void free_items(PathItem* item)
 {
@@ -35,21 +33,23 @@ void free_items(PathItem* item)
     PathItem* next = item->next;
     mem_free(item->data);
     path_item_style_free(item->style);
+    bitmap_free(item->bitmap);
+    plane_free(item->alpha);
     mem_free(item);
     item = next;
   }
 }
 
+void free_image(void* image) { free_items(static_cast<PathItem*>(image)); }
+
 ErrorCode render_callback(void* image, const double matrix[4], double, double, int, int, BitmapHandle** bitmap,
                           BitmapHandle** mask, BitmapHandle** alpha)
 {
-  auto* b = static_cast<PathBrushImage*>(image);
+  // The picture's image is the brush's item list.
   *mask = nullptr;
   int w = 0, h = 0;
-  return path_items_render(b->vm, b->items, matrix, bitmap, alpha, &w, &h);
+  return path_items_render(g_vm, static_cast<PathItem*>(image), matrix, bitmap, alpha, &w, &h);
 }
-
-void free_image(void* image) { mem_free(image); }
 
 // One element of the items table (on the top): a copy of its path.
 ErrorCode read_item(VmState* s, PathItem** out)
@@ -193,13 +193,9 @@ int path_to_brush(VmState* s, int brush_index, int items_index)
   BitmapHandle *bitmap = nullptr, *alpha = nullptr;
   int w = 0, h = 0;
   if (!code) code = path_items_render(s, items, identity, &bitmap, &alpha, &w, &h);
-  auto* image = code ? nullptr : static_cast<PathBrushImage*>(mem_alloc(sizeof(PathBrushImage), 1));
   PictureHandle* picture = nullptr;
-  if (!code && (!image || !(picture = picture_new_from_callbacks(image, nullptr, free_image, nullptr,
-                                                                 render_callback, 0)))) {
-    mem_free(image);
+  if (!code && !(picture = picture_new_from_callbacks(items, nullptr, free_image, nullptr, render_callback, 0)))
     code = ERR_MEM;
-  }
   if (code) {
     bitmap_free(bitmap);
     plane_free(alpha);
@@ -211,14 +207,12 @@ int path_to_brush(VmState* s, int brush_index, int items_index)
   BrushRecord* b = nullptr;
   if ((code = brush_add_record(&ref, IMAGETYPE_VECTOR, w, h, w, 0, picture, bitmap, -1, nullptr, alpha, nullptr,
                                &b))) {
-    picture_unref(picture);
+    picture_unref(picture);  // and the items with it
     bitmap_free(bitmap);
     plane_free(alpha);
-    free_items(items);
     return code;
   }
-  image->vm = s;
-  image->items = items;
+  g_vm = s;
   b->path_items = items;
   if (!automatic) return 0;
   vm_push_light_userdata(s, ref.handle);
