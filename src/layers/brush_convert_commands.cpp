@@ -20,6 +20,7 @@
 #include "media/anim/anim_record.h"
 #include "pixel/bitmap/bitmap_geometry.h"
 #include "text/text_objects.h"
+#include "vector/path_brush.h"
 
 namespace {
 
@@ -144,12 +145,12 @@ int cmd_convert_to_brush(VmState* s)
 {
   arg_check_count(s, 3, 4, 0, 0);
   const int type = arg_check_int(s, 1);
+  // A vector brush of paths: the path table in the frame's place.
+  if (type == OBJ_VECTORPATH) return path_to_brush(s, 3, 4);
   ObjectRef source{0, nullptr};
-  if (type != OBJ_VECTORPATH) {
-    if (ErrorCode code = arg_source(s, type, 2, &source)) return code;
-  }
+  if (ErrorCode code = arg_source(s, type, 2, &source)) return code;
   ObjectRef ref = arg_new_ref(s, 3);
-  const int frame = type == OBJ_VECTORPATH ? 0 : arg_opt_int(s, 4, 1);
+  const int frame = arg_opt_int(s, 4, 1);
   const ObjectRef requested = ref;
   ErrorCode code = brush_from_object(s, type, source, &ref, frame);
   return code ? code : created(s, requested, ref);

@@ -49,7 +49,7 @@ struct BrushRecord {
   void* display;          // the display a hardware brush belongs to
   uint32_t* saved_pixels; // ARGB of a hardware brush while its display is closed
   const void* loader;     // the loader that produced picture (borrowed)
-  PathItem* path_items;   // a vector brush made from vector paths
+  PathItem* path_items;   // a vector brush made from vector paths (its picture owns them)
 };
 
 constexpr int32_t TRANSPARENT_FROM_MASK = 0xAFC0DE;

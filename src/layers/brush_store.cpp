@@ -21,18 +21,6 @@ namespace {
 
 HardwareDisplayResolver g_resolver = nullptr;
 
-void path_items_free(PathItem* item)
-{
-  while (item) {
-    PathItem* next = item->next;
-    mem_free(item->data);
-    bitmap_free(item->bitmap);
-    plane_free(item->alpha);
-    mem_free(item);
-    item = next;
-  }
-}
-
 // Releases everything a record owns, then the record.
 void record_free(VmState* s, BrushRecord* b)
 {
@@ -40,8 +28,7 @@ void record_free(VmState* s, BrushRecord* b)
   plane_free(b->mask);
   plane_free(b->alpha);
   mem_free(b->saved_pixels);
-  path_items_free(b->path_items);
-  picture_unref(b->picture);
+  picture_unref(b->picture);  // a vector brush's paths go with its picture, which copies share
   if (s) objdata_free_all(s, &b->header.data);
   mem_free(b);
 }

@@ -29,6 +29,7 @@
 #include "stdlib/memblock/memblock.h"
 #include "stdlib/system/system_library.h"
 #include "text/text_library.h"
+#include "vector/vector_library.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ ErrorCode open_brush(VmState* vm) { return brush_library_open(vm); }
 ErrorCode open_bgpic(VmState* vm) { return bgpic_library_open(vm); }
 ErrorCode open_sprite(VmState* vm) { return sprite_library_open(vm); }
 ErrorCode open_transitionfx(VmState* vm) { return transitionfx_library_open(vm); }
-PLACEHOLDER(vectorgraphics, kEmpty)
+ErrorCode open_vectorgraphics(VmState* vm) { return vector_library_open(vm); }
 ErrorCode open_network(VmState* vm) { return network_library_open(vm); }
 ErrorCode open_video(VmState* vm) { return video_library_open(vm); }
 #undef PLACEHOLDER
@@ -126,7 +127,7 @@ const LibraryFree kLibraryShutdown[] = {
     brush_library_free,       // brushes
     nullptr,                  // background pictures
     video_library_free,       // video records
-    nullptr,                  // vector paths
+    vector_library_close,     // vector paths
     sprite_free_all,          // sprites
     system_free_all,          // system objects
     text_close,               // text

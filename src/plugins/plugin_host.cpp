@@ -1,4 +1,5 @@
 #include "plugins/plugin_host.h"
+#include "plugins/vector_engines.h"
 
 #include <string>
 #include <vector>
@@ -66,6 +67,7 @@ void plugin_host_install()
   image_plugins_install();
   loader_seams_install();
   command_hooks_install();
+  plugin_vector_engines_install();
   EventHooks& h = event_hooks();
   h.plugin_hooks_run = run_hooks;
   h.plugin_attribute = plugin_system_setting;

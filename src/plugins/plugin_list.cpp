@@ -1,5 +1,6 @@
 // The plug-in list, loading by file, and the folder scan.
 #include "plugins/plugin_list.h"
+#include "plugins/vector_engines.h"
 
 #include <cstring>
 #include <string>
@@ -182,6 +183,7 @@ ErrorCode plugins_load_all(const char* program_path, const std::vector<std::stri
 void plugins_free_all()
 {
   plugin_views_clear();
+  plugin_vector_engines_free();
   while (g_first) {
     PluginListEntry* e = g_first;
     g_first = e->next;

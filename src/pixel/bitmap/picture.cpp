@@ -164,7 +164,7 @@ void picture_unref(PictureHandle* picture)
   if (!picture || --picture->refcount > 0) return;
   if (!picture->custom && !picture->loader) {
     image_free(static_cast<DecodedImage*>(picture->image));
-  } else if (!picture->rendercallback && !picture->foreign && picture->freecallback) {
+  } else if (!picture->foreign && picture->freecallback) {
     picture->freecallback(picture->image);
   }
   if (picture->ownspixels) mem_free(picture->pixels);

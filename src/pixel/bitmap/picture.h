@@ -17,8 +17,8 @@
 // The callbacks of a callback picture. transform: re-render the image at the
 // transform {m11, m12, m21, m22, x, y} and the size (non-zero on success);
 // pixels: the ARGB pixels after it, with their size, row length and whether
-// they carry alpha; free: release the image; render, when given, does the
-// whole re-rendering into new handles and the free callback is not called.
+// they carry alpha; free: release the image (with the last reference);
+// render, when given, does the whole re-rendering into new handles.
 using PictureTransformFn = int (*)(void* image, const double transform[6], int width, int height);
 using PicturePixelsFn = uint32_t* (*)(void* image, int* width, int* height, int* modulo, int* has_alpha);
 using PictureFreeFn = void (*)(void* image);

@@ -254,6 +254,7 @@ void font_free(FontHandle* font)
   }
   while (VectorFontEntry* v = font->vector_fonts) {
     font->vector_fonts = v->next;
+    if (g_vector_font_free) g_vector_font_free(v->engine, v->font);
     mem_free(v);
   }
   mem_free(font);
@@ -286,10 +287,10 @@ void fonts_free_vector_fonts()
   }
 }
 
-FontHandle* font_of_vector_font(const void* vector_font)
+FontHandle* font_of_vector_font(const void* engine, const void* vector_font)
 {
   for (FontCacheEntry* e = font_cache_first(); e; e = e->next)
     for (const VectorFontEntry* v = e->font->vector_fonts; v; v = v->next)
-      if (v->font == vector_font) return e->font;
+      if (v->engine == engine && v->font == vector_font) return e->font;
   return nullptr;
 }

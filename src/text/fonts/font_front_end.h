@@ -51,5 +51,6 @@ bool font_is_builtin(const FontHandle* font);
 using VectorFontFree = void (*)(void* engine, void* font);
 void fonts_set_vector_font_free(VectorFontFree free_function);
 void fonts_free_vector_fonts();
-// The cached handle whose list holds the vector font, or none.
-FontHandle* font_of_vector_font(const void* vector_font);
+// The cached handle whose list holds the engine's vector font, or none
+// (two engines' handles may be equal numbers).
+FontHandle* font_of_vector_font(const void* engine, const void* vector_font);

@@ -1,0 +1,390 @@
+// Vector engines from plug-ins through the real player: vecrec.c records
+// every request the host makes (the stream in hex and each field), so the
+// tests compare what the host hands an engine, and the pixels it draws
+// from the engine's coverage (255 over the whole buffer it is given).
+#include <cstring>
+
+#include "e2e/script_cases.h"
+#include "plugins/plugin_test_support.h"
+
+namespace {
+
+using namespace plugin_test;
+
+// The stream of a log line ("stream=<hex>") as readable records.
+std::string records(const std::string& line)
+{
+  const size_t at = line.find("stream=");
+  if (at == std::string::npos) return "<no stream>";
+  std::string bytes;
+  for (size_t i = at + 7; i + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i])); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+  std::string out;
+  size_t p = 0;
+  auto i32 = [&] {
+    int32_t v = 0;
+    std::memcpy(&v, bytes.data() + p, 4);
+    p += 4;
+    return std::to_string(v);
+  };
+  auto f64 = [&] {
+    double v = 0;
+    std::memcpy(&v, bytes.data() + p, 8);
+    p += 8;
+    return pm_test::g14(v);
+  };
+  while (p + 4 <= bytes.size()) {
+    const size_t start = p;
+    const std::string op = i32();
+    std::string r;
+    if (op == "0") break;
+    // Each field read in its own statement: the reads move p.
+    if (op == "1" || op == "2") {
+      r = op == "1" ? "move " : "line ";
+      r += i32();
+      for (int i = 0; i < 2; i++) r += " " + f64();
+    }
+    if (op == "3") {
+      r = "curve ";
+      r += i32();
+      for (int i = 0; i < 6; i++) r += " " + f64();
+    }
+    if (op == "5") r = "subpath";
+    if (op == "6") r = "close";
+    if (op == "7") {
+      r = "arc";
+      for (int i = 0; i < 6; i++) r += " " + f64();
+      r += " " + i32();
+    }
+    if (op == "8") {
+      r = "box";
+      for (int i = 0; i < 4; i++) r += " " + f64();
+      for (int i = 0; i < 4; i++) r += " " + i32();
+    }
+    if (op == "9") {
+      p += 8;  // the engine's font handle
+      r = "text ";
+      r += i32();
+      r += " '" + std::string(bytes.c_str() + p) + "'";
+      p += ((std::strlen(bytes.c_str() + p) + 1) & ~size_t{3}) + 4;
+    }
+    out += (out.empty() ? "" : "|") + r + ":" + std::to_string(p - start);
+  }
+  return out;
+}
+
+class VectorEngines : public PluginTest {
+ protected:
+  // Runs source after loading variant as vecrec.pmp and selecting it;
+  // returns the engine's log lines that start with one of the calls.
+  std::vector<std::string> run_engine(const std::string& source, const std::string& variant = "vecrec",
+                                      const std::vector<std::string>& calls = {})
+  {
+    put(variant, "vecrec.pmp");
+    fs::remove(log_path());
+    const std::string prelude =
+        "function C(n) return GetConstant('#' .. n) end\nLoadPlugin('vecrec.pmp')\nSetVectorEngine('vecrec.pmp')\n";
+    pm_test::RunResult r = run_tl(prelude + source, device() + " -QUIET");
+    EXPECT_EQ(r.status, 0) << r.err << debug_text();
+    std::vector<std::string> out;
+    for (const std::string& line : call_lines())
+      for (const std::string& c : calls)
+        if (line.rfind(c, 0) == 0) out.push_back(line);
+    return out;
+  }
+  std::string printed() const { return debug_text(); }
+  std::string error_with(const std::string& source, const std::string& variant)
+  {
+    put(variant, "vecrec.pmp");
+    return error_of("LoadPlugin('vecrec.pmp')\nSetVectorEngine('vecrec')\n" + source, device());
+  }
+};
+
+std::string message(ErrorCode code, const std::string& text = "")
+{
+  std::string m = pm_test::error_message_at(code, 0, text);
+  return m.substr(0, m.find('\n'));
+}
+
+TEST_F(VectorEngines, RecordsReachTheEngineLaidOutAsTheStreamSays)
+{
+  const auto lines = run_engine(R"(
+SetFont(C('SANS'), 20)
+local function measure(fill) StartPath(1) fill() GetPathExtents(1) end
+measure(function() AddTextToPath(1, 'abc') end)
+measure(function() AddTextToPath(1, 'abcd') end)
+measure(function() AddTextToPath(1, '\233', {encoding = 0}) end)
+measure(function() CurveTo(1, 1, 2, 3, 4, 5, 6) end)
+measure(function() AddBoxToPath(1, 1, 2, 3, 4, {roundlevel = 10, cornerb = 20}) end)
+measure(function() AddArcToPath(1, 1, 2, 3, 4, 5, 6, 0) end)
+measure(function() MoveTo(1, 1, 2) RelLineTo(1, 3, 4) StartSubPath(1) ClosePath(1) end)
+measure(function() AddCircleToPath(1, 5, 6, 7) AddEllipseToPath(1, 1, 2, 3, 4) end)
+)", "vecrec", {"GetPathExtents"});
+  const std::vector<std::string> want = {
+      "text 20 'abc':24",
+      "text 20 'abcd':24",  // 1 to 4 NUL bytes follow the text
+      "text 20 '\xC3\xA9':20",
+      "curve 0 1 2 3 4 5 6:56",
+      "box 1 2 3 4 10 20 10 10:52",
+      "arc 1 2 3 4 5 6 0:56",
+      "move 0 1 2:24|line 1 3 4:24|subpath:4|close:4",
+      "arc 5 6 7 7 0 360 1:56|arc 1 2 3 4 0 360 1:56",
+  };
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(records(lines[i]), want[i]) << lines[i];
+  EXPECT_EQ(count_of("CreateVectorFont face"), 1);
+  EXPECT_EQ(count_of("FreeVectorFont 101"), 1);  // at the library's close
+}
+
+TEST_F(VectorEngines, StyleParamsFollowEachSetter)
+{
+  const auto lines = run_engine(R"(
+StartPath(1) MoveTo(1, 0, 0)
+local function ask() GetCurrentPoint(1) end
+ask()
+SetLineJoin(C('JOINROUND')) ask()
+SetLineCap(C('CAPSQUARE')) ask()
+SetFillRule(C('FILLRULEEVENODD')) ask()
+SetDash(1.5, 2, 3) ask()
+SetMiterLimit(4) ask()
+SetFormStyle(C('ANTIALIAS')) ask()
+SetDash(0, -1) ask()
+)", "vecrec", {"GetCurrentPoint"});
+  const std::vector<std::string> want = {
+      "style=0,0,0,0,0,0,10", "style=1,0,0,0,0,0,10", "style=1,2,0,0,0,0,10",
+      "style=1,2,1,0,0,0,10", "style=1,2,1,0,1.5,2,10,2,3", "style=1,2,1,0,1.5,2,4,2,3",
+      "style=1,2,1,1,1.5,2,4,2,3", "style=1,2,1,1,0,0,4",
+  };
+  ASSERT_EQ(lines.size(), want.size());
+  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(lines[i], "GetCurrentPoint " + want[i] + " -> 0 0");
+}
+
+TEST_F(VectorEngines, ExtentsTranslateAndNormalizeRequests)
+{
+  run_engine(R"(
+StartPath(1) MoveTo(1, 2, 3) LineTo(1, 12, 8)
+DebugPrint(GetPathExtents(1))
+SetFillStyle(C('FILLNONE'), 4)
+DebugPrint(GetPathExtents(1))
+TranslatePath(1, 0, 0)
+TranslatePath(1, 1, -1)
+NormalizePath(1)
+for r in PathItems(1) do DebugPrint(r.type, r.x, r.y) end
+local x, y = GetCurrentPoint(1) DebugPrint(x, y)
+)");
+  EXPECT_EQ(printed(), "1.5 2.5 12.5 8.5\n0 1 14 10\nMoveTo 0 0\nLineTo 10 5\n10 5\n");
+  const std::vector<std::string> calls = {"GetPathExtents fill=0 width=1 dx=0 dy=0 matrix=1,0,0,1",
+                                          "GetPathExtents fill=0 width=4 dx=0 dy=0 matrix=1,0,0,1",
+                                          "TranslatePath dx=1 dy=-1",
+                                          "GetPathExtents fill=1 width=1 dx=0 dy=0 matrix=1,0,0,1",
+                                          "TranslatePath dx=-3 dy=-2"};
+  std::vector<std::string> got;
+  for (const std::string& l : call_lines())
+    if (l.rfind("Translate", 0) == 0 || l.rfind("GetPathExtents", 0) == 0) got.push_back(l.substr(0, l.find(" style")));
+  EXPECT_EQ(got, calls);
+}
+
+TEST_F(VectorEngines, PassesFollowTheFillStyle)
+{
+  struct Case {
+    const char* style;
+    std::vector<std::string> draws;  // "fill width WxH" of each DrawPath
+  };
+  const Case cases[] = {
+      // Strokes grow by half their width on each side (-1.5 .. 11.5).
+      {"SetFillStyle(C('FILLNONE'), 3)", {"fill=0 width=3 size=14x10"}},
+      {"SetFillStyle(C('FILLCOLOR'))", {"fill=1 width=1 size=10x6"}},
+      {"SetFillStyle(C('FILLCOLOR')) SetFormStyle(C('EDGE'), 0xFF, 2)",
+       {"fill=0 width=4 size=14x10", "fill=1 width=1 size=10x6"}},
+      {"SetFillStyle(C('FILLCOLOR')) SetFormStyle(C('SHADOW'), 0xFF, 3)", {"fill=1 width=1 size=10x6"}},
+      // A stroke without fill has no edge pass.
+      {"SetFillStyle(C('FILLNONE')) SetFormStyle(C('EDGE'), 0xFF, 2)", {"fill=0 width=1 size=12x8"}},
+  };
+  for (const Case& c : cases) {
+    run_engine(std::string(c.style) + "\nStartPath(1) AddBoxToPath(1, 0, 0, 10, 6)\nCreateBrush(2, 40, 40)\n"
+                                      "SelectBrush(2)\nDrawPath(1, 5, 5, 0xFF0000)\nEndSelect()\n");
+    std::vector<std::string> got;
+    for (const std::string& l : call_lines())
+      if (l.rfind("DrawPath", 0) == 0) {
+        const size_t a = l.find("fill="), b = l.find(" reserved="), c = l.find("size="), d = l.find(" row=");
+        got.push_back(l.substr(a, b - a) + " " + l.substr(c, d - c));
+      }
+    EXPECT_EQ(got, c.draws) << c.style;
+  }
+}
+
+TEST_F(VectorEngines, BothSizeRules)
+{
+  const std::string draw =
+      "StartPath(1) MoveTo(1, 0.5, 0.5) LineTo(1, 3.7, 2.2) LineTo(1, 0.5, 2.2) ClosePath(1)\nSetFillStyle(1)\n"
+      "CreateBrush(2, 20, 20)\nSelectBrush(2)\nDrawPath(1, 0, 0)\nDrawPath(1, 0, 0, 0, {rotate = 90})\nEndSelect()\n";
+  const std::pair<const char*, std::vector<std::string>> variants[] = {
+      // ceil(x2) - floor(x1): the engine applies the matrix itself.
+      {"vecrec", {"size=4x3 row=4 dest=0,0 offset=0,0 matrix=1,0,0,1", "size=3x4 row=4 dest=0,0 offset=0,0"}},
+      // trunc(|x2 - x1| + 0.5): the host turns the box; the corner is the offset.
+      {"vecrec_flags0",
+       {"size=3x2 row=4 dest=0,0 offset=0.5,0.5 matrix=1,0,0,1", "size=2x3 row=4 dest=0.5,1.5 offset=0.5,0.5"}},
+  };
+  for (const auto& [variant, want] : variants) {
+    run_engine(draw, variant);
+    std::vector<std::string> got;
+    for (const std::string& l : call_lines())
+      if (l.rfind("DrawPath", 0) == 0) {
+        const size_t a = l.find("size="), b = l.find(l.find("matrix=1,0") != std::string::npos ? " style" : " matrix");
+        got.push_back(l.substr(a, b - a));
+      }
+    EXPECT_EQ(got, want) << variant;
+  }
+}
+
+TEST_F(VectorEngines, ShapesThroughPathsWithForcePathUse)
+{
+  run_engine(R"(
+SetFillStyle(1)
+ForcePathUse(1)
+CreateBrush(2, 60, 60)
+SelectBrush(2)
+Box(1, 1, 5, 6, 0xFF00, {roundlevel = 30})
+Circle(1, 1, 5, 0xFF00)
+Ellipse(1, 1, 5, 3, 0xFF00)
+Polygon(1, 1, {0, 0, 10, 0, 5, 8}, 3, 0xFF00)
+Arc(1, 1, 6, 4, 10, 80, 0xFF00)
+EndSelect()
+DebugPrint(GetAttribute(C('VECTORPATH'), 0, C('ATTRCOUNT')))
+)");
+  std::vector<std::string> got;
+  std::string last;
+  for (const std::string& l : call_lines())
+    if (l.rfind("GetPathExtents", 0) == 0 && records(l) != last) got.push_back(last = records(l));
+  const std::vector<std::string> want = {
+      "box 0 0 5 6 30 30 30 30:52|close:4",
+      "arc 5 5 5 5 0 360 1:56|close:4",
+      "arc 5 3 5 3 0 360 1:56|close:4",
+      "move 0 0 0:24|line 0 10 0:24|line 0 5 8:24|line 0 0 0:24|close:4",
+      "move 0 6 4:24|arc 6 4 6 4 10 80 1:56|close:4",
+  };
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(count_of("DrawPath"), 5);
+  EXPECT_EQ(printed(), "0\n");  // no temporary path is left
+}
+
+TEST_F(VectorEngines, ChoosingEnginesByName)
+{
+  put("vecrec", "vecrec.pmp");
+  const std::string draw = "StartPath(1) AddBoxToPath(1, 0, 0, 4, 4)\nCreateBrush(2, 9, 9)\nSelectBrush(2)\n";
+  struct Case {
+    std::string source;
+    int draws;  // DrawPath calls the engine saw
+  };
+  const Case cases[] = {
+      {"SetVectorEngine('vecrec.pmp')\n" + draw + "DrawPath(1, 0, 0)", 1},
+      {"SetVectorEngine('VECREC')\n" + draw + "DrawPath(1, 0, 0)", 1},
+      {"SetVectorEngine('vecrec')\nSetVectorEngine('DEFAULT')\n" + draw +
+           "ExitOnError(False)\nDrawPath(1, 0, 0)\nDebugPrint(GetLastError())",
+       0},
+      // A failed choice keeps the engine before it.
+      {"SetVectorEngine('vecrec')\nExitOnError(False)\nSetVectorEngine('nosuch')\nDebugPrint(GetLastError())\n" +
+           draw + "DrawPath(1, 0, 0)",
+       1},
+  };
+  for (const Case& c : cases) {
+    fs::remove(log_path());
+    fs::remove(debug_path());
+    pm_test::RunResult r = run_tl("LoadPlugin('vecrec.pmp')\nSetFillStyle(1)\n" + c.source, device() + " -QUIET");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of("DrawPath"), c.draws) << c.source;
+  }
+  // The inbuilt engine measures nothing yet: an empty box.
+  EXPECT_EQ(error_of("SetVectorEngine('default')\n" + draw + "DrawPath(1, 0, 0)", device()), message(ERR_EMPTYPATH));
+}
+
+TEST_F(VectorEngines, EngineFailures)
+{
+  const std::string box = "SetFillStyle(1)\nStartPath(1) AddBoxToPath(1, 0, 0, 4, 4)\nDrawPath(1, 0, 0)";
+  EXPECT_EQ(error_with(box, "vecrec_drawfails"), message(ERR_DRAWPATH));
+  EXPECT_EQ(error_with("SetFont(GetConstant('#SANS'), 20)\nStartPath(1)\nAddTextToPath(1, 'a')", "vecrec_nofont"),
+            message(ERR_VFONT));
+  // A foreign engine could never be called.
+  EXPECT_EQ(error_with("", "vecrec_foreign"), message(ERR_FINDPLUGIN, "vecrec.pmp"));
+  // Text made under one engine is rebound to the drawing engine; the
+  // inbuilt one makes no vector font yet.
+  EXPECT_EQ(error_with("SetFont(GetConstant('#SANS'), 20)\nStartPath(1)\nAddTextToPath(1, 'a')\n"
+                       "SetVectorEngine('default')\nGetPathExtents(1)",
+                       "vecrec"),
+            message(ERR_VFONT));
+}
+
+// The pixels of brush 2 (w x h) as one line per row: X where it is 0xFF0000.
+const char* const kShow = R"(
+function show(w, h)
+  local t = BrushToRGBArray(2)
+  local out = ''
+  for y = 0, h - 1 do
+    for x = 0, w - 1 do out = out .. ((t[y * w + x] & 0xFFFFFF) == 0xFF0000 and 'X' or '.') end
+    out = out .. '\n'
+  end
+  DebugPrint(out)
+end
+)";
+
+TEST_F(VectorEngines, PixelsLandWhereThePathSays)
+{
+  run_engine(std::string(kShow) + R"(
+SetFillStyle(1)
+StartPath(1) AddBoxToPath(1, 0, 0, 4, 2)
+StartPath(3) AddBoxToPath(3, 1, 1, 2, 1)
+CreateBrush(2, 8, 6, 0)
+SelectBrush(2)
+DrawPath(1, C('CENTER'), C('CENTER'), 0xFF0000)
+EndSelect()
+show(8, 6)
+CreateBrush(2, 8, 6, 0)
+SelectBrush(2)
+DrawPath(3, 2, 2, 0xFF0000)
+EndSelect()
+show(8, 6)
+)");
+  EXPECT_EQ(printed(),
+            "........\n........\n..XXXX..\n..XXXX..\n........\n........\n\n"
+            "........\n........\n........\n...XX...\n........\n........\n\n");
+}
+
+TEST_F(VectorEngines, StylesOfDrawingsAndOfBrushes)
+{
+  run_engine(R"(
+SetFillStyle(1)
+StartPath(1) AddBoxToPath(1, 0, 0, 4, 2)
+CreateBrush(2, 9, 9)
+SelectBrush(2)
+SetLineJoin(C('JOINROUND'))
+DrawPath(1, 0, 0)
+SetLineJoin(C('JOINBEVEL'))
+DrawPath(1, 0, 0)
+EndSelect()
+PathToBrush(5, {{id = 1, x = 0, y = 0, color = 0xFF}})
+RotateBrush(5, 90)
+DebugPrint(GetAttribute(C('BRUSH'), 5, C('ATTRWIDTH')), GetAttribute(C('BRUSH'), 5, C('ATTRHEIGHT')))
+-- A copy shares the paths: it renders them after the original is gone.
+CopyBrush(5, 6)
+FreeBrush(5)
+ScaleBrush(6, 8, 4)
+DebugPrint(GetAttribute(C('BRUSH'), 6, C('ATTRWIDTH')), GetAttribute(C('BRUSH'), 6, C('ATTRHEIGHT')))
+)");
+  std::vector<std::string> draws;
+  for (const std::string& l : call_lines())
+    if (l.rfind("DrawPath", 0) == 0) draws.push_back(l.substr(l.find("size=")));
+  const std::vector<std::string> want = {
+      "size=4x2 row=4 dest=0,0 offset=0,0 matrix=1,0,0,1 style=1,0,0,0,0,0,10",
+      "size=4x2 row=4 dest=0,0 offset=0,0 matrix=1,0,0,1 style=2,0,0,0,0,0,10",
+      // The brush keeps the style of its path's StartPath, and is rendered
+      // again when it is turned.
+      "size=4x2 row=4 dest=0,0 offset=0,0 matrix=1,0,0,1 style=0,0,0,0,0,0,10",
+      "size=2x4 row=4 dest=0,0 offset=0,0 matrix=-1.83697e-16,-1,1,-1.83697e-16 style=0,0,0,0,0,0,10",
+  };
+  draws.resize(std::min<size_t>(draws.size(), want.size()));
+  EXPECT_EQ(draws, want);
+  EXPECT_EQ(printed(), "2 4\n8 4\n");
+  EXPECT_NE(calls().find("matrix=2,0,0,2"), std::string::npos) << calls();
+}
+
+}  // namespace
