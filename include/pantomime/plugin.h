@@ -265,6 +265,47 @@ typedef void (*PluginRegisterSaverFunc)(PluginSaverFormat *format);
 typedef int (*PluginRequirePluginFunc)(struct VmState *state, int version, int revision, uint32_t reserved,
                                        const PluginTagItem *tags);
 
+/* ---- Image loaders (PLUGINCAPS_IMAGE) ---- */
+
+/* The record of IsImage, LoadImage and GetImage: the host zeroes it and
+ * fills the "in" fields before each IsImage or LoadImage; the same record
+ * then goes to GetImage. */
+typedef struct PluginImageRecord {
+  int32_t width;          /* out: pixels */
+  int32_t height;         /* out */
+  int32_t pixelsperrow;   /* out: of the buffer GetImage returns */
+  int32_t alpha;          /* out: non-zero when the picture has alpha */
+  int32_t loadalpha;      /* out: hand the alpha channel out even unasked */
+  int32_t scalable;       /* out: 1 for a picture re-rendered by TransformImage */
+  uint32_t flags;         /* in/out: PLUGINIMAGE_* */
+  int32_t wantwidth;      /* in: the width the caller asks for, 0 natural */
+  int32_t wantheight;     /* in */
+  int32_t ownwidth;       /* out: a scalable picture's own size, with PLUGINIMAGE_OWNSIZE */
+  int32_t ownheight;      /* out */
+  int32_t smooth;         /* in: the caller scales smoothly */
+  const char *adapter;    /* in: the "adapter" LoaderList for the file layer */
+} PluginImageRecord;
+/* The fields ownwidth and ownheight hold the scalable picture's own size:
+ * the pixels already are at the size asked for. Set by the plug-in. */
+#define PLUGINIMAGE_OWNSIZE 0x1u
+/* In: the caller asks for the transparent pen; out of IsImage: there is one. */
+#define PLUGINIMAGE_TRANSPARENTPEN 0x2u
+
+/* The transform TransformImage renders at: the 2x2 matrix and an x, y. */
+typedef struct PluginImageTransform {
+  double m11, m12, m21, m22;
+  double x, y;
+} PluginImageTransform;
+
+typedef int (*PluginIsImageFunc)(const char *file, PluginImageRecord *record);
+/* The plug-in's image, NULL when it does not take the file. */
+typedef void *(*PluginLoadImageFunc)(const char *file, PluginImageRecord *record);
+/* 0xAARRGGBB pixels, record->pixelsperrow to a row; they stay the plug-in's. */
+typedef uint32_t *(*PluginGetImageFunc)(void *image, PluginImageRecord *record);
+typedef void (*PluginFreeImageFunc)(void *image);
+/* Renders the image again at width x height; non-zero on success. */
+typedef int (*PluginTransformImageFunc)(void *image, const PluginImageTransform *transform, int width, int height);
+
 #ifdef __cplusplus
 #define PM_PLUGIN_ASSERT(cond, text) static_assert(cond, text)
 #else
@@ -332,6 +373,15 @@ PM_PLUGIN_AT(PluginApi, stdlib, 8);
 PM_PLUGIN_AT(PluginApi, vm, 72);
 PM_PLUGIN_AT(PluginApi, end, 136);
 PM_PLUGIN_ASSERT(sizeof(PluginApi) == 144, "PluginApi is 144 bytes");
+
+PM_PLUGIN_AT(PluginImageRecord, scalable, 20);
+PM_PLUGIN_AT(PluginImageRecord, flags, 24);
+PM_PLUGIN_AT(PluginImageRecord, wantwidth, 28);
+PM_PLUGIN_AT(PluginImageRecord, ownwidth, 36);
+PM_PLUGIN_AT(PluginImageRecord, smooth, 44);
+PM_PLUGIN_AT(PluginImageRecord, adapter, 48);
+PM_PLUGIN_ASSERT(sizeof(PluginImageRecord) == 56, "the image loader record is 56 bytes");
+PM_PLUGIN_ASSERT(sizeof(PluginImageTransform) == 48, "the transform record is six doubles");
 
 #undef PM_PLUGIN_AT
 #undef PM_PLUGIN_ASSERT

@@ -7,6 +7,11 @@ void* mem_alloc(size_t size, int clear) {
   return clear ? std::calloc(1, size) : std::malloc(size);
 }
 
+void* mem_alloc_aligned(size_t alignment, size_t size) {
+  if (size == 0) return nullptr;
+  return std::aligned_alloc(alignment, size);
+}
+
 void mem_free(void* block) { std::free(block); }
 
 void mem_free_alias(void* block) { std::free(block); }

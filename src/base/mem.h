@@ -7,6 +7,9 @@
 
 // A size of 0 gives NULL; clear != 0 gives zeroed memory. NULL on failure.
 void* mem_alloc(size_t size, int clear);
+// A block of size bytes at an address that is a multiple of alignment (a
+// power of two that divides size), released with mem_free. NULL on failure.
+void* mem_alloc_aligned(size_t alignment, size_t size);
 // Releases a block of mem_alloc; NULL is allowed.
 void mem_free(void* block);
 void mem_free_alias(void* block);

@@ -20,6 +20,7 @@
 #include "display/random_colours.h"
 #include "display/vwait.h"
 #include "pixel/bitmap/bitmap_heap.h"
+#include "pixel/bitmap/picture.h"
 #include "pixel/formats/image_load.h"
 #include "pixel/kernels/pixel_format_depth.h"
 
@@ -164,19 +165,16 @@ int cmd_is_picture(VmState* s)
     loader = option_text(s, 2, "loader");
     adapter = option_text(s, 2, "adapter");
   }
-  int width = 0, height = 0, alpha = 0;
-  int32_t transparent = IMAGE_NO_KEY;
-  ErrorCode code = image_load_file(file.c_str(), loader.c_str(), adapter.c_str(), nullptr, -1, IMAGE_TRANSPARENCY_NONE,
-                                   nullptr, nullptr, &transparent, &width, &height, &alpha, nullptr);
-  if (code == ERR_MEM) return code;
-  const bool picture = code == ERR_NONE;
-  push(s, picture ? 1 : 0);
+  PictureIdentity id;
+  const int picture = picture_identify(file.c_str(), loader.c_str(), adapter.c_str(), &id);
+  if (picture < 0) return ERR_MEM;
+  push(s, picture);
   vm_new_table(s);
-  table_set_int(s, "width", picture ? width : 0);
-  table_set_int(s, "height", picture ? height : 0);
-  table_set_int(s, "alpha", picture && alpha ? 1 : 0);
-  table_set_int(s, "vector", 0);  // no built-in reader makes vector pictures
-  table_set_int(s, "transparency", picture && transparent != IMAGE_NO_KEY ? 1 : 0);
+  table_set_int(s, "width", id.width);
+  table_set_int(s, "height", id.height);
+  table_set_int(s, "alpha", id.has_alpha);
+  table_set_int(s, "vector", id.scalable);
+  table_set_int(s, "transparency", id.has_transparent_pen);
   return 2;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/rand48.h"
+#include "fx/band_effects.h"
 
 namespace {
 
@@ -57,16 +58,26 @@ struct FamilyRow {
 };
 
 constexpr FamilyRow kFamilies[] = {
-    {0, 13, {}},     // horizontal and vertical stripes
-    {14, 23, {}},    // blinds
-    {24, 27, {}},    // curtains
-    {28, 29, {}},    // bars, quarters
-    {30, 46, {}},    // reveals, lines, growing rectangles
+    {0, 6, {fx_hstripes_step, nullptr}}, {7, 13, {fx_vstripes_step, nullptr}},  // stripes
+    {14, 18, {fx_hblinds_step, nullptr}}, {19, 23, {fx_vblinds_step, nullptr}},  // blinds
+    {24, 24, {fx_vopencurtain_step, nullptr}}, {25, 25, {fx_vclosecurtain_step, nullptr}},  // curtains
+    {26, 26, {fx_hopencurtain_step, nullptr}}, {27, 27, {fx_hclosecurtain_step, nullptr}},
+    {28, 28, {fx_bars_step, nullptr}}, {29, 29, {fx_quarters_step, nullptr}},  // bars, quarters
+    {30, 30, {fx_revealleft_step, nullptr}}, {31, 31, {fx_revealright_step, nullptr}},  // reveals
+    {32, 32, {fx_revealtop_step, nullptr}}, {33, 33, {fx_revealbottom_step, nullptr}},
+    {34, 34, {fx_vlines2_step, nullptr}}, {35, 35, {fx_hlines2_step, nullptr}},  // lines
+    {36, 36, {fx_hlines_step, nullptr}}, {37, 37, {fx_vlines_step, nullptr}},
+    {38, 46, {fx_rect_step, nullptr}},  // growing rectangles
     {47, 54, {}},    // scroll
     {55, 69, {}},    // stretch and zoom
-    {70, 83, {}},    // flow, gates, push, puzzle, diagonal
+    {70, 70, {fx_flow_top_step, fx_flow_free}}, {71, 71, {fx_flow_bottom_step, fx_flow_free}},  // flows
+    {72, 72, {fx_flow_left_step, fx_flow_free}}, {73, 73, {fx_flow_right_step, fx_flow_free}},
+    {74, 74, {fx_hopengate_step, nullptr}}, {75, 75, {fx_hclosegate_step, nullptr}},  // gates
+    {76, 76, {fx_vopengate_step, nullptr}}, {77, 77, {fx_vclosegate_step, nullptr}},
+    {78, 81, {fx_push_step, nullptr}},  // pushes
+    {82, 82, {fx_puzzle_step, fx_puzzle_free}}, {83, 83, {fx_diagonal_step, nullptr}},  // puzzle, diagonal
     {84, 87, {}},    // roll and wallpaper
-    {88, 96, {}},    // shrinking rectangles
+    {88, 96, {fx_rectback_step, nullptr}},  // shrinking rectangles
     {97, 98, {}},    // clock wipe, star
     {99, 100, {}},   // strange push
     {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card

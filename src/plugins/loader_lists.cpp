@@ -3,6 +3,7 @@
 
 #include "base/mem.h"
 #include "core/applet/applet_reader.h"
+#include "plugins/loader_seams.h"
 
 namespace {
 
@@ -32,8 +33,12 @@ ErrorCode plugin_list_append(PluginLoaderNode** list, PluginInfo* info)
   auto* node = static_cast<PluginLoaderNode*>(mem_alloc(sizeof(PluginLoaderNode), 1));
   if (!node) return ERR_MEM;
   node->info = info;
-  while (*list) list = &(*list)->next;
-  *list = node;
+  PluginLoaderNode** tail = list;
+  while (*tail) tail = &(*tail)->next;
+  *tail = node;
+  // The file and directory adapters' lists are the file layer's too.
+  if (list == &g_lists[0]) vfs_adapter_joined(info, PLUGINCAPS_FILEADAPTER);
+  if (list == &g_lists[1]) vfs_adapter_joined(info, PLUGINCAPS_DIRADAPTER);
   return ERR_NONE;
 }
 
@@ -56,6 +61,7 @@ void plugin_remove_loader(PluginInfo* info, uint32_t capability)
       link = &node->next;
     }
   }
+  vfs_adapter_left(info, capability);
 }
 
 ErrorCode plugin_set_loader_flags(PluginInfo* info, uint32_t capability, uint32_t flags)
@@ -67,6 +73,7 @@ ErrorCode plugin_set_loader_flags(PluginInfo* info, uint32_t capability, uint32_
 
 void plugin_loader_lists_free()
 {
+  vfs_adapters_forget();
   for (PluginLoaderNode*& head : g_lists) {
     while (head) {
       PluginLoaderNode* next = head->next;

@@ -1,5 +1,5 @@
 // The PluginApi record handed to every plug-in's InitPlugin: the interface
-// version 7.1 and the function tables. Tables not built yet are NULL.
+// version 7.1 and the sixteen function tables.
 #pragma once
 
 #include "pantomime/plugin.h"

@@ -9,9 +9,17 @@
 #include "core/objects/object_registry.h"
 #include "core/runtime/library_registry.h"
 #include "core/runtime/runtime_tags.h"
+#include "base/text_encoding.h"
+#include "core/events/event_display.h"
+#include "core/events/event_hooks.h"
+#include "plugins/command_hooks.h"
 #include "plugins/entry_points.h"
+#include "plugins/image_plugins.h"
+#include "plugins/loader_seams.h"
 #include "plugins/loader_lists.h"
 #include "plugins/plugin_activate.h"
+#include "plugins/plugin_hooks.h"
+#include "plugins/system_attrs.h"
 #include "plugins/plugin_list.h"
 #include "plugins/plugin_protect.h"
 #include "plugins/plugin_require.h"
@@ -39,18 +47,37 @@ ErrorCode require_for_applet(VmState* vm, const char* name, int version, int rev
   return code;
 }
 
+bool g_plugins_loaded = false;
+
+// The event system's seam: kind 4 is told the display's adapter handle; a
+// TextMode switch before the plug-ins are there waits for them.
+ErrorCode run_hooks(VmState* vm, int kind, EventDisplay* d, int value)
+{
+  if (kind == 3 && !g_plugins_loaded) return ERR_NONE;
+  return plugin_hooks_run(vm, kind, d ? d->handle : nullptr, value);
+}
+
 }  // namespace
 
 void plugin_host_install()
 {
   preload_set_plugin_require(require_for_applet);
   plugin_views_install();
+  image_plugins_install();
+  loader_seams_install();
+  command_hooks_install();
+  EventHooks& h = event_hooks();
+  h.plugin_hooks_run = run_hooks;
+  h.plugin_attribute = plugin_system_setting;
 }
 
 ErrorCode load_and_activate_plugins(VmState* vm, const char* program_path)
 {
   ErrorCode code = plugins_load_all(program_path, option_list_items(kept_options().skip_plugins));
   for (PluginListEntry* e = plugin_list_first(); e && !code; e = e->next) code = plugin_activate(vm, e);
+  g_plugins_loaded = true;
+  // The applet's header switched to ISO-8859-1 before any plug-in was there.
+  if (!code && text_mode() == TEXTMODE_LATIN1) code = plugin_hooks_run(vm, 3, nullptr, TEXTMODE_LATIN1);
   return code;
 }
 
@@ -71,4 +98,6 @@ void plugin_registrations_free(VmState*)
   plugin_error_texts_free();
   obj_plugin_types_free();
   plugin_loader_lists_free();
+  plugin_hooks_free();
+  command_hooks_free();
 }

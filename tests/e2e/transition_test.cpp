@@ -59,7 +59,7 @@ TEST_F(Transitions, Refusals)
       {"UndoFX(C('BRUSH'), 1)", ERR_NOLAYERS},
       {"DisplayTransitionFX(3, {speed = 'x'})", ERR_NUMTABLEARG},
       {"DisplayTransitionFX(3, 500)", ERR_WRONGUSAGE},
-      {"DisplayTransitionFX(3, 1)", ERR_UNIMPLCMD},
+      {"DisplayTransitionFX(3, 139)", ERR_UNIMPLCMD},
       {"SelectBrush(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTBRUSH},
       {"SelectMask(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTMASK},
       {"EnableLayers()\nUndoFX(C('BRUSH'), 1)", ERR_FINDARRAY},
@@ -169,6 +169,52 @@ DisplayTransitionFX(3, 0)
   // Steps 1 and 2 ran, the third failed and nothing after it.
   EXPECT_NE(text.find("probe phase 1 frame 2"), std::string::npos) << text;
   EXPECT_EQ(text.find("probe phase 1 frame 3"), std::string::npos) << text;
+}
+
+// The band effects through the test player, each frame against the
+// model on PIL-made pictures: brushes onto a display picture, and the
+// whole-display effects through DisplayTransitionFX.
+TEST_F(Transitions, BandEffectFramesFollowTheModel)
+{
+  tool("/usr/bin/python3 -c \"from PIL import Image\n"
+       "a = Image.new('RGB', (60, 40))\n"
+       "a.putdata([((x * 4) % 256, (y * 6) % 256, 40) for y in range(40) for x in range(60)])\n"
+       "a.save('" + (dir_ / "back.png").string() + "')\n"
+       "b = Image.new('RGB', (23, 17))\n"
+       "b.putdata([(200, (x * 11) % 256, (y * 15) % 256) for y in range(17) for x in range(23)])\n"
+       "b.save('" + (dir_ / "brush.png").string() + "')\n"
+       "c = Image.new('RGB', (60, 40))\n"
+       "c.putdata([(90, (x * 3) % 256, (y * 5) % 256) for y in range(40) for x in range(60)])\n"
+       "c.save('" + (dir_ / "next.png").string() + "')\"");
+  const struct {
+    int type, speed, parameter;
+  } brushes[] = {{0, 3, 4},  {4, -1, -1}, {7, 2, -1}, {14, -1, -1}, {24, -1, -1}, {25, 3, -1}, {28, -1, -1},
+                 {29, -1, -1}, {30, 5, -1}, {31, 5, -1}, {34, -1, -1}, {37, -1, -1}, {38, -1, -1}, {42, 3, -1},
+                 {70, -1, -1}, {73, 4, -1}, {82, 5, -1}, {83, 2, -1}, {88, -1, -1}, {96, 3, -1}};
+  for (const auto& c : brushes) {
+    const std::string t = std::to_string(c.type), sp = std::to_string(c.speed), pa = std::to_string(c.parameter);
+    log("LoadBGPic(2, 'back.png')\nCreateDisplay(2, {bgpic = 2})\nSelectDisplay(2)\nLoadBrush(1, 'brush.png')\n"
+        "FxTestSeed(77)\nFxTestFrames('b" + t + "_')\n"
+        "DisplayBrushFX(1, 9, 7, {type = " + t + ", speed = " + sp + ", parameter = " + pa + "})\n");
+    const std::string out = model("check " + t + " 0 " + (dir_ / "back.png").string() + " " +
+                                  (dir_ / "brush.png").string() + " 9 7 " + (dir_ / ("b" + t + "_")).string() + " " +
+                                  sp + " " + pa + " 77");
+    EXPECT_EQ(out.rfind("frames ", 0), 0u) << "type " << t << ": " << out;
+  }
+  for (int type : {74, 78}) {
+    const std::string t = std::to_string(type);
+    log("LoadBGPic(2, 'back.png')\nLoadBGPic(3, 'next.png')\nCreateDisplay(2, {bgpic = 2})\nSelectDisplay(2)\n"
+        "FxTestFrames('w" + t + "_')\nDisplayTransitionFX(3, {type = " + t + ", speed = 3})\n");
+    const std::string out =
+        model("check " + t + " 0 " + (dir_ / "back.png").string() + " " + (dir_ / "next.png").string() + " 0 0 " +
+              (dir_ / ("w" + t + "_")).string() + " 3 -1 0");
+    EXPECT_EQ(out.rfind("frames ", 0), 0u) << "type " << t << ": " << out;
+  }
+  // PUSHLEFT on a brush runs as HSTRIPES: 100 frames on 100 columns, not 50.
+  const std::string text = log("CreateBGPic(2, 120, 20, 0xFF)\nCreateDisplay(2, {bgpic = 2})\nSelectDisplay(2)\n"
+                               "CreateBrush(1, 100, 10, 0xFF00)\nFxTestFrames('')\nDisplayBrushFX(1, 0, 0, 78)\n");
+  EXPECT_NE(text.find("frame 100 100 1\n"), std::string::npos) << text.substr(0, 200);
+  EXPECT_EQ(text.find("frame 101 "), std::string::npos);
 }
 
 }  // namespace

@@ -37,6 +37,25 @@ class PluginTest : public pm_test::AppletTest {
     return target;
   }
 
+  // A hard link (or copy) of the player in the test folder: it scans the
+  // "Plugins" folder beside it at start-up.
+  fs::path scanning_player()
+  {
+    fs::path player = dir_ / "pantomime";
+    std::error_code ec;
+    if (fs::exists(player)) return player;
+    fs::create_hard_link(pm_test::player_path(), player, ec);
+    if (ec) fs::copy_file(pm_test::player_path(), player);
+    fs::create_directories(dir_ / "Plugins");
+    return player;
+  }
+  // Runs the applet with that player, the debug device and options.
+  pm_test::RunResult run_scanning(const std::string& applet, const std::string& options = "")
+  {
+    return run(env_ + pm_test::quote(scanning_player().string()) + " " + device() + " " + options + " " +
+               pm_test::quote(applet));
+  }
+
   fs::path log_path() const { return dir_ / "calls.log"; }
   // The calls in order, "" when none was made.
   std::string calls() const { return pm_test::slurp(log_path()); }

@@ -11,6 +11,7 @@
 #include <string.h>
 
 #include "pantomime/plugin.h"
+#include "plugin_log.h"
 
 #ifndef CAPS
 #define CAPS (PLUGINCAPS_LIBRARY | PLUGINCAPS_REQUIRE | PLUGINCAPS_EXTENSIONS)
@@ -34,35 +35,13 @@
 #endif
 
 static const VmApiTable *vm;
-static char module[256];
-
-static void mark(const char *format, ...)
-{
-  const char *log = getenv("PM_PLUGIN_LOG");
-  FILE *f = log ? fopen(log, "a") : NULL;
-  va_list args;
-  if (!f) return;
-  fprintf(f, "%s ", module);
-  va_start(args, format);
-  vfprintf(f, format, args);
-  va_end(args);
-  fputc('\n', f);
-  fclose(f);
-}
 
 static void module_from_path(const char *path)
 {
-  const char *name = strrchr(path, '/');
-  size_t n;
-  name = name ? name + 1 : path;
+  module_from_file(path);
 #ifndef KEEP_UNDERSCORE
-  if (name[0] == '_') name++;
+  if (module[0] == '_') memmove(module, module + 1, strlen(module));
 #endif
-  n = strlen(name);
-  if (n >= 4) n -= 4;
-  if (n >= sizeof module) n = sizeof module - 1;
-  memcpy(module, name, n);
-  module[n] = '\0';
 #ifdef MODULE
   strcpy(module, MODULE);
 #endif

@@ -10,6 +10,7 @@
 #include "core/applet/parse_number.h"
 #include "core/applet/temp_files.h"
 #include "core/auxlib/auxlib.h"
+#include "core/events/event_hooks.h"
 #include "core/error/error.h"
 #include "core/files/file_byte_source.h"
 #include "core/files/file_handle.h"
@@ -356,6 +357,9 @@ void switch_to_latin1(VmState* vm, RunOptions* o, AppletRecord* a)
   // Paths that files are opened by, or that messages name.
   convert_string(applet_source().user_path);
   convert_string(applet_source().packed_origin_path);
+  // Plug-ins that keep texts of their own hear of the switch (kind-3 hooks);
+  // before they are loaded the host tells them once they are.
+  if (event_hooks().plugin_hooks_run) event_hooks().plugin_hooks_run(vm, 3, nullptr, TEXTMODE_LATIN1);
 }
 
 namespace {

@@ -13,9 +13,10 @@ bool is_keyword(const char* name) {
          std::strcmp(name, "plugin") == 0;
 }
 
-// The item equals the first item.size() bytes of text, without regard to case.
+// The item equals the first item.size() bytes of text, without regard to
+// case: an empty item leads every text.
 bool item_leads(const std::string& item, const char* text) {
-  return !item.empty() && text_compare_nocase_n(item.c_str(), text, item.size()) == 0;
+  return text_compare_nocase_n(item.c_str(), text, item.size()) == 0;
 }
 
 // Calls visit(item) for each '|'-separated item until one returns true.
@@ -53,7 +54,8 @@ int loaderlist_match(const char* loaders, const char* name, int plugin_wildcard)
 
 int loaderlist_match_explicit(const char* loaders, const char* name) {
   if (!name || loaderlist_is_default(loaders)) return 0;
-  return loaderlist_match(loaders, name, 0);
+  // An empty item admits every plug-in but names none of them.
+  return any_item(loaders, [&](const std::string& item) { return !item.empty() && item_leads(item, name); });
 }
 
 namespace {

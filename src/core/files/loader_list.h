@@ -10,7 +10,8 @@
 // item equals them (any case). Any other name is admitted by an item that
 // equals its first characters (as many as the item has, any case), and, with
 // plugin_wildcard set, by an item that is a leading part of "plugin". Items
-// compare in the current TextMode; an empty item names nothing.
+// compare in the current TextMode; an empty item (two '|' in a row, a
+// trailing '|') admits every plug-in name but no keyword.
 // Returns 1 when the list admits the name.
 int loaderlist_match(const char* loaders, const char* name, int plugin_wildcard);
 
@@ -18,8 +19,8 @@ int loaderlist_match(const char* loaders, const char* name, int plugin_wildcard)
 int loaderlist_is_default(const char* loaders);
 
 // 1 only when loaders is no default list and one of its items names the
-// loader as loaderlist_match compares them (the "plugin" item does not
-// count): a plug-in that admits itself only when named asks this.
+// loader as loaderlist_match compares them (neither the "plugin" item nor an
+// empty item counts): a plug-in that admits itself only when named asks this.
 int loaderlist_match_explicit(const char* loaders, const char* name);
 
 // The loader of an object opened by the operating system's decoders.

@@ -1,5 +1,6 @@
 // The counting allocator and the stop-the-world mark-and-sweep collector
 // with weak tables and userdata finalisers.
+#include <cstdint>
 #include <cstring>
 
 // GCC announces AddressSanitizer with a macro, clang (the fuzz builds) only
@@ -16,8 +17,6 @@
 #include <sanitizer/asan_interface.h>
 
 #include <cstdlib>
-// The requested size of a live block (the sanitizer runtime's allocator).
-extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 #endif
 
 #include "base/mem.h"
@@ -25,118 +24,212 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);
 
 namespace {
 
-// The size class of a small block; every small block is allocated with the
-// whole class size, so any block of the class can serve any request of it.
+// The size class of a small block (1-based); every small block is cut with
+// the whole class size, so any block of the class can serve any request of it.
 inline size_t pool_class(size_t n) { return (n + VM_POOL_GRAIN - 1) / VM_POOL_GRAIN; }
 
-#if defined(PM_ASAN)
-// Kept blocks stay poisoned, so a use after free is still reported.
-void poison(void* p, size_t n) { __asan_poison_memory_region(p, n); }
-void unpoison(void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
-#else
-void poison(void*, size_t) {}
-void unpoison(void*, size_t) {}
-#endif
-
-// A kept block of class c (1-based), or NULL.
-inline void* pool_pop(VmAllocPool* pool, size_t c) {
-  void* head = pool->free[c - 1];
-  if (head) {
-    unpoison(head, c * VM_POOL_GRAIN);
-    void* next;
-    std::memcpy(&next, head, sizeof next);
-    pool->free[c - 1] = next;
-    pool->kept -= c * VM_POOL_GRAIN;
-  }
-  return head;
+inline VmPoolChunk* chunk_of(void* block) {
+  return reinterpret_cast<VmPoolChunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t{VM_POOL_CHUNK} - 1));
 }
 
-// Keeps a block of class c (1-based) unless the pool holds enough already.
-inline bool pool_push(VmAllocPool* pool, void* block, size_t c) {
-  const size_t bytes = c * VM_POOL_GRAIN;
+// The first block of a chunk starts one grain in, past the chunk's record.
+static_assert(sizeof(VmPoolChunk) <= VM_POOL_GRAIN, "the chunk record fits one grain");
+
 #if defined(PM_ASAN)
-  // A block freed with another size than it was allocated with would serve
-  // a request larger than itself.
-  if (__sanitizer_get_allocated_size(block) != bytes) std::abort();
+// Every block is followed by a poisoned grain that holds its class, so an
+// overrun into the next block, a use after free and a free with another
+// size than the block was cut with are all reported.
+constexpr size_t POOL_REDZONE = VM_POOL_GRAIN;
+void poison(void* p, size_t n) { __asan_poison_memory_region(p, n); }
+void unpoison(void* p, size_t n) { __asan_unpoison_memory_region(p, n); }
+void mark_class(void* block, size_t c) {
+  unsigned char* tag = static_cast<unsigned char*>(block) + c * VM_POOL_GRAIN;
+  unpoison(tag, 1);
+  *tag = static_cast<unsigned char>(c);
+  poison(tag, 1);
+}
+void check_class(void* block, size_t c) {
+  unsigned char* tag = static_cast<unsigned char*>(block) + c * VM_POOL_GRAIN;
+  unpoison(tag, 1);
+  const bool same = *tag == c;
+  poison(tag, 1);
+  if (!same) std::abort();
+}
+#else
+constexpr size_t POOL_REDZONE = 0;
+void poison(void*, size_t) {}
+void unpoison(void*, size_t) {}
+void mark_class(void*, size_t) {}
+void check_class(void*, size_t) {}
 #endif
-  if (pool->kept + bytes > VM_POOL_KEEP) return false;
-  std::memcpy(block, &pool->free[c - 1], sizeof(void*));
-  poison(block, bytes);
-  pool->free[c - 1] = block;
-  pool->kept += bytes;
+
+// A fresh chunk to cut from; false when memory runs out. The uncut rest of
+// the previous chunk is dropped (less than one largest block).
+[[gnu::noinline]] bool pool_new_chunk(VmAllocPool* pool) {
+  auto* chunk = static_cast<VmPoolChunk*>(mem_alloc_aligned(VM_POOL_CHUNK, VM_POOL_CHUNK));
+  if (!chunk) return false;
+  chunk->next = pool->chunks;
+  chunk->live = 0;
+  pool->chunks = chunk;
+  pool->cut = reinterpret_cast<char*>(chunk) + VM_POOL_GRAIN;
+  pool->cut_end = reinterpret_cast<char*>(chunk) + VM_POOL_CHUNK;
+  poison(pool->cut, static_cast<size_t>(pool->cut_end - pool->cut));
   return true;
 }
 
-inline void* block_alloc(VmAllocPool* pool, size_t n) {
-  if (n > VM_POOL_LIMIT) return mem_alloc(n, 0);
-  const size_t c = pool_class(n);
-  if (pool) {
-    if (void* p = pool_pop(pool, c)) return p;
+// A block of the list of class c (1-based), or NULL.
+inline void* pool_pop(VmAllocPool* pool, size_t c) {
+  void* block = pool->free[c - 1];
+  if (block) {
+    unpoison(block, c * VM_POOL_GRAIN);
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    pool->free[c - 1] = next;
+    chunk_of(block)->live++;
   }
-  return mem_alloc(c * VM_POOL_GRAIN, 0);
+  return block;
+}
+
+// A block of class c cut from the newest chunk, or NULL when it has no room.
+inline void* pool_cut(VmAllocPool* pool, size_t c) {
+  const size_t bytes = c * VM_POOL_GRAIN;
+  if (static_cast<size_t>(pool->cut_end - pool->cut) < bytes + POOL_REDZONE) return nullptr;
+  void* block = pool->cut;
+  pool->cut += bytes + POOL_REDZONE;
+  unpoison(block, bytes);
+  mark_class(block, c);
+  chunk_of(block)->live++;
+  return block;
+}
+
+// A small block from the list of its class, else cut from the newest chunk,
+// else from a fresh one; NULL when memory runs out.
+inline void* block_alloc(VmAllocPool* pool, size_t n) {
+  const size_t c = pool_class(n);
+  if (void* block = pool_pop(pool, c)) return block;
+  if (void* block = pool_cut(pool, c)) return block;
+  return pool_new_chunk(pool) ? pool_cut(pool, c) : nullptr;
 }
 
 inline void block_free(VmAllocPool* pool, void* block, size_t n) {
-  if (n > VM_POOL_LIMIT || n == 0 || !pool || !pool_push(pool, block, pool_class(n))) mem_free(block);
+  const size_t c = pool_class(n);
+  check_class(block, c);
+  std::memcpy(block, &pool->free[c - 1], sizeof(void*));
+  poison(block, c * VM_POOL_GRAIN);
+  pool->free[c - 1] = block;
+  chunk_of(block)->live--;
 }
 
-// Everything but a small block's allocation or release with a state.
+inline void* any_alloc(VmAllocPool* pool, size_t n) {
+  return n <= VM_POOL_LIMIT ? block_alloc(pool, n) : mem_alloc(n, 0);
+}
+inline void any_free(VmAllocPool* pool, void* block, size_t n) {
+  if (n <= VM_POOL_LIMIT) block_free(pool, block, n);
+  else mem_free(block);
+}
+
+// Everything but a small block's allocation or release.
 [[gnu::noinline]] void* alloc_slow(VmState* s, void* block, size_t old_size, size_t new_size) {
-  VmAllocPool* pool = s ? vm_pool(s) : nullptr;
+  VmAllocPool* pool = vm_pool(s);
   if (new_size == 0) {
     if (block) {
-      block_free(pool, block, old_size);
-      if (s) s->g->gc_bytes -= old_size;
+      any_free(pool, block, old_size);
+      s->g->gc_bytes -= old_size;
     }
     return nullptr;
   }
-  if (new_size >= SIZE_MAX - 2) {
-    if (s) vm_raise_error(s, ERR_MEM);
-    return nullptr;
-  }
-  void* fresh = block_alloc(pool, new_size);
-  if (!fresh) {
-    if (s) vm_throw(s, ERR_MEM);
-    return nullptr;
-  }
+  if (new_size >= SIZE_MAX - 2) vm_raise_error(s, ERR_MEM);
+  void* fresh = any_alloc(pool, new_size);
+  if (!fresh) vm_throw(s, ERR_MEM);
   if (block) {
     std::memcpy(fresh, block, old_size < new_size ? old_size : new_size);
-    block_free(pool, block, old_size);
+    any_free(pool, block, old_size);
   } else {
     old_size = 0;
   }
-  if (s) s->g->gc_bytes += new_size - old_size;
+  s->g->gc_bytes += new_size - old_size;
   return fresh;
 }
 
 }  // namespace
 
-void vm_pool_release(VmAllocPool* pool) {
+namespace {
+
+// An empty chunk that a trim gives back; the newest one stays, it is cut from.
+bool chunk_unused(const VmAllocPool* pool, const VmPoolChunk* c) {
+  return c->live == 0 && reinterpret_cast<const char*>(c) + VM_POOL_CHUNK != pool->cut_end;
+}
+
+}  // namespace
+
+void vm_pool_trim(VmAllocPool* pool) {
+  // Up to VM_POOL_KEEP of empty chunks stay for the next blocks: a program
+  // that makes and drops its structures over and over does not give its
+  // chunks back only to cut new ones (and the lists are walked only when
+  // enough memory can go back).
+  size_t unused = 0;
+  for (VmPoolChunk* c = pool->chunks; c; c = c->next)
+    if (chunk_unused(pool, c)) unused += VM_POOL_CHUNK;
+  if (unused <= VM_POOL_KEEP) return;
+  auto gone = [pool](void* block) { return chunk_unused(pool, chunk_of(block)); };
+  // The lists lose the blocks of those chunks, then the chunks go.
   for (int c = 0; c < VM_POOL_CLASSES; c++) {
-    void* p = pool->free[c];
-    while (p) {
-      unpoison(p, (static_cast<size_t>(c) + 1) * VM_POOL_GRAIN);
+    const size_t bytes = (static_cast<size_t>(c) + 1) * VM_POOL_GRAIN;
+    // The list's head, or the link word of the last block kept, which stays
+    // unpoisoned until the next kept block is linked to it.
+    void** link = &pool->free[c];
+    void* block = pool->free[c];
+    while (block) {
+      unpoison(block, sizeof(void*));
       void* next;
-      std::memcpy(&next, p, sizeof next);
-      mem_free(p);
-      p = next;
+      std::memcpy(&next, block, sizeof next);
+      if (!gone(block)) {
+        std::memcpy(link, &block, sizeof block);
+        if (link != &pool->free[c]) poison(link, bytes);
+        link = static_cast<void**>(block);
+      }
+      block = next;
     }
-    pool->free[c] = nullptr;
+    std::memset(link, 0, sizeof(void*));
+    if (link != &pool->free[c]) poison(link, bytes);
   }
-  pool->kept = 0;
+  VmPoolChunk** link = &pool->chunks;
+  while (VmPoolChunk* c = *link) {
+    if (chunk_unused(pool, c)) {
+      *link = c->next;
+      unpoison(c, VM_POOL_CHUNK);
+      mem_free(c);
+    } else {
+      link = &c->next;
+    }
+  }
+}
+
+void vm_pool_release(VmAllocPool* pool) {
+  while (VmPoolChunk* c = pool->chunks) {
+    pool->chunks = c->next;
+    unpoison(c, VM_POOL_CHUNK);
+    mem_free(c);
+  }
+  for (int c = 0; c < VM_POOL_CLASSES; c++) pool->free[c] = nullptr;
+  pool->cut = pool->cut_end = nullptr;
 }
 
 void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size) {
-  if (s) {
-    if (new_size == 0) {
-      if (!block) return nullptr;
+  // The common cases without a call: a small block freed, or one allocated
+  // from the list of its class or cut from the newest chunk.
+  if (new_size == 0) {
+    if (block && old_size <= VM_POOL_LIMIT) {
       s->g->gc_bytes -= old_size;
       block_free(vm_pool(s), block, old_size);
       return nullptr;
     }
-    if (!block && new_size <= VM_POOL_LIMIT) {
-      void* p = block_alloc(vm_pool(s), new_size);
-      if (!p) vm_throw(s, ERR_MEM);
+  } else if (!block && new_size <= VM_POOL_LIMIT) {
+    VmAllocPool* pool = vm_pool(s);
+    const size_t c = pool_class(new_size);
+    void* p = pool_pop(pool, c);
+    if (!p) p = pool_cut(pool, c);
+    if (p) {
       s->g->gc_bytes += new_size;
       return p;
     }
@@ -426,6 +519,7 @@ void gc_collect(VmState* s) {
   sweep_strings(s, false);
   sweep_list(s, &g->rootgc, false);
   for (VmGcObject* o = g->tmudata; o; o = o->gc_next) o->marked &= static_cast<uint8_t>(~VM_MARK);
+  vm_pool_trim(vm_pool(s));
   main->marked &= static_cast<uint8_t>(~VM_MARK);
   s->marked &= static_cast<uint8_t>(~VM_MARK);
   // 6: shrink what is mostly unused.

@@ -90,9 +90,11 @@ inline const uint32_t* sbx_target(const uint32_t* pc, uint32_t i) {
 // identical tails into one, an extra jump per instruction and one indirect
 // jump for the branch predictor to guess every opcode at. Partial
 // redundancy elimination only moves work between handlers here (measured:
-// more instructions on the call-heavy programs with it).
+// more instructions on the call-heavy programs with it). Without if-conversion
+// a register-or-constant operand is a test and a jump instead of two
+// addresses and a conditional move (fewer instructions, no slower).
 #if defined(__GNUC__) && !defined(__clang__)
-#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping", "no-tree-pre")))
+#define PM_OWN_DISPATCH __attribute__((optimize("no-crossjumping", "no-tree-pre", "no-if-conversion", "no-if-conversion2")))
 #else
 #define PM_OWN_DISPATCH
 #endif
@@ -106,9 +108,10 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
 
 #define RA() slot_at(base, byte_a(i))
 // B and C are decoded as byte offsets (shifted 4 bits less and masked), so
-// the slot is one addition and a constant one displaced load.
+// the slot is one addition and a constant one displaced load; a register is
+// the expected case, a constant the jump out of line.
 #define RB() slot_at(base, byte_b(i))
-#define RK(x) ((x) >= VM_RK_CONST * sizeof(VmValue) ? slot_at(k, (x) - VM_RK_CONST * sizeof(VmValue)) : slot_at(base, (x)))
+#define RK(x) (__builtin_expect((x) >= VM_RK_CONST * sizeof(VmValue), 0) ? slot_at(k, (x) - VM_RK_CONST * sizeof(VmValue)) : slot_at(base, (x)))
 #define RKB() RK(byte_b(i))
 #define RKC() RK(byte_c(i))
 // Anything that can call out may move the slot array.
@@ -136,10 +139,15 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     base = s->base;                                \
     RELOAD_TRAP();                                 \
   } while (0)
+// The empty asm keeps the position's increment ahead of the label load, so
+// that GCC folds the load into the jump (one host instruction less for every
+// instruction run).
 #define DISPATCH()                  \
   do {                              \
-    i = *pc++;                      \
-    goto *disp[i & 0xff];   \
+    i = *pc;                        \
+    pc++;                           \
+    asm("" : "+r"(pc));             \
+    goto *disp[i & 0xff];           \
   } while (0)
 // At a taken jump, a call and a return: the stop flag's word first.
 #define DISPATCH_CHECKED()                                                         \

@@ -254,18 +254,30 @@ struct VmGlobal {
   int32_t gosub_top;
 };
 
-// Freed small blocks kept for reuse, per size class of VM_POOL_GRAIN bytes:
-// malloc and free cost far more than a list push and pop, and the machine
-// frees and allocates blocks of a few sizes all the time (tables, nodes,
-// strings, closures). Not counted in the bytes in use: the blocks it keeps
-// have been given back as far as the collector is concerned.
+// Small blocks (up to VM_POOL_LIMIT bytes, in size classes of VM_POOL_GRAIN)
+// are cut from chunks of VM_POOL_CHUNK bytes, one allocation per chunk, and
+// a freed one waits on the list of its class for the next request of that
+// class: malloc and free cost far more than a list push and pop, and the
+// machine makes and frees blocks of a few sizes all the time (tables, nodes,
+// strings, closures). A chunk counts its live blocks; the chunks left with
+// none go back after a collection (once they hold more than VM_POOL_KEEP),
+// every chunk at close. What the lists
+// and the uncut rest of a chunk hold is not counted in the bytes in use:
+// as far as the collector is concerned it has been given back.
 constexpr size_t VM_POOL_GRAIN = 16;
 constexpr size_t VM_POOL_LIMIT = 256;  // larger blocks go straight to the allocator
 constexpr int VM_POOL_CLASSES = static_cast<int>(VM_POOL_LIMIT / VM_POOL_GRAIN);
-constexpr size_t VM_POOL_KEEP = size_t{8} << 20;  // bytes kept at most
+constexpr size_t VM_POOL_CHUNK = size_t{64} << 10;  // also the chunks' alignment
+constexpr size_t VM_POOL_KEEP = size_t{8} << 20;    // empty chunks kept at most
+struct VmPoolChunk {
+  VmPoolChunk* next;
+  size_t live;  // blocks handed out and not freed
+};
 struct VmAllocPool {
   void* free[VM_POOL_CLASSES];
-  size_t kept;
+  char* cut;          // the uncut rest of the newest chunk
+  char* cut_end;
+  VmPoolChunk* chunks;
 };
 
 // The block vm_open allocates: the main thread and the global state, counted
@@ -281,7 +293,9 @@ struct VmStateBlock {
 inline VmAllocPool* vm_pool(VmState* s) {
   return &reinterpret_cast<VmStateBlock*>(s->g->main_thread)->pool;
 }
-// Frees every block the pool keeps.
+// Gives back the chunks without a live block (after a collection).
+void vm_pool_trim(VmAllocPool* pool);
+// Gives back every chunk (at close, once nothing is used any more).
 void vm_pool_release(VmAllocPool* pool);
 
 // ---- Value access ---------------------------------------------------------------
@@ -368,8 +382,7 @@ inline bool vm_in_stack(VmState* s, const VmValue* p) {
 
 // ---- Allocator and collector (vm_gc.cpp) -----------------------------------------
 // new_size 0 frees; otherwise reallocates (contents kept up to the smaller
-// size). With a state the bytes in use follow and a failure throws ERR_MEM;
-// without one a failure gives NULL.
+// size). The bytes in use follow; a failure throws ERR_MEM.
 void* vm_alloc(VmState* s, void* block, size_t old_size, size_t new_size);
 template <class T>
 inline T* vm_new_array(VmState* s, size_t n) {

@@ -62,10 +62,6 @@ void free_stack(VmState* s) {
 
 void free_state(VmState* s) {
   VmGlobal* g = s->g;
-  // Closing: the kept blocks go back, and so does every block freed from now on.
-  VmAllocPool* pool = vm_pool(s);
-  vm_pool_release(pool);
-  pool->kept = VM_POOL_KEEP;
   gc_free_all(s);
   if (g->strt.hash) vm_free_array(s, g->strt.hash, static_cast<size_t>(g->strt.size));
   g->strt.hash = nullptr;
@@ -73,6 +69,8 @@ void free_state(VmState* s) {
   if (g->gosub) vm_free_array(s, g->gosub, VM_GOSUB_MAX);
   g->gosub = nullptr;
   free_stack(s);
+  // Every small block is free now: their chunks go back whole.
+  vm_pool_release(vm_pool(s));
   mem_free(reinterpret_cast<VmStateBlock*>(s));
 }
 

@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "base/error_codes.h"
+#include "pantomime/plugin.h"  // PLUGINCAPS_AUDIOADAPTER
 
 struct AudioChannel;
 
-constexpr uint32_t PLUGINCAPS_AUDIOADAPTER = 65536;
 constexpr uint32_t AUDIOADAPTER_EXCLUSIVE = 1;    // flags bit 0: no other adapter may replace it
 constexpr uint32_t AUDIOADAPTER_ATTRIBUTES = 2;   // flags bit 1: only change the installed adapter's values
 constexpr int32_t kAdapterBlockFrames = 2048;     // audiovalue1's default

@@ -12,6 +12,7 @@
 namespace {
 
 PicturePluginOpen g_plugin_open = nullptr;
+PicturePluginIdentify g_plugin_identify = nullptr;
 
 PictureHandle* handle_new()
 {
@@ -42,6 +43,24 @@ ErrorCode fail(PictureOpenResult* out, const char* file, ErrorCode code)
 }  // namespace
 
 void picture_set_plugin_open(PicturePluginOpen open) { g_plugin_open = open; }
+void picture_set_plugin_identify(PicturePluginIdentify identify) { g_plugin_identify = identify; }
+
+int picture_identify(const char* file, const char* loaders, const char* adapters, PictureIdentity* out)
+{
+  *out = PictureIdentity{};
+  if (g_plugin_identify && g_plugin_identify(file, loaders, adapters, out)) return 1;
+  int32_t pen = IMAGE_NO_KEY;
+  ErrorCode code = image_load_file(file, loaders, adapters, nullptr, -1, IMAGE_TRANSPARENCY_NONE, nullptr, nullptr,
+                                   &pen, &out->width, &out->height, &out->has_alpha, nullptr);
+  if (code == ERR_MEM) return -1;
+  if (code) {
+    *out = PictureIdentity{};
+    return 0;
+  }
+  out->has_alpha = out->has_alpha ? 1 : 0;
+  out->has_transparent_pen = pen != IMAGE_NO_KEY;
+  return 1;
+}
 
 ErrorCode picture_open(const char* file, const PictureOpenRequest& request, PictureOpenResult* out)
 {
@@ -51,6 +70,7 @@ ErrorCode picture_open(const char* file, const PictureOpenRequest& request, Pict
   ErrorCode code = ERR_NONE;
   if (g_plugin_open && g_plugin_open(file, request, out, &code)) {
     if (code) return fail(out, file, code);
+    if (out->load_alpha) alpha_mode = 1;
   } else {
     PictureHandle* p = handle_new();
     if (!p) return ERR_MEM;
@@ -77,8 +97,8 @@ ErrorCode picture_open(const char* file, const PictureOpenRequest& request, Pict
   }
 
   PictureHandle* p = out->picture;
-  const int width = wanted_size(request.width, out->width);
-  const int height = wanted_size(request.height, out->height);
+  const int width = out->sized ? out->width : wanted_size(request.width, out->width);
+  const int height = out->sized ? out->height : wanted_size(request.height, out->height);
   if (width != out->width || height != out->height) {
     if (out->scalable) {
       code = picture_rerender_pixels(p, width, height);

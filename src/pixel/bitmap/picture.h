@@ -63,6 +63,8 @@ struct PictureOpenResult {
   int width = 0, height = 0, modulo = 0;
   int has_alpha = 0, scalable = 0;
   const void* loader = nullptr;  // NULL: the built-in readers
+  int sized = 0;       // the loader delivered the requested size: no scaling follows
+  int load_alpha = 0;  // the loader hands its alpha plane out even unasked
 };
 
 // Opens file. 0, or ERR_MEM, ERR_BITMAP (a picture past the size ceiling),
@@ -98,3 +100,19 @@ ErrorCode picture_render_transformed(PictureHandle* picture, const double matrix
 using PicturePluginOpen = int (*)(const char* file, const PictureOpenRequest& request, PictureOpenResult* out,
                                   ErrorCode* code);
 void picture_set_plugin_open(PicturePluginOpen open);
+
+// What identifying a picture file tells.
+struct PictureIdentity {
+  int scalable = 0;
+  int width = 0, height = 0;
+  int has_alpha = 0;
+  int has_transparent_pen = 0;
+};
+// 1 when an image plug-in the list admits, or else a built-in reader, knows
+// the file as a picture (ERR_MEM gives -1).
+int picture_identify(const char* file, const char* loaders, const char* adapters, PictureIdentity* out);
+// The image plug-ins' part of it, installed by the plug-in host: 1 with *out
+// filled when one of them knows the file.
+using PicturePluginIdentify = int (*)(const char* file, const char* loaders, const char* adapters,
+                                      PictureIdentity* out);
+void picture_set_plugin_identify(PicturePluginIdentify identify);

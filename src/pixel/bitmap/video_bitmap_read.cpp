@@ -79,6 +79,13 @@ ErrorCode video_bitmap_read_argb(const BitmapHandle* video, int x, int y, int w,
       mem_free(out);
       return ERR_READVIDEOPIXELS;
     }
+    // Alpha lives in byte 3 of the 32-bit formats 10 and 13 and in byte 0 of
+    // 11 and 12; no other format carries it.
+    if (alpha_flag && (format < PIXFMT_ARGB32 || format > PIXFMT_ABGR32)) {
+      adapter_free_video_pixels(pixels);
+      mem_free(out);
+      return ERR_WRONGUSAGE;
+    }
     rows_to_argb(static_cast<const uint8_t*>(pixels), int64_t{video->width} * pixel_format_bytes(format), format,
                  video->width, video->height, x, y, w, h, out);
     adapter_free_video_pixels(pixels);

@@ -35,8 +35,10 @@ TEST(LoaderList, Matching) {
       {"plugin", "anyname", 1, 1},
       {"plugin", "anyname", 0, 0},
       {"plug", "anyname", 1, 1},
-      {"inbuilt|", "anyname", 0, 0},  // an empty item names nothing
-      {"||", "anyname", 0, 0},
+      {"inbuilt|", "anyname", 0, 1},  // an empty item admits every plug-in name
+      {"||", "anyname", 0, 1},
+      {"inbuilt|", "native", 0, 0},  // ... but no keyword
+      {"||", "inbuilt", 0, 0},
       {"\xC3\x84rger", "\xC3\xA4rgerplugin", 0, 1},  // case folding in UTF-8
   };
   set_text_mode(TEXTMODE_UTF8);
@@ -62,7 +64,7 @@ TEST(LoaderList, ExplicitNaming) {
   } cases[] = {
       {nullptr, "gifplugin", 0}, {"", "gifplugin", 0},        {"default", "gifplugin", 0},
       {"plugin", "gifplugin", 0}, {"inbuilt|gif", "gifplugin", 1}, {"GIFPLUGIN", "gifplugin", 1},
-      {"png", "gifplugin", 0},
+      {"png", "gifplugin", 0}, {"inbuilt|", "gifplugin", 0}, {"png||jpeg", "gifplugin", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(loaderlist_match_explicit(c.list, c.name), c.want) << (c.list ? c.list : "NULL") << " / " << c.name;

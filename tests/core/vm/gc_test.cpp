@@ -336,4 +336,52 @@ TEST_F(VmCollector, GarbageReturnsToTheBaseline) {
             0);
 }
 
+// Small blocks are cut from chunks; after a collection the empty chunks go
+// back once more than VM_POOL_KEEP of them wait, and the blocks of the
+// chunks that stay (live or on the free lists) keep serving.
+TEST_F(VmCollector, EmptyChunksGoBackAfterACollectionAndLiveBlocksStay) {
+  auto chunks = [](VmState* s, bool empty_only) {
+    size_t n = 0;
+    for (VmPoolChunk* c = vm_pool(s)->chunks; c; c = c->next)
+      if (!empty_only || c->live == 0) n++;
+    return n;
+  };
+  // A collection sets the threshold afresh: none runs but these.
+  auto collect = [](VmState* s) {
+    gc_collect(s);
+    vm_set_gc_threshold(s, -1);
+  };
+  ASSERT_EQ(run([&](VmState* s) {
+              collect(s);
+              const size_t before = chunks(s, false);
+              // About 25 MiB of records; every 1000th stays reachable.
+              vm_create_table(s, 0, 0);
+              const int kept = vm_get_top(s);
+              for (int i = 0; i < 100000; i++) {
+                vm_create_table(s, 0, 2);
+                vm_push_number(s, i);
+                vm_raw_set_index(s, -2, 7);
+                if (i % 1000 == 0) vm_raw_set_index(s, kept, i / 1000);
+                else vm_set_top(s, -2);
+              }
+              const size_t grown = chunks(s, false);
+              ASSERT_GT(grown, before + (size_t{20} << 20) / VM_POOL_CHUNK);
+              collect(s);
+              const size_t keep = VM_POOL_KEEP / VM_POOL_CHUNK;
+              EXPECT_LE(chunks(s, true), keep + 1);  // the newest chunk stays for cutting
+              EXPECT_LE(chunks(s, false), before + 100 + keep + 1);
+              for (int i = 0; i < 100; i++) {
+                vm_raw_get_index(s, kept, i);
+                vm_raw_get_index(s, -1, 7);
+                EXPECT_EQ(vm_to_number(s, -1), i * 1000);
+                vm_set_top(s, -3);
+              }
+              // The same again reuses what stayed, then cuts new chunks.
+              make_garbage(s, 100000);
+              collect(s);
+              EXPECT_LE(chunks(s, true), keep + 1);
+            }),
+            0);
+}
+
 }  // namespace

@@ -10,7 +10,10 @@ frames(old, new, x, y, speed, parameter) -> list of PIL images, registered in
 FAMILIES by its types. The command line compares frames the player wrote
 (FxTestFrames) with the model:
 
-    fx_model.py check TYPE N OLD NEW X Y PREFIX   frames PREFIX1.png .. PREFIXk.png
+    fx_model.py check TYPE N OLD NEW X Y PREFIX [SPEED PARAMETER SEED]
+                                                   frames PREFIX1.png .. PREFIXk.png
+                                                   (N: the probe's bands; the
+                                                   families count their own)
     fx_model.py picks SEED OBJECTS COUNT           the random picks, one a line
 """
 import ctypes
@@ -87,12 +90,17 @@ FAMILIES = {}
 
 
 def main(argv):
+    FAMILIES.update(__import__("bands").FAMILY)
     if argv[1] == "check":
-        n = int(argv[3])
+        tp, n = int(argv[2]), int(argv[3])
         old = Image.open(argv[4]).convert("RGB")
         new = Image.open(argv[5]).convert("RGB")
         x, y, prefix = int(argv[6]), int(argv[7]), argv[8]
-        want = probe_frames(old, new, x, y, n)
+        sp, param, seed = (int(v) for v in (argv[9:12] if len(argv) > 11 else (-1, -1, 0)))
+        gen = Rand48(seed=seed)
+        platform_seed(seed)
+        want = (FAMILIES[tp](old, new, x, y, sp, param, rand48=gen.next, libc_rand=platform_random)
+                if tp in FAMILIES and len(argv) > 11 else probe_frames(old, new, x, y, n))
         for k, frame in enumerate(want, 1):
             got = Image.open("%s%d.png" % (prefix, k)).convert("RGB")
             if list(got.getdata()) != list(frame.getdata()):

@@ -384,14 +384,16 @@ TEST(VideoReadArgb, EveryFormatConvertsToArgb) {
   };
   for (const Case& c : cases) {
     FakeAdapter fake(ADAPTER_VIDEO_BITMAPS | ADAPTER_OWN_BITMAPS, 0, c.format);
-    fake.read_alpha = 1;
+    // Only the 32-bit formats carry an alpha byte to report.
+    const int with_alpha = c.format >= PIXFMT_ARGB32 && c.format <= PIXFMT_ABGR32;
+    fake.read_alpha = with_alpha;
     BitmapHandle* v = bitmap_new(2, 1, BMNEW_VIDEO, nullptr);
     FakeAdapter::Store* s = FakeAdapter::store(v->store);
     for (int x = 0; x < 2; x++) std::memcpy(s->pixels + x * c.stored.size(), c.stored.data(), c.stored.size());
     int has_alpha = 0;
     uint32_t* out = nullptr;
     ASSERT_EQ(video_bitmap_read_argb(v, 1, 0, 2, 2, &has_alpha, &out), ERR_NONE) << c.format;
-    EXPECT_EQ(has_alpha, 1);
+    EXPECT_EQ(has_alpha, with_alpha);
     EXPECT_EQ(out[0], c.argb) << "format " << c.format;
     EXPECT_EQ(out[1], 0u) << "outside the bitmap";
     EXPECT_EQ(out[2], 0u) << "outside the bitmap";
