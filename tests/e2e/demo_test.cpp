@@ -49,9 +49,9 @@ TEST_F(Demo, HeadlessSnapshotsMatchTheReferences)
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("No window system: the demo runs headless"), std::string::npos) << r.out;
   const std::vector<std::string> saved = pictures_in(dir_ / "shots"), wanted = pictures_in(kReferences);
-  // Every screen, the moving layer and the anim at their fixed frames.
+  // Every screen, a transition, the moving layer and the anim at their fixed frames.
   EXPECT_EQ(saved, wanted);
-  EXPECT_EQ(wanted.size(), 7u);
+  EXPECT_EQ(wanted.size(), 8u);
   pm_test::spit(dir_ / "compare.py", kCompare);
   for (const std::string& name : wanted) {
     pm_test::RunResult c = run("/usr/bin/python3 compare.py " + quote((dir_ / "shots" / name).string()) + " " +
