@@ -98,15 +98,17 @@ ErrorCode resolve_anim(VmState* s, const BlitRequest& r, int lookup, Source* src
 }
 // ---- end of the ANIM source ----
 
-// The current frame of a video, of the video's displayed size. Without a
-// video library nothing is found.
-ErrorCode resolve_video(VmState* s, const BlitRequest& r, int lookup, Source* src)
+// The current frame of a video, of the video's displayed size, drawn
+// whole. Without a video library nothing is found.
+ErrorCode resolve_video(VmState* s, const BlitRequest& r, int lookup, Source* src, int* width, int* height)
 {
   const LayerKindOps* ops = layer_kind_ops(OBJ_VIDEO);
   if (!ops || !ops->object_size) return ERR_UNIMPLCMD;
   int frame_w = 0, frame_h = 0;
   if (ErrorCode code = ops->object_size(s, r.ref, lookup, &src->src_w, &src->src_h, &frame_w, &frame_h)) return code;
   src->bitmap = r.source_bitmap;
+  *width = src->src_w;
+  *height = src->src_h;
   return ERR_NONE;
 }
 
@@ -320,7 +322,7 @@ ErrorCode blit_object(VmState* s, const BlitRequest& r)
   else if (r.kind == OBJ_BGPICPART)
     code = resolve_bgpic_part(s, r, lookup, &src, &picture);
   else if (r.kind == OBJ_VIDEO)
-    code = resolve_video(s, r, lookup, &src);
+    code = resolve_video(s, r, lookup, &src, &width, &height);
   else
     code = ERR_UNIMPLCMD;
   if (code) return code;

@@ -7,15 +7,9 @@
 #include "layers/layer_commands.h"
 #include "layers/layer_seams.h"
 #include "layers/layer_style.h"
+#include "layers/move_list.h"
 
 ObjectHeader* movelist_list = nullptr;
-
-namespace {
-
-// The move lists are built with the moving objects.
-int cmd_not_built(VmState*) { return ERR_UNIMPLCMD; }
-
-}  // namespace
 
 LayerSeams& layer_seams()
 {
@@ -36,8 +30,8 @@ const CommandTable kLayersCommands[] = {
     {"SetLayerName", cmd_set_layer_name},
     {"Collision", cmd_collision},
     {"DumpLayers", cmd_dump_layers},
-    {"AddMove", cmd_not_built},
-    {"ClearMove", cmd_not_built},
+    {"AddMove", cmd_add_move},
+    {"ClearMove", cmd_clear_move},
     {"SetLayerStyle", cmd_set_layer_style},
     {"GetLayerStyle", cmd_get_layer_style},
     {"TransformLayer", cmd_transform_layer},
@@ -66,7 +60,7 @@ const CommandTable kLayersCommands[] = {
     {"ResumeLayer", cmd_resume_layer},
     {"SeekLayer", cmd_seek_layer},
     {"SetLayerVolume", cmd_set_layer_volume},
-    {"DoMove", cmd_not_built},
+    {"DoMove", cmd_do_move},
     {nullptr, nullptr},
 };
 
@@ -81,9 +75,8 @@ ErrorCode layers_library_open(VmState* vm)
   return register_object_list(&movelist_list);
 }
 
-// No MoveList is made until the move lists are built: the list stays empty.
 void layers_shutdown(VmState*)
 {
-  movelist_list = nullptr;
+  move_lists_free_all();
   layer_style_release_scratch();
 }

@@ -13,6 +13,7 @@
 #include "layers/bgpic_library.h"
 #include "layers/brush_library.h"
 #include "layers/layers_library.h"
+#include "layers/move_object.h"
 #include "layers/sprite_library.h"
 #include "layers/sprite_record.h"
 #include "media/anim/anim_library.h"
@@ -48,7 +49,7 @@ ErrorCode open_string(VmState* vm) { return string_library_open(vm); }
 ErrorCode open_math(VmState* vm) { return math_library_open(vm); }
 ErrorCode open_graphics(VmState* vm) { return graphics_library_open(vm); }
 ErrorCode open_draw(VmState* vm) { return draw_library_open(vm); }
-PLACEHOLDER(moveobject, kEmpty)
+ErrorCode open_moveobject(VmState* vm) { return moveobject_library_open(vm); }
 ErrorCode open_layers(VmState* vm) { return layers_library_open(vm); }
 // Its defaults are taken when the applet's objects are prepared.
 ErrorCode open_text(VmState* vm)

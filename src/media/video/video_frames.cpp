@@ -49,8 +49,9 @@ ErrorCode video_frame_to_brush(VmState* s, ObjectRef* brush, VideoRecord* v, int
 }
 
 ErrorCode video_draw_frame(VmState* s, ObjectRef ref, int32_t x, int32_t y, int32_t ms, int insert, int option_arg,
-                           int flags)
+                           int flags, pmLayer** layer_out)
 {
+  if (layer_out) *layer_out = nullptr;
   if (ErrorCode code = output_selection_refusal(output_current())) return code;
   if (!output_current()->layers_on) return ERR_NOLAYERS;
   VideoRecord* v = nullptr;
@@ -92,5 +93,11 @@ ErrorCode video_draw_frame(VmState* s, ObjectRef ref, int32_t x, int32_t y, int3
   r.attrs = &a;
   r.flags = flags | BLIT_ACCEPT_FREED;
   r.source_bitmap = frame;
-  return blit_object(s, r);
+  pmLayer* layer = nullptr;
+  r.layer_out = &layer;
+  if (ErrorCode code = blit_object(s, r)) return code;
+  // The stopped video knows its layer: a seek shows the new picture there.
+  viddrv_set_layer(v->driver, layer);
+  if (layer_out) *layer_out = layer;
+  return ERR_NONE;
 }

@@ -16,6 +16,7 @@
 #include "layers/brush_commands.h"
 #include "layers/layer_list.h"
 #include "layers/layer_record.h"
+#include "layers/layer_seams.h"
 #include "media/sound/channel_seams.h"
 #include "media/video/engine/engine_threads.h"
 #include "media/video/engine/video_engine.h"
@@ -28,11 +29,10 @@
 
 namespace {
 
-// GetAttribute(#VIDEO, id, attr): detached records answer too.
-int video_row(VmState* s, int attr)
+// A video's answer to GetAttribute: its VIDEO row, and the LAYER row's
+// video codes for the video a layer shows.
+int video_attribute(VmState* s, VideoRecord* v, int attr)
 {
-  VideoRecord* v = nullptr;
-  if (ErrorCode code = video_find(s, arg_ref(s, 2), &v, LOOKUP_ORPHANS)) return code;
   const int32_t state = v->state.load();
   switch (attr) {
     case ATTR_WIDTH: return attribute_number(s, v->source_width);
@@ -51,6 +51,14 @@ int video_row(VmState* s, int attr)
     case ATTR_LOADER: vm_push_string(s, loader_name(v->decoder)); return 1;
     default: return ERR_UNKNOWNATTR;
   }
+}
+
+// GetAttribute(#VIDEO, id, attr): detached records answer too.
+int video_row(VmState* s, int attr)
+{
+  VideoRecord* v = nullptr;
+  if (ErrorCode code = video_find(s, arg_ref(s, 2), &v, LOOKUP_ORPHANS)) return code;
+  return video_attribute(s, v, attr);
 }
 
 // ---- Seams ----------------------------------------------------------------------------------
@@ -110,6 +118,42 @@ BitmapHandle* adapter_frame(void* playback, BitmapHandle* frame, int, int, int, 
   return frame;
 }
 
+// ---- The layers library's VIDEO rows ---------------------------------------------------------
+
+// InsertLayer's VIDEO row: the video's first picture as a layer, drawn by
+// InsertLayer itself.
+ErrorCode insert_video(VmState* s, ObjectRef ref, int x, int y, int insert, int options, pmLayer** out)
+{
+  return video_draw_frame(s, ref, x, y, 0, insert, 0, options, out);
+}
+
+// PlayLayer .. SetLayerVolume. A stopped layer video keeps its layer, where
+// a seek then shows the picture at the new position.
+ErrorCode layer_video_op(VmState* s, pmLayer* layer, int op, int value)
+{
+  switch (op) {
+    case VIDEO_LAYER_PLAY: {
+      VideoPlayRequest r;
+      r.uselayer = 1;
+      r.layer = layer;
+      return video_play(s, r);
+    }
+    case VIDEO_LAYER_STOP: return video_stop(s, nullptr, 0, 0, layer);
+    case VIDEO_LAYER_PAUSE: return video_pause(s, nullptr, layer);
+    case VIDEO_LAYER_RESUME: return video_resume(s, nullptr, layer);
+    case VIDEO_LAYER_SEEK: return video_seek(s, nullptr, layer, value);
+    case VIDEO_LAYER_VOLUME: return video_set_volume(s, nullptr, layer, value, -1);
+    default: return ERR_WRONGUSAGE;
+  }
+}
+
+int layer_video_attribute(VmState* s, const pmLayer* layer, int attr)
+{
+  VideoRecord* v = nullptr;
+  if (ErrorCode code = video_of_layer(s, layer, &v)) return code;
+  return video_attribute(s, v, attr);
+}
+
 void install_seams()
 {
   DisplayClient& c = display_client();
@@ -136,6 +180,10 @@ void install_seams()
     video.replaced = layer_replaced;
     layer_kind_register(OBJ_VIDEO, video);
   }
+  LayerSeams& layers = layer_seams();
+  layers.video_insert = insert_video;
+  layers.video_layer_op = layer_video_op;
+  layers.video_layer_attribute = layer_video_attribute;
 }
 
 }  // namespace

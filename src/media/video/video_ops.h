@@ -13,6 +13,7 @@ struct VmState;
 struct VideoRecord;
 struct DisplayRecord;
 struct BitmapHandle;
+struct pmLayer;
 
 // ---- Playback ---------------------------------------------------------------------------
 // Stops the record, or the video the layer shows (neither: ERR_WRONGUSAGE).
@@ -52,9 +53,10 @@ ErrorCode video_frame_to_brush(VmState* s, ObjectRef* ref, VideoRecord* v, int32
                                int decode_count);
 // The picture at time ms of the video as a layer at (x, y) with the drawing
 // options at option_arg (0: the defaults): DisplayVideoFrame (insert -1,
-// index 5, flags 2) and InsertLayer's VIDEO row.
+// index 5, flags 2) and InsertLayer's VIDEO row (which takes the new layer
+// through layer_out).
 ErrorCode video_draw_frame(VmState* s, ObjectRef ref, int32_t x, int32_t y, int32_t ms, int insert, int option_arg,
-                           int flags);
+                           int flags, pmLayer** layer_out = nullptr);
 
 // ---- For layers and transitions -------------------------------------------------------------
 // The record a layer shows (detached ones too): its lookup's errors.

@@ -5,6 +5,7 @@
 
 #include "display/coordinates.h"
 #include "display/display_adapter_ops.h"
+#include "display/display_frame_queue.h"
 #include "display/display_list.h"
 #include "display/display_present.h"
 #include "display/display_record.h"
@@ -13,6 +14,7 @@
 #include "pixel/bitmap/bitmap_blit.h"
 #include "layers/layer_list.h"
 #include "layers/layer_use.h"
+#include "layers/sprite_list.h"
 #include "media/video/video_driver.h"
 #include "media/video/video_ops.h"
 #include "media/video/video_record.h"
@@ -65,6 +67,15 @@ ErrorCode add_video_layer(VmState* s, VideoRecord* v, int32_t x, int32_t y, int 
   return blit_object(s, r);
 }
 
+// A display adapter's sprite-list entry of the video leaves its picture.
+void forget_sprite_entry(VideoRecord* v)
+{
+  if (!v->sprite_entry) return;
+  bgpic_forget_video(v);
+  v->sprite_entry = nullptr;
+  viddrv_set_sprite_entry(v->driver, nullptr);
+}
+
 }  // namespace
 
 // ---- Shown geometry -----------------------------------------------------------------------
@@ -101,9 +112,8 @@ void video_stop_record(VmState* s, VideoRecord* v, int refresh, int forget_layer
   DisplayRecord* d = v->display;
   viddrv_stop(v->driver, d, forget_layer);
   v->state.store(VIDEO_STOPPED);
-  // The display adapter's sprite entry leaves with the sprite lists' owner;
-  // the frame handed to it goes here.
-  v->sprite_entry = nullptr;
+  // The display adapter's sprite entry and the frame it drew go.
+  forget_sprite_entry(v);
   bitmap_free(v->adapter_frame);
   v->adapter_frame = nullptr;
   if (refresh && d) display_refresh(s, d, DREFRESH_HOOK);
@@ -117,7 +127,12 @@ ErrorCode video_stop(VmState* s, VideoRecord* v, int refresh, int forget_layer, 
     video_stop_record(s, v, refresh, forget_layer);
     return ERR_NONE;
   }
-  if (forget_layer) viddrv_set_layer(v->driver, nullptr);
+  if (forget_layer) {
+    // A frame a seek of the stopped video queued for its layer must not
+    // reach the layer after it went.
+    for (DisplayRecord* d = display_first(); d; d = display_next(d)) display_frame_queue_remove(d, v->driver->state);
+    viddrv_set_layer(v->driver, nullptr);
+  }
   return ERR_VIDSTOPPED;
 }
 
@@ -138,7 +153,8 @@ ErrorCode video_pause(VmState* s, VideoRecord* v, void* layer)
   // An end the driver reached meanwhile stays.
   int32_t playing = VIDEO_PLAYING;
   v->state.compare_exchange_strong(playing, VIDEO_PAUSED);
-  return ERR_NONE;
+  // The pictures posted before the pause are on screen when it returns.
+  return displays_flush_frame_queues(s);
 }
 
 ErrorCode video_resume(VmState* s, VideoRecord* v, void* layer)
@@ -211,6 +227,16 @@ ErrorCode video_play(VmState* s, const VideoPlayRequest& r)
     video_update_size(v, d);
     if (video_scaled_by_display(d)) v->smooth = d->smooth_scale;
   }
+  if (!as_layer && display_adapter_active() && d && d->output.bgpic) {
+    // The adapter shows the video's frames through the picture's on-screen
+    // sprite list, in front of every sprite.
+    SpriteListEntry* entry = nullptr;
+    if (ErrorCode code = sprite_list_add(d->output.bgpic, v->shown_x, v->shown_y, v->shown_width, v->shown_height, 0,
+                                         nullptr, v, nullptr, v->header.ref, &entry))
+      return code;
+    v->sprite_entry = entry;
+    viddrv_set_sprite_entry(v->driver, entry);
+  }
   v->state.store(VIDEO_PLAYING);
   v->layer_flag = as_layer ? 1 : 0;
   v->display = d;
@@ -228,6 +254,7 @@ ErrorCode video_play(VmState* s, const VideoPlayRequest& r)
                             : viddrv_start(v->driver, s, v->header.ref, d, v->shown_x, v->shown_y, v->shown_width,
                                            v->shown_height, v->volume, v->smooth, r.channel, nullptr);
   if (code) {
+    forget_sprite_entry(v);
     v->state.store(VIDEO_STOPPED);
     v->layer_flag = 0;
     v->display = nullptr;

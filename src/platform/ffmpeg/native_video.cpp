@@ -188,11 +188,15 @@ void post_kept_locked(NativeVideo* v)
   }
 }
 
-void show_picture(NativeVideo* v, Picture* p)
+// Playing pictures wait while paused: one that fell due as the video was
+// paused waits for the resume, so that what a pause leaves on screen stays.
+bool show_picture(NativeVideo* v, Picture* p, bool when_paused = true)
 {
   std::lock_guard<std::mutex> hold(v->picture_lock);
+  if (!when_paused && run_now(v) == VIDEO_PAUSED) return false;
   v->kept.take(*p);
   post_kept_locked(v);
+  return true;
 }
 
 // The next picture: what positioning decoded ahead, then the decoder's.
@@ -275,7 +279,7 @@ void picture_body(NativeVideo* v)
     const int64_t time_us = current.time_us;
     const int64_t length_us =
         current.frame->pkt_duration > 0 ? stream_time_us(v->pictures.stream, 0, current.frame->pkt_duration) : 0;
-    show_picture(v, &current);
+    if (!show_picture(v, &current, false)) continue;
     last_out_us = now_us;
     if (v->free_running) {
       Hold hold(v->lock);
@@ -573,6 +577,9 @@ void native_video_pause(NativeVideo* v)
   v->frozen_us = clock_locked(v);
   v->run = VIDEO_PAUSED;
   v->wake.notify_all();
+  hold.unlock();
+  // A picture on its way out when the pause came is posted before we return.
+  std::lock_guard<std::mutex> barrier(v->picture_lock);
 }
 
 void native_video_resume(NativeVideo* v)

@@ -28,6 +28,7 @@
 #include "core/runtime/runtime_tags.h"
 #include "core/vm/vm.h"
 #include "display/display_adapter_ops.h"
+#include "display/display_frame_queue.h"
 #include "display/requester_dispatch.h"
 #include "pixel/bitmap/bitmap_handle.h"
 #include "platform/console.h"
@@ -76,7 +77,9 @@ void fill(FakeDisplay* d, int x, int y, int w, int h, uint32_t colour)
 }
 
 // ---- Entry points ----
-int handle_events(VmState*, uint32_t, void*) { return 0; }
+// An adapter owns the event loop, so it shows the video frames that wait
+// for its displays, as a plug-in does through the player's services.
+int handle_events(VmState* vm, uint32_t, void*) { return displays_flush_frame_queues(vm); }
 int wait_events(VmState*, int, void*)
 {
   sleep_ms(1);  // nothing comes: a waiting command polls again

@@ -380,7 +380,11 @@ ErrorCode engine_seek(VideoEngine* e, int32_t ms)
       e->paused_seek = 1;
       e->paused_seek_position = ms;
     } else {
-      if (!layer_only) e->end_position.store(ms);
+      // A frame layer's video reports the position it shows and will play from.
+      if (layer_only)
+        e->stopped_position = ms;
+      else
+        e->end_position.store(ms);
       e->start_position = ms;
     }
   }
