@@ -53,9 +53,11 @@ protected:
   }
 };
 
-TEST_F(Player, DemoRunsAndEndsWithZero)
+TEST_F(Player, GreetingRunsAndEndsWithZero)
 {
-  Result r = play(quote(kBin + "/demo/hello.pma"));
+  fs::path hello = applet("hello", "--version 7.1 --encoding utf8 --title Hello --source-map 1,3,1,hello.pmasm",
+                          "hello.pma");
+  Result r = play(quote(hello.string()));
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "Hello from the Pantomime player!\nSix times seven is 42\n");
 }
