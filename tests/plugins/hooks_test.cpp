@@ -126,4 +126,17 @@ TEST_F(Hooks, ACommandHookStandsInForItsCommand)
   EXPECT_EQ(count_of("command error 1055"), 1) << calls();
 }
 
+// A hooked command run inside another hook's run: the inner hook runs and
+// passes its command on, and the error the outer run raises afterwards
+// still reaches the outer hook's error callback.
+TEST_F(Hooks, ACommandHookInsideAnotherKeepsTheOuterOneRunning)
+{
+  const std::string out = run_hooked_failing("TestCommandHook(StrLen)\nTestInnerHook(Chr)\n"
+                                             "StrLen('nest', function() DebugPrint(Chr(66)) end)\n");
+  EXPECT_EQ(out.substr(0, out.find('@')), "B\n");
+  EXPECT_EQ(count_of("inner run"), 1) << calls();
+  EXPECT_EQ(count_of("command error 1055"), 1) << calls();
+  EXPECT_EQ(count_of("inner error"), 0) << calls();
+}
+
 }  // namespace
