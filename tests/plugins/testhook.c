@@ -31,6 +31,10 @@ static int idle_hook(void *user)
 }
 static void value_hook(int value, void *user) { mark("kind2 %d %d", value, (int)(intptr_t)user); }
 static void text_mode_hook(int mode, void *user) { mark("kind3 %d %d", mode, (int)(intptr_t)user); }
+static void drop_hook(void *handle, int on, void *user)
+{
+  mark("kind4 %s %d %d", handle ? "handle" : "none", on, (int)(intptr_t)user);
+}
 
 static int poll_hook(struct VmState *state, void *user)
 {
@@ -56,6 +60,7 @@ static int cmd_hook_add(struct VmState *s)
   PluginApiFunc callback = kind == 0   ? (PluginApiFunc)idle_hook
                            : kind == 2 ? (PluginApiFunc)value_hook
                            : kind == 3 ? (PluginApiFunc)text_mode_hook
+                           : kind == 4 ? (PluginApiFunc)drop_hook
                                        : (PluginApiFunc)poll_hook;
   struct PluginHook *hook;
   if (id >= MAX_HOOKS) return 1055;
