@@ -75,7 +75,7 @@ typedef struct PluginExamine {
   char *path;
   char *comment;
 } PluginExamine;
-#define PLUGINEXAMINE_NOFOLLOW 0x1u
+#define PLUGINEXAMINE_NOFOLLOW 0x1u /* no effect: the file layer always follows a path */
 #define PLUGINEXAMINE_COPY 0x2u
 
 /* What api_parse_linked_file fills: a linked-file name split into its parts

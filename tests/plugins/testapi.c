@@ -200,7 +200,13 @@ static void probe_files(void)
   if (f) dos->vfs_close(f);
   window.file = NULL;
   window.data = "abc";
-  line("api_virtual_file_name of a memory block %d", dos->api_virtual_file_name(text, sizeof text, &window));
+  read_back[0] = '\0';
+  if (dos->api_virtual_file_name(text, sizeof text, &window)) {
+    void *g = dos->api_file_open(text, 0);
+    if (g) read_back[dos->vfs_read(g, read_back, 15)] = '\0';
+    if (g) dos->vfs_close(g);
+    line("api_virtual_file_name of a memory block reads \"%s\", ends \"%s\"", read_back, dos->file_part(text));
+  }
   dos->api_linked_file_name(":::chunk100:5*inner.png?/data/box.pmx", text, sizeof text, &offset, &size);
   line("api_linked_file_name %s %d %d", text, (int)offset, (int)size);
   dos->api_linked_file_name("plain.png", text, sizeof text, &offset, &size);
@@ -253,16 +259,29 @@ static void probe_drawing(void)
   line("api_fill_rect in RGB565: 0x%04X 0x%04X", small[0], small[4]);
 }
 
+/* The brush's ARGB pixels with its size and transparency kind. */
+static uint32_t *brush_argb(ObjectRef brush, int32_t *width, int32_t *height, int32_t *kind)
+{
+  PluginTagItem tags[4];
+  memset(tags, 0, sizeof tags);
+  tags[0].tag = 1;
+  tags[0].pointer = width;
+  tags[1].tag = 2;
+  tags[1].pointer = height;
+  tags[2].tag = 3;
+  tags[2].pointer = kind;
+  return ((const GraphicsApiTable *)api->graphics)->api_brush_argb(brush, tags);
+}
+
 static void probe_brush(void)
 {
   const GraphicsApiTable *g = api->graphics;
   ObjectRef brush = {1, NULL}, missing = {99, NULL};
   PluginBrushLock lock;
-  PluginTagItem tags[4], row[2];
+  PluginTagItem row[2];
   int32_t width = 0, height = 0, kind = -1;
   uint32_t *argb;
   void *token;
-  memset(tags, 0, sizeof tags);
   memset(row, 0, sizeof row);
   line("api_lock_brush of a missing brush %s", g->api_lock_brush(missing, NULL, &lock) ? "locked" : "NULL");
   token = g->api_lock_brush(brush, NULL, &lock);
@@ -277,13 +296,7 @@ static void probe_brush(void)
   g->api_write_pixel((uint32_t *)lock.pixels, 3, 2, 0xFFFF0000u, 0, row);
   lock.mask[0] &= 0x7F; /* pixel (0, 0) transparent */
   g->api_unlock_brush(token);
-  tags[0].tag = 1;
-  tags[0].pointer = &width;
-  tags[1].tag = 2;
-  tags[1].pointer = &height;
-  tags[2].tag = 3;
-  tags[2].pointer = &kind;
-  argb = g->api_brush_argb(brush, tags);
+  argb = brush_argb(brush, &width, &height, &kind);
   if (!argb) return;
   line("api_brush_argb %dx%d, transparency %d: (0,0) 0x%08X, (1,0) 0x%08X, (3,2) 0x%08X", width, height, kind,
        argb[0], argb[1], argb[2 * width + 3]);
@@ -293,17 +306,8 @@ static void probe_brush(void)
 static void argb_line(const char *what, ObjectRef brush)
 {
   const GraphicsApiTable *g = api->graphics;
-  PluginTagItem tags[4];
   int32_t width = 0, height = 0, kind = -1;
-  uint32_t *argb;
-  memset(tags, 0, sizeof tags);
-  tags[0].tag = 1;
-  tags[0].pointer = &width;
-  tags[1].tag = 2;
-  tags[1].pointer = &height;
-  tags[2].tag = 3;
-  tags[2].pointer = &kind;
-  argb = g->api_brush_argb(brush, tags);
+  uint32_t *argb = brush_argb(brush, &width, &height, &kind);
   if (!argb) {
     line("%s: no brush", what);
     return;

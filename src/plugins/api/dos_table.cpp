@@ -1,5 +1,6 @@
 // DosApiTable: the file layer, so that plug-ins see linked files, memory
 // files and file adapters.
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -223,14 +224,40 @@ int api_write_file(const char* name, const void* data, int64_t size, void*, uint
   return code == ERR_NONE;
 }
 
-// A window of an open plain or linked file as a linked name; a memory block
-// (no file) has no name a plug-in could keep, so it gives 0.
+// The references of plug-ins' memory records count down from -2: the
+// script's records take registry references, which are never negative, and
+// -1 names no record.
+std::atomic<int32_t> g_next_memory_reference{-2};
+
+// A memory block as the name of a virtual-file record over it (the block is
+// the plug-in's and must outlive every use of the name; the record goes when
+// the file library closes).
+int memory_block_name(char* buffer, size_t size, const PluginVirtualFile* record, const std::string& inner)
+{
+  if (!record->data) return 0;
+  VirtualFile* memory = virtual_file_new(inner.c_str(), record->data, record->size, 0);
+  if (!memory) return 0;
+  memory->own_ref = g_next_memory_reference.fetch_sub(1);
+  virtual_file_add(memory);
+  if (make_linked_file_name(inner.c_str(), buffer, size, -1, static_cast<uint64_t>(record->size), memory->own_ref,
+                            "unused"))
+    return 1;
+  virtual_file_undefine(memory);
+  return 0;
+}
+
+// A window of an open plain or linked file as a linked name, or a memory
+// block as the name of a record over it.
 int api_virtual_file_name(char* buffer, size_t size, const PluginVirtualFile* record)
 {
   if (!buffer || !size || !record || record->offset < 0 || record->size < 1) return 0;
+  char extension[1024];
+  file_name_extension(record->name ? record->name : "", extension, sizeof extension);
+  const std::string inner = std::string("virtual") + extension;
   auto* file = static_cast<FileHandle*>(record->file);
+  if (!file) return memory_block_name(buffer, size, record, inner);
   FileInfo info;
-  if (!file || file->adapter || file->memory || !vfs_examine(file, &info) || !info.path) return 0;
+  if (file->adapter || file->memory || !vfs_examine(file, &info) || !info.path) return 0;
   std::string container = info.path;
   auto offset = static_cast<uint64_t>(record->offset);
   if (is_linked_file_name(info.path)) {
@@ -241,9 +268,6 @@ int api_virtual_file_name(char* buffer, size_t size, const PluginVirtualFile* re
     offset += parts.offset;
     container = parts.container;
   }
-  char extension[1024];
-  file_name_extension(record->name ? record->name : "", extension, sizeof extension);
-  const std::string inner = std::string("virtual") + extension;
   return make_linked_file_name(inner.c_str(), buffer, size, static_cast<int64_t>(offset),
                                static_cast<uint64_t>(record->size), 0, container.c_str());
 }
