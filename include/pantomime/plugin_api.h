@@ -49,7 +49,7 @@ typedef struct PluginStat {
 
 /* The date of the file layer's entry information. */
 typedef struct PluginDate {
-  int32_t year, month, day, hour, minute, second; /* month 1-12 */
+  int32_t second, minute, hour, day, month, year; /* day 1-31, month 0-11, full year */
 } PluginDate;
 
 /* A directory entry of api_dir_next and api_dir_examine. */
@@ -75,8 +75,29 @@ typedef struct PluginExamine {
   char *path;
   char *comment;
 } PluginExamine;
-#define PLUGINEXAMINE_NOFOLLOW 0x1u
+#define PLUGINEXAMINE_NOFOLLOW 0x1u /* no effect: the file layer always follows a path */
 #define PLUGINEXAMINE_COPY 0x2u
+
+/* What api_parse_linked_file fills: a linked-file name split into its parts
+ * (each text at most 1023 characters). */
+typedef struct PluginLinkedFileName {
+  char container[1024]; /* empty for a name over a memory record */
+  char inner[1024];
+  char extension[1024]; /* of the inner name, dot included; may be empty */
+  uint64_t offset;      /* the window in the container */
+  uint64_t size;
+} PluginLinkedFileName;
+
+/* What api_virtual_file_name names: a memory block (file NULL: data and
+ * size) or a window of an open file (file, offset, size). The extension of
+ * name (may be NULL) ends the new name, so that loaders see the type. */
+typedef struct PluginVirtualFile {
+  void *file;
+  const void *data;
+  int64_t offset;
+  int64_t size;
+  const char *name;
+} PluginVirtualFile;
 
 /* Tag flag of api_system_attr: read the setting through an int32_t *. */
 #define PLUGINATTR_GET 0x40000000u
@@ -250,49 +271,127 @@ typedef struct DosApiTable {
   uint32_t (*vfs_stream_flags)(void *file);
   int (*api_examine_file)(void *file, uint32_t flags, PluginExamine *out);
   int (*api_write_file)(const char *name, const void *data, int64_t size, void *reserved, uint32_t flags);
-  int (*api_parse_linked_file)(const char *name, void *parts);
+  int (*api_parse_linked_file)(const char *name, PluginLinkedFileName *parts);
   int (*vfs_flush)(void *file);
   int (*api_temp_file_name2)(char *buffer);
   void *(*api_file_open_tags)(const char *name, uint32_t mode, const PluginTagItem *tags);
   int (*api_add_temp_file)(const char *name);
-  int (*api_virtual_file_name)(char *buffer, size_t size, const void *record);
+  int (*api_virtual_file_name)(char *buffer, size_t size, const PluginVirtualFile *record);
   int (*api_temp_file_name_tags)(char *buffer, size_t size, const PluginTagItem *tags);
 } DosApiTable;
+
+/* What api_lock_brush fills (64 bytes). */
+typedef struct PluginBrushLock {
+  void *pixels;
+  uint32_t row_pixels;
+  uint32_t reserved1;
+  uint8_t *alpha; /* NULL without an alpha plane */
+  uint32_t alpha_row_bytes;
+  uint32_t reserved2;
+  uint8_t *mask; /* 1 bit a pixel, most significant first; NULL without a mask */
+  uint32_t mask_row_bytes;
+  uint32_t format; /* PixelFormat */
+  uint32_t bytes_per_pixel;
+  uint32_t width, height;
+  uint32_t reserved3;
+} PluginBrushLock;
+
+/* What api_lock_bitmap fills. */
+typedef struct PluginBitmapLock {
+  void *pixels;
+  uint32_t row_pixels;
+  uint32_t format; /* PixelFormat */
+  uint32_t bytes_per_pixel;
+  uint32_t width, height;
+  uint32_t reserved;
+} PluginBitmapLock;
+
+/* An application icon of app_icons_get's list: ARGB, top row first. */
+typedef struct PluginAppIcon {
+  struct PluginAppIcon *next;
+  uint32_t *pixels;
+  int32_t width, height;
+  uint32_t flags; /* 1 the default icon, 2 a selected variant */
+} PluginAppIcon;
+
+/* What api_create_brush makes a brush from (pixels NULL: an empty brush). */
+typedef struct PluginBrushPixels {
+  const uint32_t *pixels; /* 0xAARRGGBB */
+  int32_t row_pixels;
+  uint32_t value; /* flag 2: the mask colour 0xRRGGBB */
+  uint32_t flags; /* 1 an alpha plane from the pixels' alpha, 2 a mask colour, 4 picture callbacks */
+  uint32_t reserved;
+  void *image; /* flag 4: the plug-in's picture, with its three callbacks */
+  PluginApiFunc callbacks[3];
+} PluginBrushPixels;
+
+/* What api_blit_pixels copies: a block of the source buffer onto the
+ * destination, through an optional mask or alpha plane read at the source
+ * position (alpha blends, a mask copies where its bit is set). */
+typedef struct PluginPixelBlit {
+  int32_t sx, sy, dx, dy, width, height;
+  int32_t source_row_pixels, destination_row_pixels;
+  int32_t format; /* PixelFormat of both buffers, 2 or 4 bytes a pixel */
+  int32_t reserved;
+  const uint8_t *mask; /* 1 bit a pixel, most significant first, or NULL */
+  int32_t mask_row_bytes;
+  int32_t reserved2;
+  const uint8_t *alpha; /* or NULL */
+  int32_t alpha_row_bytes;
+  int32_t reserved3;
+} PluginPixelBlit;
+
+struct DisplayHook;
+/* A display hook's callback: event 0 blit, 1 fill, 2 line, 3 plot, 4 size,
+ * 5 tick, with the event's record. */
+typedef int (*PluginDisplayHookCallback)(struct DisplayHook *hook, int event, void *data, void *user);
 
 typedef struct GraphicsApiTable {
   int (*api_image_size)(const char *file, int *width, int *height, int *alpha);
   void *(*api_load_image)(const char *file, const PluginTagItem *tags, int *width, int *height, int *alpha);
   uint32_t *(*api_image_pixels)(void *image);
   void (*api_free_image)(void *image);
-  PluginApiFunc api_lock_brush;
-  PluginApiFunc api_unlock_brush;
-  PluginApiFunc api_brush_argb;
+  /* tag 1 non-zero: read only */
+  void *(*api_lock_brush)(ObjectRef brush, const PluginTagItem *tags, PluginBrushLock *out);
+  void (*api_unlock_brush)(void *lock);
+  /* tags 1, 2, 3: out int32_t width, height, transparency (0 none); freed with mem_free */
+  uint32_t *(*api_brush_argb)(ObjectRef brush, const PluginTagItem *tags);
   void (*mem_free)(void *block);
-  PluginApiFunc api_display_hook_add;
+  /* tags 1, 2: out int32_t width and height the hook sees; 3 frame ticks; 4 refresh brackets */
+  struct DisplayHook *(*api_display_hook_add)(struct VmState *state, ObjectRef display,
+                                              PluginDisplayHookCallback callback, void *user,
+                                              const PluginTagItem *tags);
   PluginApiFunc display_hook_remove;
   PluginApiFunc display_hook_refresh;
   PluginApiFunc display_hook_resize;
-  PluginApiFunc api_create_brush;
+  /* an automatic *brush gets its handle written back; an ErrorCode */
+  int (*api_create_brush)(struct VmState *state, ObjectRef *brush, int width, int height,
+                          const PluginBrushPixels *pixels);
   int (*set_display_adapter)(PluginInfo *info, uint32_t flags, const PluginTagItem *tags);
-  PluginApiFunc app_icons_get;
-  PluginApiFunc icon_list_free;
-  PluginApiFunc api_lock_bitmap;
-  PluginApiFunc api_unlock_bitmap;
+  PluginAppIcon *(*app_icons_get)(void); /* a copy, NULL without icons */
+  void (*icon_list_free)(PluginAppIcon *list);
+  /* tag 1 non-zero: read only */
+  void *(*api_lock_bitmap)(void *bitmap, void *unused, PluginBitmapLock *out, const PluginTagItem *tags);
+  void (*api_unlock_bitmap)(void *lock);
   PluginApiFunc display_query_by_handle;
   PluginApiFunc display_refresh_by_handle;
-  PluginApiFunc api_display_window_of;
-  PluginApiFunc api_blit_pixels;
+  /* *window NULL: the window (or adapter handle) of *display; else the display of *window. 1 when found */
+  int (*api_display_window_of)(ObjectRef *display, void **window);
+  int (*api_blit_pixels)(void *destination, const void *source, const PluginPixelBlit *blit);
   int (*api_fill_rect)(uint32_t *pixels, int x, int y, int width, int height, uint32_t colour, uint32_t flags,
                        const PluginTagItem *tags);
   int (*api_write_pixel)(uint32_t *pixels, int x, int y, uint32_t colour, uint32_t flags, const PluginTagItem *tags);
   int (*api_draw_line)(uint32_t *pixels, int x1, int y1, int x2, int y2, uint32_t colour, uint32_t flags,
                        const PluginTagItem *tags);
-  PluginApiFunc api_read_argb;
-  PluginApiFunc api_bitmap_attr;
+  /* tags 1 x, 2 y, 3 width, 4 height (default the bitmap's); freed with mem_free */
+  uint32_t *(*api_read_argb)(void *bitmap, void *mask, void *alpha, const PluginTagItem *tags);
+  int (*api_bitmap_attr)(void *bitmap, int attribute); /* 0 width, 1 height */
   uint32_t (*api_argb_to_pixel)(uint32_t argb, int format);
   uint32_t (*api_pixel_to_argb)(uint32_t pixel, int format);
-  PluginApiFunc api_free_brush;
-  PluginApiFunc api_find_hardware_brush;
+  int (*api_free_brush)(struct VmState *state, ObjectRef brush); /* an ErrorCode */
+  /* plugin NULL: the plug-in owning the hardware brush *brush; else the
+   * first hardware brush of plugin, written to *brush, and plugin (NULL: none) */
+  const PluginInfo *(*api_find_hardware_brush)(ObjectRef *brush, const PluginInfo *plugin);
   int (*api_fill_polygon)(uint32_t *pixels, const int32_t *points, int count, uint32_t colour, uint32_t flags,
                           const PluginTagItem *tags);
 } GraphicsApiTable;

@@ -1,7 +1,8 @@
 // Plug-in hooks, command hooks and the event slots through the real player
 // with the testhook plug-in: which kinds run and when, removal while a run
 // walks the list, a hook's code stopping a long operation, the TextMode
-// hook of an old applet, and a CommandHook standing in for StrLen.
+// hook of an old applet, the drop hook under a display adapter, and
+// CommandHooks standing in for StrLen, also one inside another's run.
 #include "plugins/plugin_test_support.h"
 
 namespace {
@@ -124,6 +125,47 @@ TEST_F(Hooks, ACommandHookStandsInForItsCommand)
   EXPECT_NE(out.find("Wrong usage"), std::string::npos) << out;
   EXPECT_EQ(count_of("command run"), 3) << calls();
   EXPECT_EQ(count_of("command error 1055"), 1) << calls();
+}
+
+// Kind 4 hears of the current display's "ondropfile" handler coming and
+// going, with the display's adapter handle, only under a display adapter
+// (the test player's fake one); other handlers do not concern it.
+TEST_F(Hooks, TheDropHookHearsOfTheDropHandlerUnderADisplayAdapter)
+{
+  put("testhook", "testhook.pmp");
+  const std::string applet = compile_tl("LoadPlugin('testhook.pmp')\nTestHookAdd(4)\n"
+                                        "InstallEventHandler({OnDropFile = function() end})\n"
+                                        "InstallEventHandler({OnMouseDown = function() end})\n"
+                                        "InstallEventHandler({OnDropFile = 0})\n");
+  for (const bool adapter : {true, false}) {
+    fs::remove(log_path());
+    const std::string player =
+        adapter ? "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy PM_FAKE_DISPLAY_ADAPTER=0 " +
+                      quote(pm_test::binary_dir() + "/pantomime_testplayer")
+                : quote(pm_test::player_path());
+    pm_test::RunResult r = run(env_ + player + " " + device() + " -QUIET " + quote(applet));
+    EXPECT_EQ(r.status, 0) << r.err << debug_text();
+    EXPECT_EQ(count_of("kind4"), adapter ? 2 : 0) << calls();
+    if (adapter) {
+      const std::vector<std::string> lines = call_lines();
+      ASSERT_EQ(lines.size(), 2u) << calls();
+      EXPECT_EQ(lines[0], "testhook kind4 handle 1 0");
+      EXPECT_EQ(lines[1], "testhook kind4 handle 0 0");
+    }
+  }
+}
+
+// A hooked command run inside another hook's run: the inner hook runs and
+// passes its command on, and the error the outer run raises afterwards
+// still reaches the outer hook's error callback.
+TEST_F(Hooks, ACommandHookInsideAnotherKeepsTheOuterOneRunning)
+{
+  const std::string out = run_hooked_failing("TestCommandHook(StrLen)\nTestInnerHook(Chr)\n"
+                                             "StrLen('nest', function() DebugPrint(Chr(66)) end)\n");
+  EXPECT_EQ(out.substr(0, out.find('@')), "B\n");
+  EXPECT_EQ(count_of("inner run"), 1) << calls();
+  EXPECT_EQ(count_of("command error 1055"), 1) << calls();
+  EXPECT_EQ(count_of("inner error"), 0) << calls();
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ static void probe_tables(void)
   line("PluginApi %u.%u, %d tables, then %s", api->version, api->revision, present, tables[16] ? "more" : "NULL");
   nulls("StdLib", api->stdlib, sizeof(StdLibApiTable));
   nulls("System", api->system, sizeof(SystemApiTable));
+  nulls("Dos", api->dos, sizeof(DosApiTable));
+  nulls("Graphics", api->graphics, sizeof(GraphicsApiTable));
+  nulls("Audio", api->audio, sizeof(AudioApiTable));
   nulls("Requester", api->requester, sizeof(RequesterApiTable));
   nulls("Font", api->font, sizeof(FontApiTable));
   nulls("FreeType", api->freetype, sizeof(FreeTypeApiTable));
@@ -154,6 +157,276 @@ static void probe_time(void)
        *std->api_errno_location() == ENOSYS ? "yes" : "no");
 }
 
+static void probe_files(void)
+{
+  const DosApiTable *dos = api->dos;
+  const StdLibApiTable *std = api->stdlib;
+  char name[1024], small[8], text[1024], read_back[16] = "";
+  int64_t offset = 0, size = 0;
+  PluginExamine ex;
+  PluginLinkedFileName parts;
+  PluginVirtualFile window;
+  PluginStat st;
+  void *f;
+  int made = dos->api_temp_file_name(name);
+  line("api_temp_file_name %d, exists %s", made, std->api_stat(name, &st) == 0 ? "yes" : "no");
+  line("api_temp_file_name_tags in 8 bytes %d", dos->api_temp_file_name_tags(small, sizeof small, NULL));
+  line("api_add_temp_file %d", dos->api_add_temp_file(name));
+  made = dos->api_write_file(name, "hello!", 6, NULL, 1);
+  line("api_write_file directly %d, then through memory %d", made, dos->api_write_file(name, "hello", 5, NULL, 0));
+  if (dos->api_examine_path(name, 0, &ex))
+    line("api_examine_path size %u, directory %u, path %s, comment \"%s\", year %s", (unsigned)ex.size,
+         ex.directory, strcmp(ex.path, name) == 0 ? "the name" : ex.path, ex.comment,
+         ex.modification.year >= 2024 ? "now" : "wrong");
+  if (dos->api_examine_path(name, PLUGINEXAMINE_COPY, &ex)) {
+    line("api_examine_path copied: path %s, comment %s", strcmp(ex.path, name) == 0 ? "the name" : ex.path,
+         ex.comment ? ex.comment : "NULL");
+    std->free(ex.path);
+    std->free(ex.comment);
+  }
+  f = dos->api_file_open(name, 0);
+  if (f && dos->api_examine_file(f, 0, &ex)) line("api_examine_file size %u", (unsigned)ex.size);
+  window.file = f;
+  window.data = NULL;
+  window.offset = 1;
+  window.size = 3;
+  window.name = "part.txt";
+  if (f && dos->api_virtual_file_name(text, sizeof text, &window)) {
+    void *g = dos->api_file_open(text, 0);
+    if (g) read_back[dos->vfs_read(g, read_back, 15)] = '\0';
+    if (g) dos->vfs_close(g);
+    line("api_virtual_file_name reads \"%s\", ends \"%s\"", read_back, dos->file_part(text));
+  }
+  if (f) dos->vfs_close(f);
+  window.file = NULL;
+  window.data = "abc";
+  read_back[0] = '\0';
+  if (dos->api_virtual_file_name(text, sizeof text, &window)) {
+    void *g = dos->api_file_open(text, 0);
+    if (g) read_back[dos->vfs_read(g, read_back, 15)] = '\0';
+    if (g) dos->vfs_close(g);
+    line("api_virtual_file_name of a memory block reads \"%s\", ends \"%s\"", read_back, dos->file_part(text));
+  }
+  dos->api_linked_file_name(":::chunk100:5*inner.png?/data/box.pmx", text, sizeof text, &offset, &size);
+  line("api_linked_file_name %s %d %d", text, (int)offset, (int)size);
+  dos->api_linked_file_name("plain.png", text, sizeof text, &offset, &size);
+  line("api_linked_file_name %s %d %d", text, (int)offset, (int)size);
+  made = dos->api_linked_file_name(":::chunk100:5*inner.png?/data/box.pmx", small, sizeof small, &offset, &size);
+  line("api_linked_file_name in 8 bytes %d", made);
+  if (dos->api_parse_linked_file(":::chunk100:5*inner.png?/data/box.pmx", &parts))
+    line("api_parse_linked_file %s %s %s %u %u", parts.container, parts.inner, parts.extension,
+         (unsigned)parts.offset, (unsigned)parts.size);
+  line("api_parse_linked_file of a plain name %d", dos->api_parse_linked_file("plain.png", &parts));
+}
+
+/* Pixels of that colour; the alpha byte of a pixel buffer is not drawn. */
+static int count_of(const uint32_t *pixels, int n, uint32_t rgb)
+{
+  int i, count = 0;
+  for (i = 0; i < n; i++) count += (pixels[i] & 0xFFFFFFu) == rgb;
+  return count;
+}
+
+static void probe_drawing(void)
+{
+  const GraphicsApiTable *g = api->graphics;
+  static uint32_t buffer[8 * 8];
+  PluginTagItem row[2], rgb16[3];
+  const int32_t triangle[] = {10, 10, 13, 10, 10, 13};
+  uint16_t small[4 * 2] = {0};
+  memset(row, 0, sizeof row);
+  memset(rgb16, 0, sizeof rgb16);
+  row[0].tag = 2;
+  row[0].value = 8;
+  memset(buffer, 0, sizeof buffer);
+  line("api_fill_rect without a row length %d", g->api_fill_rect(buffer, 0, 0, 8, 8, 0xFFFFFFFFu, 0, NULL));
+  g->api_fill_rect(buffer, 1, 1, 3, 2, 0x11112233u, 0, row);
+  line("api_fill_rect 3 x 2: %d of 0x112233 at (1,1) to (3,2): %s", count_of(buffer, 64, 0x112233u),
+       (buffer[9] & buffer[11] & buffer[19] & 0xFFFFFFu) == 0x112233u ? "yes" : "no");
+  g->api_write_pixel(buffer, 7, 0, 0x80FFFFFFu, 1, row);
+  line("api_write_pixel half over black 0x%06X", buffer[7] & 0xFFFFFFu);
+  g->api_draw_line(buffer, 0, 7, 7, 7, 0xFF00FF00u, 0, row);
+  line("api_draw_line across row 7: %d green", count_of(buffer + 56, 8, 0x00FF00u));
+  memset(buffer, 0, sizeof buffer);
+  g->api_fill_polygon(buffer, triangle, 3, 0xFF0000FFu, 0, row);
+  line("api_fill_polygon moved to the corner: %d blue, (0,0) 0x%06X, (3,3) 0x%06X", count_of(buffer, 64, 0x0000FFu),
+       buffer[0] & 0xFFFFFFu, buffer[27] & 0xFFFFFFu);
+  rgb16[0].tag = 2;
+  rgb16[0].value = 4;
+  rgb16[1].tag = 1;
+  rgb16[1].value = 4;
+  g->api_fill_rect((uint32_t *)small, 0, 1, 4, 1, 0xFFFF0000u, 0, rgb16);
+  line("api_fill_rect in RGB565: 0x%04X 0x%04X", small[0], small[4]);
+}
+
+/* The brush's ARGB pixels with its size and transparency kind. */
+static uint32_t *brush_argb(ObjectRef brush, int32_t *width, int32_t *height, int32_t *kind)
+{
+  PluginTagItem tags[4];
+  memset(tags, 0, sizeof tags);
+  tags[0].tag = 1;
+  tags[0].pointer = width;
+  tags[1].tag = 2;
+  tags[1].pointer = height;
+  tags[2].tag = 3;
+  tags[2].pointer = kind;
+  return ((const GraphicsApiTable *)api->graphics)->api_brush_argb(brush, tags);
+}
+
+static void probe_brush(void)
+{
+  const GraphicsApiTable *g = api->graphics;
+  ObjectRef brush = {1, NULL}, missing = {99, NULL};
+  PluginBrushLock lock;
+  PluginTagItem row[2];
+  int32_t width = 0, height = 0, kind = -1;
+  uint32_t *argb;
+  void *token;
+  memset(row, 0, sizeof row);
+  line("api_lock_brush of a missing brush %s", g->api_lock_brush(missing, NULL, &lock) ? "locked" : "NULL");
+  token = g->api_lock_brush(brush, NULL, &lock);
+  if (!token) return;
+  line("api_lock_brush %ux%u, format %u, %u bytes, row %s, mask %s, alpha %s, first 0x%06X", lock.width, lock.height,
+       lock.format, lock.bytes_per_pixel, lock.row_pixels >= lock.width ? "wide enough" : "short",
+       lock.mask ? "yes" : "no", lock.alpha ? "yes" : "no", ((uint32_t *)lock.pixels)[0] & 0xFFFFFFu);
+  row[0].tag = 2;
+  row[0].value = lock.row_pixels;
+  row[1].tag = 1;
+  row[1].value = lock.format;
+  g->api_write_pixel((uint32_t *)lock.pixels, 3, 2, 0xFFFF0000u, 0, row);
+  lock.mask[0] &= 0x7F; /* pixel (0, 0) transparent */
+  g->api_unlock_brush(token);
+  argb = brush_argb(brush, &width, &height, &kind);
+  if (!argb) return;
+  line("api_brush_argb %dx%d, transparency %d: (0,0) 0x%08X, (1,0) 0x%08X, (3,2) 0x%08X", width, height, kind,
+       argb[0], argb[1], argb[2 * width + 3]);
+  g->mem_free(argb);
+}
+
+static void argb_line(const char *what, ObjectRef brush)
+{
+  const GraphicsApiTable *g = api->graphics;
+  int32_t width = 0, height = 0, kind = -1;
+  uint32_t *argb = brush_argb(brush, &width, &height, &kind);
+  if (!argb) {
+    line("%s: no brush", what);
+    return;
+  }
+  line("%s: %dx%d, transparency %d, 0x%08X 0x%08X", what, width, height, kind, argb[0], argb[1]);
+  g->mem_free(argb);
+}
+
+static void probe_brush_making(struct VmState *s)
+{
+  const GraphicsApiTable *g = api->graphics;
+  const uint32_t black_white[] = {0xFF000000u, 0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0xFF000000u, 0};
+  const uint32_t halves[] = {0x80FF0000u, 0x4000FF00u};
+  PluginBrushPixels from;
+  ObjectRef two = {2, NULL}, three = {3, NULL}, four = {4, NULL}, automatic = {0, (void *)1}, hardware = {2, NULL};
+  PluginBrushLock lock;
+  void *token;
+  int made;
+  memset(&from, 0, sizeof from);
+  from.pixels = black_white;
+  from.row_pixels = 3;
+  from.flags = 2;
+  from.value = 0x000000;
+  line("api_create_brush 2 with mask colour 0x000000 %d", g->api_create_brush(s, &two, 2, 2, &from));
+  argb_line("brush 2", two);
+  from.pixels = halves;
+  from.row_pixels = 2;
+  from.flags = 1;
+  line("api_create_brush 3 with alpha %d", g->api_create_brush(s, &three, 2, 1, &from));
+  argb_line("brush 3", three);
+  made = g->api_create_brush(s, &automatic, 2, 1, &from);
+  line("api_create_brush automatic %d, handle %s", made, automatic.handle != (void *)1 ? "written back" : "unchanged");
+  argb_line("automatic brush", automatic);
+  from.flags = 4;
+  line("api_create_brush with picture callbacks refused %s", g->api_create_brush(s, &four, 2, 1, &from) ? "yes" : "no");
+  line("api_create_brush 4 empty %d", g->api_create_brush(s, &four, 5, 6, NULL));
+  token = g->api_lock_brush(four, NULL, &lock);
+  if (token) line("brush 4 locks %ux%u, mask %s", lock.width, lock.height, lock.mask ? "yes" : "no");
+  g->api_unlock_brush(token);
+  made = g->api_free_brush(s, four);
+  line("api_free_brush 4 %d, again %s", made, g->api_free_brush(s, four) ? "an error" : "0");
+  line("api_find_hardware_brush without an adapter %s", g->api_find_hardware_brush(&hardware, NULL) ? "found" : "NULL");
+}
+
+static void probe_blits(void)
+{
+  const GraphicsApiTable *g = api->graphics;
+  uint32_t source[4 * 4], target[4 * 4];
+  const uint8_t mask[4] = {0x80, 0x40, 0x00, 0x00}; /* row 0 column 0, row 1 column 1 */
+  const uint8_t alpha[16] = {0, 0, 0, 0, 0, 255, 128, 0, 0, 0, 255, 0, 0, 0, 0, 0};
+  PluginPixelBlit b;
+  int i;
+  for (i = 0; i < 16; i++) source[i] = 0xFF000000u | (uint32_t)(i * 0x10);
+  memset(&b, 0, sizeof b);
+  b.sx = 1;
+  b.sy = 1;
+  b.width = 2;
+  b.height = 2;
+  b.source_row_pixels = 4;
+  b.destination_row_pixels = 4;
+  b.format = 10;
+  memset(target, 0, sizeof target);
+  g->api_blit_pixels(target, source, &b);
+  line("api_blit_pixels (1,1) 2x2 to (0,0): 0x%02X 0x%02X 0x%02X 0x%02X, (2,0) 0x%02X", target[0] & 0xFF,
+       target[1] & 0xFF, target[4] & 0xFF, target[5] & 0xFF, target[2] & 0xFF);
+  memset(target, 0, sizeof target);
+  b.mask = mask;
+  b.mask_row_bytes = 1;
+  g->api_blit_pixels(target, source, &b);
+  line("api_blit_pixels through a mask: 0x%02X 0x%02X 0x%02X 0x%02X", target[0] & 0xFF, target[1] & 0xFF,
+       target[4] & 0xFF, target[5] & 0xFF);
+  memset(target, 0, sizeof target);
+  b.mask = NULL;
+  b.alpha = alpha;
+  b.alpha_row_bytes = 4;
+  g->api_blit_pixels(target, source, &b);
+  line("api_blit_pixels through alpha: 0x%02X 0x%02X 0x%02X 0x%02X", target[0] & 0xFF, target[1] & 0xFF,
+       target[4] & 0xFF, target[5] & 0xFF);
+  b.format = 8;
+  line("api_blit_pixels of 3-byte pixels %d", g->api_blit_pixels(target, source, &b));
+}
+
+static void probe_windows(void)
+{
+  const GraphicsApiTable *g = api->graphics;
+  ObjectRef display = {1, NULL}, found = {0, NULL};
+  void *window = NULL, *stranger = &window;
+  int made = g->api_display_window_of(&display, &window);
+  line("api_display_window_of display 1 %d, of a stranger's window %d", made,
+       g->api_display_window_of(&found, &stranger));
+}
+
+static void probe_sample(void)
+{
+  const AudioApiTable *a = api->audio;
+  PluginSampleLock lock;
+  void *token = a->api_lock_sample(1, 0, NULL, &lock);
+  if (!token) {
+    line("api_lock_sample NULL");
+    return;
+  }
+  line("api_lock_sample copy: %u bytes, %d frames, %u channel, %u bits, %u Hz, flags %u, data %u %u %u %u",
+       lock.size, lock.frames, lock.channels, lock.bits, lock.rate, lock.flags, (unsigned char)lock.data[0],
+       (unsigned char)lock.data[1], (unsigned char)lock.data[2], (unsigned char)lock.data[3]);
+  lock.data[0] = 7;
+  a->api_unlock_sample(token);
+  token = a->api_lock_sample(1, 1, NULL, &lock);
+  if (!token) return;
+  line("api_lock_sample in place after the copy came back: first %u", (unsigned char)lock.data[0]);
+  lock.data[1] = 9;
+  a->api_unlock_sample(token);
+  token = a->api_lock_sample(1, 0, NULL, &lock);
+  if (!token) return;
+  line("api_lock_sample after the change in place: %u %u", (unsigned char)lock.data[0], (unsigned char)lock.data[1]);
+  a->api_unlock_sample(token);
+  line("api_lock_sample of a missing sample %s",
+       a->api_lock_sample(99, 1, NULL, &lock) ? "locked" : "NULL");
+}
+
 static int cmd_probe(struct VmState *s)
 {
   used = 0;
@@ -164,6 +437,13 @@ static int cmd_probe(struct VmState *s)
   probe_zlib();
   probe_plugins();
   probe_time();
+  probe_files();
+  probe_drawing();
+  probe_brush();
+  probe_brush_making(s);
+  probe_blits();
+  probe_windows();
+  probe_sample();
   line("plugin_error_text_add(\"Plug fail\") %d", fail_code);
   if (used) out[--used] = '\0';
   vm->vm_push_string(s, out);

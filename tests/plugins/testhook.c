@@ -31,6 +31,10 @@ static int idle_hook(void *user)
 }
 static void value_hook(int value, void *user) { mark("kind2 %d %d", value, (int)(intptr_t)user); }
 static void text_mode_hook(int mode, void *user) { mark("kind3 %d %d", mode, (int)(intptr_t)user); }
+static void drop_hook(void *handle, int on, void *user)
+{
+  mark("kind4 %s %d %d", handle ? "handle" : "none", on, (int)(intptr_t)user);
+}
 
 static int poll_hook(struct VmState *state, void *user)
 {
@@ -56,6 +60,7 @@ static int cmd_hook_add(struct VmState *s)
   PluginApiFunc callback = kind == 0   ? (PluginApiFunc)idle_hook
                            : kind == 2 ? (PluginApiFunc)value_hook
                            : kind == 3 ? (PluginApiFunc)text_mode_hook
+                           : kind == 4 ? (PluginApiFunc)drop_hook
                                        : (PluginApiFunc)poll_hook;
   struct PluginHook *hook;
   if (id >= MAX_HOOKS) return 1055;
@@ -122,6 +127,13 @@ static int command_run(struct CommandHook *hook, struct VmState *s, VmApiNativeF
   if (pass_on) return fn(s);
   text = vm->arg_check_string(s, 1, &length);
   mark("command run %s", text);
+  if (strcmp(text, "nest") == 0) {
+    /* The script function of argument 2 runs a command of the inner hook;
+     * the error raised after it is this hook's again. */
+    vm->vm_push_value(s, 2);
+    vm->vm_call(s, 0, 0);
+    vm->api_vm_error(s, 1055);
+  }
   if (strcmp(text, "fail") == 0) vm->api_vm_error(s, 1055);
   vm->vm_push_number(s, (double)length * 100);
   return 1;
@@ -138,6 +150,32 @@ static int cmd_command_hook(struct VmState *s)
   return 1;
 }
 
+/* A second CommandHook that passes its command on, logging it. */
+static struct CommandHook *inner_hook;
+
+static void inner_error(struct CommandHook *hook, struct VmState *s, int code, void *user)
+{
+  (void)hook, (void)s, (void)user;
+  mark("inner error %d", code);
+}
+
+static int inner_run(struct CommandHook *hook, struct VmState *s, VmApiNativeFunction fn, void *user)
+{
+  (void)hook, (void)user;
+  mark("inner run");
+  return fn(s);
+}
+
+/* TestInnerHook(function): hooks that native function with the second hook. */
+static int cmd_inner_hook(struct VmState *s)
+{
+  VmApiNativeFunction fn = vm->vm_to_native_function(s, 1);
+  if (!fn) return 1055;
+  if (!inner_hook) inner_hook = sys->command_hook_add(NULL, NULL, inner_run, inner_error, NULL);
+  vm->vm_push_number(s, inner_hook && sys->command_hook_add_function(inner_hook, fn));
+  return 1;
+}
+
 static int cmd_command_hook_disable(struct VmState *s)
 {
   sys->command_hook_set_disabled(command_hook, vm->arg_check_int(s, 1));
@@ -151,6 +189,7 @@ static const PluginCommand commands[] = {{"TestHookAdd", cmd_hook_add},
                                          {"TestHandleEvents", cmd_handle_events},
                                          {"TestCommandHook", cmd_command_hook},
                                          {"TestCommandHookDisable", cmd_command_hook_disable},
+                                         {"TestInnerHook", cmd_inner_hook},
                                          {NULL, NULL}};
 
 PM_PLUGIN_EXPORT int InitPlugin(PluginInfo *info, const PluginApi *api, const char *path)
