@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/rand48.h"
+#include "fx/pixel_effects.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ constexpr FamilyRow kFamilies[] = {
     {99, 100, {}},   // strange push
     {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
     {114, 114, {}},  // sun
-    {115, 117, {}},  // crossfade, fade, blend
+    {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
     {120, 127, {}},  // crush, flip coin
     {128, 131, {}},  // turn down

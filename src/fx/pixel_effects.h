@@ -1,0 +1,12 @@
+// The effects that change every pixel of the changing rectangle a little at
+// each step (crossfade, fade, blend, water, strudel, dissolve) and those
+// that scale, pixelate or grow a shape (crush, flip coin, pixel zoom, clock
+// wipe, sun, star): the step and free functions of their families, which
+// tell their types apart by state->type.
+#pragma once
+
+#include "fx/transition_state.h"
+
+// 115-117: crossfade, fade and blend.
+ErrorCode fade_family_step(TransitionState* state, int* done);
+void fade_family_release(TransitionState* state, int completed);

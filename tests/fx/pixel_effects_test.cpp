@@ -1,0 +1,93 @@
+// The per-pixel effects (crossfade, fade, blend) frame by frame against
+// model/pixels.py over sizes, speeds, pictures and modes, and their edge
+// cases by step count and level.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fx_harness.h"
+#include "fx_checker.h"
+#include "platform/random.h"
+
+namespace {
+
+using fx_test::Case;
+using fx_test::ModelCheck;
+
+constexpr int kSizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}, {320, 200}};
+constexpr int kSpeeds[] = {-1, -2, -3, 1, 7, 255, 1000};
+
+// Every size, speed, picture and mode of the types; the two large sizes
+// only at the speeds of few steps (a level a step would record hundreds of
+// full frames).
+void check_types(std::initializer_list<int> types, int parameter = 0x336699, int sizes = 5)
+{
+  ModelCheck check;
+  for (int type : types)
+    for (int s = 0; s < sizes; s++)
+      for (int speed : kSpeeds) {
+        const int w = kSizes[s][0], h = kSizes[s][1];
+        if (w > 17 && (speed == 1 || speed == -2 || speed == -3 || (speed == 7 && w > 101))) continue;
+        for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
+          for (fx_test::RunMode mode : {fx_test::DISPLAY, fx_test::REALTIME, fx_test::HIDING}) {
+            check.run(Case{type, w, h, speed, parameter, kind, mode}, fx_test::effect_of(type));
+            if (testing::Test::HasFatalFailure()) return;
+          }
+      }
+  const std::string verdict = check.verdict();
+  EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
+}
+
+TEST(PixelEffects, CrossfadeAgainstTheModel) { check_types({115}); }
+TEST(PixelEffects, FadeAndBlendAgainstTheModel) { check_types({116, 117}); }
+TEST(PixelEffects, FadeAndBlendWithARandomColour) { check_types({116, 117}, -1, 3); }
+
+// The frames of a display-path run of type on w x h.
+std::vector<std::vector<uint32_t>> display_run(int type, int speed, int w, int h, int parameter = 0,
+                                               fx_test::PictureKind kind = fx_test::PLAIN)
+{
+  fx_test::Pictures pictures(w, h, kind);
+  BitmapHandle* target = fx_test::blank(w, h);
+  TransitionState t = fx_test::display_state(pictures, target);
+  t.type = type;
+  t.speed = speed;
+  t.parameter = parameter;
+  std::vector<std::vector<uint32_t>> frames;
+  EXPECT_EQ(fx_test::run_effect(&t, fx_test::effect_of(type), &frames), ERR_NONE);
+  bitmap_free(target);
+  return frames;
+}
+
+TEST(PixelEffects, CrossfadeStepCounts)
+{
+  const int cases[][2] = {{0, 26}, {-1, 26}, {-2, 26}, {-3, 26}, {120, 3}, {255, 3}, {1, 255}, {10, 26}};
+  for (const auto& c : cases) EXPECT_EQ(display_run(115, c[0], 4, 3).size(), size_t(c[1])) << c[0];
+  // Level 130 of 255 at step 13 of 26: (old x 126 + new x 130) >> 8 per channel.
+  const auto frames = display_run(115, -1, 4, 3);
+  const uint32_t o = fx_test::old_pixel(1, 1), n = fx_test::fresh_pixel(1, 1);
+  uint32_t want = 0;
+  for (int s : {16, 8, 0}) want |= ((((o >> s) & 255) * 126 + ((n >> s) & 255) * 130) >> 8) << s;
+  EXPECT_EQ(frames[12][1 * 4 + 1], want);
+  EXPECT_EQ(frames.back()[1 * 4 + 1], n);
+}
+
+TEST(PixelEffects, FadeAtFullSpeed)
+{
+  // The old picture all colour, the new one tinted by 1, the new one.
+  const uint32_t colour = 0x20A0F0;
+  const auto frames = display_run(116, 255, 3, 2, int(colour));
+  ASSERT_EQ(frames.size(), 3u);
+  const uint32_t n = fx_test::fresh_pixel(2, 1);
+  uint32_t tinted = 0;
+  for (int s : {16, 8, 0}) tinted |= ((((n >> s) & 255) * 255 + ((colour >> s) & 255)) >> 8) << s;
+  EXPECT_EQ(frames[0][5], colour);
+  EXPECT_EQ(frames[1][5], tinted);
+  EXPECT_EQ(frames[2][5], n);
+  // -1: the seeded run-time generator's next value picks the colour.
+  platform_random_seed(77);
+  const uint32_t drawn = uint32_t(platform_random()) % 0x1000000u;
+  platform_random_seed(77);
+  EXPECT_EQ(display_run(116, 255, 3, 2, -1)[0][0], drawn);
+}
+
+}  // namespace
