@@ -10,7 +10,9 @@ frames(old, new, x, y, speed, parameter) -> list of PIL images, registered in
 FAMILIES by its types. The command line compares frames the player wrote
 (FxTestFrames) with the model:
 
-    fx_model.py check TYPE N OLD NEW X Y PREFIX   frames PREFIX1.png .. PREFIXk.png
+    fx_model.py check TYPE N OLD NEW X Y PREFIX [SPEED PARAMETER SEED]
+                                                   frames PREFIX1.png .. PREFIXk.png
+                                                   (N: the probe's bands)
     fx_model.py picks SEED OBJECTS COUNT           the random picks, one a line
     fx_model.py harness FOLDER                     the harness's recorded runs
                                                    (cases.txt, <id>.bin)
@@ -89,7 +91,9 @@ def probe_frames(old, new, x, y, n):
 FAMILIES = {}
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixels  # noqa: E402
-FAMILIES.update(pixels.MODELS)
+FAMILIES.update({t: pixels.frames for t in pixels.MODELS})
+# The harness's models by type: model(case) -> frames of numpy planes.
+HARNESS = dict(pixels.MODELS)
 
 
 class Case:
@@ -97,11 +101,18 @@ class Case:
     (numpy arrays of 0xRRGGBB, the mask as booleans), what the driver hands
     the effect in that mode, and the run's settings."""
 
-    def __init__(self, line):
+    def __init__(self, line=None, old=None, new=None, t=0, speed=-1, parameter=-1, seed=0):
+        import numpy as np
+        if line is None:
+            # Opaque pictures as the player drew them, in display mode.
+            self.id, self.type, self.speed, self.parameter, self.seed = 0, t, speed, parameter, seed
+            self.kind, self.mode, self.count = 'plain', 'display', 0
+            self.h, self.w = old.shape
+            self.old, self.new, self.mask, self.alpha = old, new, None, None
+            return
         f = line.split()
         self.id, self.type, self.w, self.h, self.speed, self.parameter = [int(v) for v in f[:6]]
         self.kind, self.mode, self.seed, self.count = f[6], f[7], int(f[8]), int(f[9])
-        import numpy as np
         y, x = np.mgrid[0:self.h, 0:self.w].astype(np.int64)
         self.new = 0x800000 | (y << 10) | x
         self.old = 0x400000 | (y << 10) | x
@@ -146,7 +157,7 @@ def harness(folder):
         case = Case(line)
         n = case.w * case.h
         raw = np.fromfile(os.path.join(folder, "%d.bin" % case.id), dtype=np.uint8)
-        want = FAMILIES[case.type](case)
+        want = HARNESS[case.type](case)
         if len(want) != case.count:
             print("%s: %d frames, the model %d" % (case.label(), case.count, len(want)))
             return 1
@@ -172,15 +183,22 @@ def harness(folder):
 
 def main(argv):
     if argv[1] == "check":
-        n = int(argv[3])
+        t, n = int(argv[2]), int(argv[3])
         old = Image.open(argv[4]).convert("RGB")
         new = Image.open(argv[5]).convert("RGB")
         x, y, prefix = int(argv[6]), int(argv[7]), argv[8]
-        want = probe_frames(old, new, x, y, n)
+        speed, parameter, seed = (int(v) for v in (argv[9:12] if len(argv) > 11 else (-1, -1, 0)))
+        family = FAMILIES.get(t)
+        if family:
+            want = getattr(family, "frames", family)(old, new, x, y, speed, parameter, t=t, seed=seed)
+        else:
+            want = probe_frames(old, new, x, y, n)
         for k, frame in enumerate(want, 1):
             got = Image.open("%s%d.png" % (prefix, k)).convert("RGB")
             if list(got.getdata()) != list(frame.getdata()):
-                print("frame %d differs" % k)
+                at = next(i for i, (a, b) in enumerate(zip(got.getdata(), frame.getdata())) if a != b)
+                print("frame %d differs at (%d, %d): %s, the model %s" %
+                      (k, at % got.width, at // got.width, got.getdata()[at], frame.getdata()[at]))
                 return 1
         print("frames %d" % len(want))
         return 0

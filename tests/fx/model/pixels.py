@@ -103,3 +103,26 @@ def fade(case):
 
 
 MODELS = {115: crossfade, 116: fade, 117: fade}
+
+
+def to_words(image):
+    return np.asarray(image.convert("RGB"), dtype=np.int64) @ np.array([1 << 16, 1 << 8, 1], dtype=np.int64)
+
+
+def frames(old, new, x, y, speed, parameter, t, seed=0):
+    """PIL frames of the display: the model's frames of new over the part of
+    old at (x, y) (cut to the display)."""
+    from PIL import Image
+    import fx_model
+    display = to_words(old)
+    w, h = new.size
+    box = fx_model.clip_rect(x, y, w, h, old.width, old.height)
+    out = []
+    case = fx_model.Case(old=display[y:y + h, x:x + w] if box else None, new=to_words(new), t=t, speed=speed,
+                         parameter=parameter, seed=seed)
+    for frame in MODELS[t](case):
+        shown = display.copy()
+        shown[y:y + h, x:x + w] = frame['pixels']
+        rgb = np.stack([(shown >> 16) & 255, (shown >> 8) & 255, shown & 255], axis=-1).astype(np.uint8)
+        out.append(Image.fromarray(rgb, "RGB"))
+    return out

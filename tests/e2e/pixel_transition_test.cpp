@@ -1,0 +1,94 @@
+// The per-pixel and shape transitions through the test player: each step's
+// display (FxTestFrames) against tests/fx/model on pictures PIL reads, and
+// asynchronous runs shown step by step (AsyncDrawFrame, SaveSnapshot).
+#include <string>
+
+#include "e2e/brush_support.h"
+
+namespace {
+
+constexpr const char* kPrelude = R"(
+function C(n) return GetConstant('#' .. n) end
+SetFPSLimit(1000)
+function snap(name) SaveSnapshot(name, C('SNAPDISPLAY'), C('IMGFMT_PNG')) end
+)";
+
+class PixelTransitions : public brush_test::BrushTest {
+ protected:
+  // Runs source in the test player; the debug text before the error report.
+  std::string log(const std::string& source)
+  {
+    std::filesystem::remove(dir_ / "debug.txt");
+    const std::string applet = compile_tl(kPrelude + source);
+    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
+                               " -QUIET " + pm_test::quote(applet));
+    const std::string text = debug_text();
+    EXPECT_EQ(pm_test::reported_error(text), "") << text;
+    EXPECT_NE(r.status, 99) << r.err;
+    return text.substr(0, text.find("@_pmerror"));
+  }
+  // fx_model.py check of the frames prefix<k>.png of a brush drawn at (x, y).
+  std::string check(int type, const std::string& prefix, int x, int y, int speed, int parameter, int seed = 0)
+  {
+    return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") +
+               " check " + std::to_string(type) + " 0 old.png brush.png " + std::to_string(x) + " " +
+               std::to_string(y) + " " + prefix + " " + std::to_string(speed) + " " + std::to_string(parameter) +
+               " " + std::to_string(seed))
+        .out;
+  }
+  // A display of 48 x 36 with a random picture, a random brush 1 of w x h
+  // (saved as brush.png) and the display saved as old.png.
+  std::string scene(int w, int h)
+  {
+    const brush_test::Brush back = brush_test::random_brush(48, 36, brush_test::NONE, 5);
+    const brush_test::Brush front = brush_test::random_brush(w, h, brush_test::NONE, 6);
+    return brush_test::make_brush(9, back) + brush_test::make_brush(1, front) +
+           "CreateBGPic(2, 48, 36)\nCreateDisplay(2, {bgpic = 2})\nSelectDisplay(2)\n"
+           "DisplayBrush(9, 0, 0)\nSaveBrush(1, 'brush.png', 0, 1)\nsnap('old.png')\n";
+  }
+};
+
+TEST_F(PixelTransitions, ObjectTypesFrameByFrame)
+{
+  struct Case {
+    int type, speed, parameter;
+  } cases[] = {{115, -1, 0}, {115, 120, 0}, {116, 37, 0x3060C0}, {117, 100, -1}, {116, 255, -1}};
+  for (const Case& c : cases) {
+    const std::string prefix = "f" + std::to_string(c.type) + "_" + std::to_string(c.speed) + "_";
+    log(scene(13, 9) + "FxTestSeed(31)\nFxTestFrames('" + prefix + "')\nDisplayBrushFX(1, 7, 5, {type = " +
+        std::to_string(c.type) + ", speed = " + std::to_string(c.speed) + ", parameter = " +
+        std::to_string(c.parameter) + "})\n");
+    const std::string verdict = check(c.type, prefix, 7, 5, c.speed, c.parameter, 31);
+    ASSERT_EQ(verdict.substr(0, 7), "frames ") << c.type << ": " << verdict;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / (prefix + std::to_string(std::stoi(verdict.substr(7)) + 1) + ".png")))
+        << c.type << ": more steps than the model";
+  }
+}
+
+TEST_F(PixelTransitions, AWhiteBrushCrossfadesOverBlackOnALayer)
+{
+  const std::string text = log(R"(
+CreateBGPic(2, 40, 30, 0)
+CreateDisplay(2, {bgpic = 2, layers = 1})
+SelectDisplay(2)
+CreateBrush(1, 10, 8, 0xFFFFFF)
+a = DisplayBrushFX(1, 5, 6, {type = C('CROSSFADE'), speed = -1, async = 1})
+local k = 0
+repeat
+  local done = AsyncDrawFrame(a)
+  k = k + 1
+  snap('a' .. k .. '.png')
+until done == 1
+DebugPrint('steps', k)
+)");
+  // 26 steps, and the call after the last one ends the run.
+  EXPECT_NE(text.find("steps 27\n"), std::string::npos) << text;
+  EXPECT_EQ(pil("a13.png", "opaque").at(9, 9), 0xFF818181u);
+  // Level 10: the layer's alpha 10 blends 255 x 10 >> 8 over black.
+  EXPECT_EQ(pil("a1.png", "opaque").at(9, 9), 0xFF090909u);
+  EXPECT_EQ(pil("a26.png", "opaque").at(14, 13), 0xFFFFFFFFu);
+  EXPECT_EQ(pil("a26.png", "opaque").at(15, 13), 0xFF000000u);
+}
+
+}  // namespace
