@@ -77,7 +77,8 @@ constexpr FamilyRow kFamilies[] = {
     {120, 127, {}},  // crush, flip coin
     {128, 131, {}},  // turn down
     {132, 133, {}},  // pixel zoom
-    {134, 139, {}},  // water, strudel, dissolve
+    {134, 138, {}},  // water, strudel
+    {139, 139, {dissolve_step, dissolve_release}},  // dissolve
 };
 
 std::array<TransitionEffect, FX_TYPE_COUNT> g_override{};

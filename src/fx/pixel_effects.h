@@ -10,3 +10,7 @@
 // 115-117: crossfade, fade and blend.
 ErrorCode fade_family_step(TransitionState* state, int* done);
 void fade_family_release(TransitionState* state, int completed);
+
+// 139: dissolve.
+ErrorCode dissolve_step(TransitionState* state, int* done);
+void dissolve_release(TransitionState* state, int completed);

@@ -102,7 +102,36 @@ def fade(case):
         c += speed
 
 
-MODELS = {115: crossfade, 116: fade, 117: fade}
+def dissolve(case):
+    speed = {-3: 2, -2: 8, -1: 4}.get(case.speed, case.speed)
+    speed = min(max(speed, 1), 8)
+    rand = case.randoms()
+    field = np.array([rand() % 255 for _ in range(case.w * case.h)], dtype=np.int64).reshape(case.h, case.w)
+    frames, threshold = [], 0
+    layer_plane = 'alpha' if case.alpha is not None else 'mask'
+    while True:
+        threshold += speed
+        last = threshold >= 256
+        shown = field < threshold
+        if case.mode == 'display':
+            frames.append({'pixels': case.new if last else np.where(shown, case.new, case.old)})
+        else:
+            if case.mode == 'hiding':
+                shown = np.zeros_like(shown) if last else ~shown
+            elif last:
+                shown = np.ones_like(shown)
+            if case.alpha is not None:
+                plane = np.where(shown, case.alpha, 0)
+            else:
+                plane = shown if case.mask is None else shown & case.mask
+            frame = {'pixels': case.new, 'alpha': case.no_plane(), 'mask': case.no_plane()}
+            frame[layer_plane] = plane.astype(np.int64)
+            frames.append(frame)
+        if last:
+            return frames
+
+
+MODELS = {115: crossfade, 116: fade, 117: fade, 139: dissolve}
 
 
 def to_words(image):
