@@ -74,7 +74,7 @@ constexpr FamilyRow kFamilies[] = {
     {114, 114, {}},  // sun
     {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
-    {120, 127, {}},  // crush, flip coin
+    {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
     {128, 131, {}},  // turn down
     {132, 133, {}},  // pixel zoom
     {134, 138, {}},  // water, strudel

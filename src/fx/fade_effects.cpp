@@ -64,7 +64,7 @@ ErrorCode crossfade_step(TransitionState* t, int* done)
     if (!last && t->old_picture)
       code = bitmap_mix(c->work, t->old_picture, nullptr, 0, 0, 0, 0, t->width, t->height, 255 - c->level, nullptr,
                         0, 0);
-    if (!code) code = fx_draw_picture(t, c->work, nullptr, nullptr, 0, 0, t->width, t->height);
+    if (!code) code = fx_draw_picture(t, c->work, nullptr, nullptr, 0, 0, 0, 0, t->width, t->height);
   }
   fx_finish_step(t);
   if (done) *done = last;

@@ -14,3 +14,6 @@ void fade_family_release(TransitionState* state, int completed);
 // 139: dissolve.
 ErrorCode dissolve_step(TransitionState* state, int* done);
 void dissolve_release(TransitionState* state, int completed);
+
+// 120-127: crush and flip coin.
+ErrorCode scale_family_step(TransitionState* state, int* done);

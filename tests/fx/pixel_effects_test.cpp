@@ -41,6 +41,9 @@ void check_types(std::initializer_list<int> types, int parameter = 0x336699, int
 TEST(PixelEffects, CrossfadeAgainstTheModel) { check_types({115}); }
 TEST(PixelEffects, FadeAndBlendAgainstTheModel) { check_types({116, 117}); }
 TEST(PixelEffects, DissolveAgainstTheModel) { check_types({139}); }
+TEST(PixelEffects, CrushAgainstTheModel) { check_types({120, 121, 122, 123}); }
+TEST(PixelEffects, FlipCoinAgainstTheModel) { check_types({124, 125, 126, 127}, 0x123456); }
+TEST(PixelEffects, FlipCoinOnBlack) { check_types({124, 127}, -1, 3); }
 TEST(PixelEffects, FadeAndBlendWithARandomColour) { check_types({116, 117}, -1, 3); }
 
 // The frames of a display-path run of type on w x h.
