@@ -76,7 +76,7 @@ constexpr FamilyRow kFamilies[] = {
     {118, 119, {}},  // zoom in and out
     {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
     {128, 131, {}},  // turn down
-    {132, 133, {}},  // pixel zoom
+    {132, 133, {pixel_zoom_step, pixel_zoom_release}},  // pixel zoom
     {134, 138, {}},  // water, strudel
     {139, 139, {dissolve_step, dissolve_release}},  // dissolve
 };

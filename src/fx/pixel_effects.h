@@ -17,3 +17,7 @@ void dissolve_release(TransitionState* state, int completed);
 
 // 120-127: crush and flip coin.
 ErrorCode scale_family_step(TransitionState* state, int* done);
+
+// 132-133: pixel zoom.
+ErrorCode pixel_zoom_step(TransitionState* state, int* done);
+void pixel_zoom_release(TransitionState* state, int completed);

@@ -121,8 +121,12 @@ struct Run {
   Frame frame() const
   {
     if (target) return capture(target, nullptr, nullptr, t.width, t.height);
+    // A layer's pixels count where its planes show them.
     const LayerState* st = layer.current;
-    return capture(st->prepared_bitmap, st->prepared_mask, st->prepared_alpha, t.width, t.height);
+    Frame f = capture(st->prepared_bitmap, st->prepared_mask, st->prepared_alpha, t.width, t.height);
+    for (size_t i = 0; i < f.pixels.size(); i++)
+      if ((st->prepared_mask && !f.mask[i]) || (st->prepared_alpha && !f.alpha[i])) f.pixels[i] = 0;
+    return f;
   }
   ErrorCode setup(TransitionEffect effect)
   {
@@ -168,13 +172,14 @@ void ModelCheck::run(const Case& c, TransitionEffect effect)
   const uint32_t seed = 1000u + static_cast<uint32_t>(cases_);
   Pictures pictures(c.width, c.height, c.kind);
   std::vector<Frame> frames;
-  int frame_count = 0;
+  int frame_count = 0, planes = 0;
   {
     Run r(c, pictures);
     ASSERT_TRUE(r.prepared) << label;
     platform_random_seed(seed);
     ASSERT_EQ(r.setup(effect), ERR_NONE) << label;
     frame_count = r.t.frame_count;
+    if (r.layer.current) planes = (r.layer.current->prepared_mask ? 1 : 0) | (r.layer.current->prepared_alpha ? 2 : 0);
     ASSERT_GE(frame_count, 1) << label;
     for (int done = 0; !done;) {
       ASSERT_EQ(effect.step(&r.t, &done), ERR_NONE) << label << " step " << frames.size() + 1;
@@ -207,7 +212,7 @@ void ModelCheck::run(const Case& c, TransitionEffect effect)
   }
   std::ofstream(dir_ / "cases.txt", std::ios::app)
       << id << ' ' << c.type << ' ' << c.width << ' ' << c.height << ' ' << c.speed << ' ' << c.parameter << ' '
-      << kind_name(c.kind) << ' ' << mode_name(c.mode) << ' ' << seed << ' ' << frames.size() << '\n';
+      << kind_name(c.kind) << ' ' << mode_name(c.mode) << ' ' << seed << ' ' << frames.size() << ' ' << planes << '\n';
 }
 
 std::string ModelCheck::verdict()

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fx/effect_table.h"
 #include "fx_harness.h"
 #include "fx_checker.h"
 #include "platform/random.h"
@@ -30,6 +31,9 @@ void check_types(std::initializer_list<int> types, int parameter = 0x336699, int
         if (w > 17 && (speed == 1 || speed == -2 || speed == -3 || (speed == 7 && w > 101))) continue;
         for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
           for (fx_test::RunMode mode : {fx_test::DISPLAY, fx_test::REALTIME, fx_test::HIDING}) {
+            // Layers never hide with a whole-display type (it runs as the
+            // stripes there).
+            if (mode == fx_test::HIDING && fx_is_whole_display(type)) continue;
             check.run(Case{type, w, h, speed, parameter, kind, mode}, fx_test::effect_of(type));
             if (testing::Test::HasFatalFailure()) return;
           }
@@ -44,6 +48,7 @@ TEST(PixelEffects, DissolveAgainstTheModel) { check_types({139}); }
 TEST(PixelEffects, CrushAgainstTheModel) { check_types({120, 121, 122, 123}); }
 TEST(PixelEffects, FlipCoinAgainstTheModel) { check_types({124, 125, 126, 127}, 0x123456); }
 TEST(PixelEffects, FlipCoinOnBlack) { check_types({124, 127}, -1, 3); }
+TEST(PixelEffects, PixelZoomAgainstTheModel) { check_types({132, 133}); }
 TEST(PixelEffects, FadeAndBlendWithARandomColour) { check_types({116, 117}, -1, 3); }
 
 // The frames of a display-path run of type on w x h.

@@ -115,6 +115,7 @@ class Case:
         f = line.split()
         self.id, self.type, self.w, self.h, self.speed, self.parameter = [int(v) for v in f[:6]]
         self.kind, self.mode, self.seed, self.count = f[6], f[7], int(f[8]), int(f[9])
+        self.planes = int(f[10])  # the layer's: 1 a mask, 2 an alpha plane
         y, x = np.mgrid[0:self.h, 0:self.w].astype(np.int64)
         self.new = 0x800000 | (y << 10) | x
         self.old = 0x400000 | (y << 10) | x
@@ -168,6 +169,16 @@ def harness(folder):
             got = {'pixels': raw[at:at + 4 * n].view(np.uint32).astype(np.int64).reshape(case.h, case.w),
                    'alpha': raw[at + 4 * n:at + 5 * n].astype(np.int64).reshape(case.h, case.w),
                    'mask': raw[at + 5 * n:at + 6 * n].astype(np.int64).reshape(case.h, case.w)}
+            if case.mode != 'display':
+                # Only the planes the layer has; its pixels count where they show.
+                frame = {p: v for p, v in frame.items()
+                         if p == 'pixels' or case.planes & (1 if p == 'mask' else 2)}
+                hidden = np.zeros((case.h, case.w), dtype=bool)
+                if case.planes & 1:
+                    hidden |= np.asarray(frame.get('mask', got['mask'])) == 0
+                if case.planes & 2:
+                    hidden |= np.asarray(frame.get('alpha', got['alpha'])) == 0
+                frame = dict(frame, pixels=np.where(hidden, 0, frame['pixels']))
             for plane, expected in frame.items():
                 if expected is None:
                     continue

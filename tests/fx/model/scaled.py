@@ -89,3 +89,71 @@ def flip_coin(case):
 
 MODELS = {t: crush for t in range(120, 124)}
 MODELS.update({t: flip_coin for t in range(124, 128)})
+
+
+def pixelate(blocks, source, mask, alpha, size):
+    """Square blocks from the top-left, each its top-left pixel where that
+    pixel shows; returns the blocks' mask or alpha (None without)."""
+    h, w = source.shape
+    out_mask = np.zeros((h, w), dtype=bool) if mask is not None else None
+    out_alpha = np.zeros((h, w), dtype=np.int64) if mask is None and alpha is not None else None
+    for by in range(0, h, size):
+        for bx in range(0, w, size):
+            shown = mask[by, bx] if mask is not None else alpha[by, bx] != 0 if alpha is not None else True
+            if shown:
+                blocks[by:by + size, bx:bx + size] = source[by, bx]
+            if out_mask is not None:
+                out_mask[by:by + size, bx:bx + size] = shown
+            elif out_alpha is not None:
+                out_alpha[by:by + size, bx:bx + size] = alpha[by, bx]
+    return out_mask, out_alpha
+
+
+def pixel_zoom(case):
+    twice = case.type == 133 and case.mode == 'display'
+    hiding = case.mode == 'hiding'
+    blocks = np.zeros_like(case.new)
+    frames, k = [], 0
+    layer = {'pixels': case.new.copy() if hiding else np.zeros_like(case.new),
+             'mask': (case.mask if case.mask is not None else np.ones((case.h, case.w), dtype=bool))
+             if hiding and case.alpha is None else np.zeros((case.h, case.w), dtype=bool),
+             'alpha': case.alpha.copy() if hiding and case.alpha is not None else np.zeros((case.h, case.w))}
+    while True:
+        k += 1
+        fresh = True
+        if hiding:
+            b = -1 if k >= 25 else k
+        elif not twice:
+            b = -1 if k >= 25 else 24 - k
+        elif k < 24:
+            fresh, b = False, k
+        else:
+            b = -1 if k > 48 else 48 - k
+        source = case.new if fresh else case.old
+        if b < 0 and hiding:
+            layer['mask'] = np.zeros_like(layer['mask'])
+            layer['alpha'] = np.zeros_like(layer['alpha'])
+        else:
+            mask, alpha = (case.mask, case.alpha) if fresh else (None, None)
+            if b > 0:
+                mask, alpha = pixelate(blocks, source, mask, alpha, b + 1)
+            else:
+                blocks[...] = source
+            if case.mode == 'display':
+                layer['pixels'] = pixels.over(case.old, blocks, mask, alpha)
+            else:
+                layer['pixels'] = blocks.copy()
+                if case.alpha is not None:
+                    layer['alpha'] = alpha.copy() if alpha is not None else np.full((case.h, case.w), 255)
+                else:
+                    layer['mask'] = mask.copy() if mask is not None else np.ones((case.h, case.w), dtype=bool)
+        frame = {'pixels': layer['pixels'].copy()}
+        if case.mode != 'display':
+            frame['mask'] = layer['mask'].astype(np.int64)
+            frame['alpha'] = np.asarray(layer['alpha'], dtype=np.int64)
+        frames.append(frame)
+        if b < 0:
+            return frames
+
+
+MODELS.update({132: pixel_zoom, 133: pixel_zoom})
