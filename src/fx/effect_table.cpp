@@ -77,7 +77,7 @@ constexpr FamilyRow kFamilies[] = {
     {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
     {128, 131, {}},  // turn down
     {132, 133, {pixel_zoom_step, pixel_zoom_release}},  // pixel zoom
-    {134, 138, {}},  // water, strudel
+    {134, 138, {ripple_family_step, ripple_family_release}},  // water, strudel
     {139, 139, {dissolve_step, dissolve_release}},  // dissolve
 };
 

@@ -21,3 +21,7 @@ ErrorCode scale_family_step(TransitionState* state, int* done);
 // 132-133: pixel zoom.
 ErrorCode pixel_zoom_step(TransitionState* state, int* done);
 void pixel_zoom_release(TransitionState* state, int completed);
+
+// 134-138: water ripples and the strudel (swirl).
+ErrorCode ripple_family_step(TransitionState* state, int* done);
+void ripple_family_release(TransitionState* state, int completed);

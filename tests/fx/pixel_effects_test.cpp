@@ -21,12 +21,13 @@ constexpr int kSpeeds[] = {-1, -2, -3, 1, 7, 255, 1000};
 // Every size, speed, picture and mode of the types; the two large sizes
 // only at the speeds of few steps (a level a step would record hundreds of
 // full frames).
-void check_types(std::initializer_list<int> types, int parameter = 0x336699, int sizes = 5)
+void check_types(std::initializer_list<int> types, int parameter = 0x336699, int sizes = 5,
+                 std::vector<int> speeds = {std::begin(kSpeeds), std::end(kSpeeds)})
 {
   ModelCheck check;
   for (int type : types)
     for (int s = 0; s < sizes; s++)
-      for (int speed : kSpeeds) {
+      for (int speed : speeds) {
         const int w = kSizes[s][0], h = kSizes[s][1];
         if (w > 17 && (speed == 1 || speed == -2 || speed == -3 || (speed == 7 && w > 101))) continue;
         for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
@@ -49,6 +50,15 @@ TEST(PixelEffects, CrushAgainstTheModel) { check_types({120, 121, 122, 123}); }
 TEST(PixelEffects, FlipCoinAgainstTheModel) { check_types({124, 125, 126, 127}, 0x123456); }
 TEST(PixelEffects, FlipCoinOnBlack) { check_types({124, 127}, -1, 3); }
 TEST(PixelEffects, PixelZoomAgainstTheModel) { check_types({132, 133}); }
+// The reference draws pixel by pixel in Python: the small sizes, and the
+// speeds of the fewest steps (10 for water, 45 and 90 for the strudel).
+TEST(PixelEffects, WaterAndStrudelAgainstTheKernelReference)
+{
+  check_types({134}, 0, 3, {1});
+  check_types({135, 136, 137}, 0, 2, {1});
+  check_types({138}, 0, 3, {1000});
+  check_types({138}, 0, 2, {-1});
+}
 TEST(PixelEffects, FadeAndBlendWithARandomColour) { check_types({116, 117}, -1, 3); }
 
 // The frames of a display-path run of type on w x h.

@@ -92,10 +92,12 @@ FAMILIES = {}
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pixels  # noqa: E402
 import scaled  # noqa: E402
+import ripple  # noqa: E402
 FAMILIES.update({t: pixels.frames for t in pixels.MODELS})
 # The harness's models by type: model(case) -> frames of numpy planes.
 HARNESS = dict(pixels.MODELS)
 HARNESS.update(scaled.MODELS)
+HARNESS.update(ripple.MODELS)
 
 
 class Case:
