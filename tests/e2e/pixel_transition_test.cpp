@@ -66,6 +66,44 @@ TEST_F(PixelTransitions, ObjectTypesFrameByFrame)
   }
 }
 
+TEST_F(PixelTransitions, WholeDisplayTypesFrameByFrame)
+{
+  struct Case {
+    int type, speed, parameter;
+  } cases[] = {{120, 7, 0}, {121, -1, 0}, {122, 5, 0}, {123, -3, 0}, {124, 4, 0x208040},
+               {125, -2, -1}, {126, 9, 0xFF}, {127, 11, 0}, {133, 0, 0}};
+  const brush_test::Brush next = brush_test::random_brush(48, 36, brush_test::NONE, 8);
+  for (const Case& c : cases) {
+    const std::string prefix = "w" + std::to_string(c.type) + "_";
+    log(scene(1, 1) + brush_test::make_brush(8, next) +
+        "SaveBrush(8, 'brush.png', 0, 1)\nBrushToBGPic(8, 3)\n"
+        "FxTestFrames('" + prefix + "')\nDisplayTransitionFX(3, {type = " + std::to_string(c.type) +
+        ", speed = " + std::to_string(c.speed) + ", parameter = " + std::to_string(c.parameter) + "})\n");
+    const std::string verdict = check(c.type, prefix, 0, 0, c.speed, c.parameter);
+    ASSERT_EQ(verdict.substr(0, 7), "frames ") << c.type << ": " << verdict;
+    EXPECT_FALSE(std::filesystem::exists(dir_ / (prefix + std::to_string(std::stoi(verdict.substr(7)) + 1) + ".png")))
+        << c.type;
+  }
+}
+
+TEST_F(PixelTransitions, ALayerDissolvesOnAFullDisplay)
+{
+  // 320 x 200 at speed 8: 32 steps from a seeded field, pixels of the new
+  // picture only added.
+  log(R"(
+CreateBGPic(2, 320, 200, 0x102030)
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+snap('old.png')
+CreateBrush(1, 320, 200, 0xF0E0D0)
+SaveBrush(1, 'brush.png', 0, 1)
+FxTestSeed(5)
+FxTestFrames('d')
+DisplayBrushFX(1, 0, 0, {type = C('DISSOLVE'), speed = 8})
+)");
+  EXPECT_EQ(check(139, "d", 0, 0, 8, 0, 5), "frames 32\n");
+}
+
 TEST_F(PixelTransitions, AWhiteBrushCrossfadesOverBlackOnALayer)
 {
   const std::string text = log(R"(

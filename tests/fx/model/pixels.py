@@ -149,7 +149,8 @@ def frames(old, new, x, y, speed, parameter, t, seed=0):
     out = []
     case = fx_model.Case(old=display[y:y + h, x:x + w] if box else None, new=to_words(new), t=t, speed=speed,
                          parameter=parameter, seed=seed)
-    for frame in MODELS[t](case):
+    import scaled
+    for frame in {**MODELS, **scaled.MODELS}[t](case):
         shown = display.copy()
         shown[y:y + h, x:x + w] = frame['pixels']
         rgb = np.stack([(shown >> 16) & 255, (shown >> 8) & 255, shown & 255], axis=-1).astype(np.uint8)
