@@ -90,6 +90,47 @@ TEST(PixelEffects, CrossfadeStepCounts)
   EXPECT_EQ(frames.back()[1 * 4 + 1], n);
 }
 
+TEST(PixelEffects, StepCountsOfEachType)
+{
+  struct Case {
+    int type, speed, w, h, steps;
+  } cases[] = {
+      {116, 255, 4, 3, 3},   {117, 0, 4, 3, 52},     {135, -1, 5, 4, 50},   {135, 200, 5, 4, 200},
+      {134, 1, 5, 4, 10},    {138, -1, 5, 4, 90},    {138, 1, 5, 4, 360},   {139, 8, 5, 4, 32},
+      {139, -1, 5, 4, 64},   {120, 30, 100, 2, 4},   {123, -1, 3, 240, 60},  {124, 10, 2, 100, 20},
+      {127, 10, 100, 2, 20}, {132, 7, 3, 3, 25},     {133, -1, 3, 3, 49},
+  };
+  for (const Case& c : cases) EXPECT_EQ(display_run(c.type, c.speed, c.w, c.h).size(), size_t(c.steps)) << c.type;
+}
+
+TEST(PixelEffects, CrushAndCoinPositions)
+{
+  // Crush at 30 on 100 wide: the new picture 30, 60, 90, then 100 wide.
+  const auto crush = display_run(120, 30, 100, 1);
+  const int widths[] = {30, 60, 90, 100};
+  for (int k = 0; k < 4; k++) {
+    int fresh = 0;
+    for (uint32_t p : crush[k]) fresh += (p & 0x800000u) != 0;
+    EXPECT_EQ(fresh, widths[k]) << k;
+  }
+  // A coin 100 high at 10: one row of the old picture at m = 100, the new
+  // one from the next step.
+  const auto coin = display_run(124, 10, 1, 100);
+  int old_rows = 0;
+  for (uint32_t p : coin[9]) old_rows += (p & 0x400000u) != 0;
+  EXPECT_EQ(old_rows, 1);
+  EXPECT_NE(coin[10][50] & 0x800000u, 0u);
+}
+
+TEST(PixelEffects, HugeSpeedsStayInRange)
+{
+  for (int type : {115, 116, 117, 120, 121, 122, 123, 124, 125, 126, 127, 132, 133, 134, 138, 139}) {
+    const auto frames = display_run(type, 2147483647, 5, 4);
+    ASSERT_FALSE(frames.empty()) << type;
+    EXPECT_EQ(frames.back(), fx_test::pixels_of(fx_test::Pictures(5, 4).fresh)) << type;
+  }
+}
+
 TEST(PixelEffects, FadeAtFullSpeed)
 {
   // The old picture all colour, the new one tinted by 1, the new one.
