@@ -68,10 +68,10 @@ constexpr FamilyRow kFamilies[] = {
     {70, 83, {}},    // flow, gates, push, puzzle, diagonal
     {84, 87, {}},    // roll and wallpaper
     {88, 96, {}},    // shrinking rectangles
-    {97, 98, {}},    // clock wipe, star
+    {97, 98, {shape_family_step, shape_family_release}},  // clock wipe, star
     {99, 100, {}},   // strange push
     {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
-    {114, 114, {}},  // sun
+    {114, 114, {shape_family_step, shape_family_release}},  // sun
     {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
     {120, 127, {scale_family_step, nullptr}},  // crush, flip coin

@@ -25,3 +25,7 @@ void pixel_zoom_release(TransitionState* state, int completed);
 // 134-138: water ripples and the strudel (swirl).
 ErrorCode ripple_family_step(TransitionState* state, int* done);
 void ripple_family_release(TransitionState* state, int completed);
+
+// 97, 98 and 114: clock wipe, star and sun (a growing mask).
+ErrorCode shape_family_step(TransitionState* state, int* done);
+void shape_family_release(TransitionState* state, int completed);

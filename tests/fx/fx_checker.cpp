@@ -203,6 +203,8 @@ void ModelCheck::run(const Case& c, TransitionEffect effect)
       EXPECT_TRUE(r.frame() == frames[k - 1]) << label << ": seek to " << k << " differs from " << k << " steps";
     }
   }
+  last_run_.clear();
+  for (const Frame& f : frames) last_run_.push_back(f.pixels);
   const int id = cases_++;
   std::ofstream bin(dir_ / (std::to_string(id) + ".bin"), std::ios::binary);
   for (const Frame& f : frames) {

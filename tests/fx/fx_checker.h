@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "fx/transition_state.h"
 #include "fx_harness.h"
@@ -36,9 +37,13 @@ class ModelCheck {
   // The model's verdict on every case recorded: "ok N" or the first
   // difference.
   std::string verdict();
+  // The shown pixels of each step of the last run (a layer's where its
+  // planes show them, else 0).
+  const std::vector<std::vector<uint32_t>>& last_run() const { return last_run_; }
 
  private:
   std::filesystem::path dir_;
+  std::vector<std::vector<uint32_t>> last_run_;
   int cases_ = 0;
 };
 
