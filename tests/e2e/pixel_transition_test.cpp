@@ -1,6 +1,7 @@
 // The per-pixel and shape transitions through the test player: each step's
 // display (FxTestFrames) against tests/fx/model on pictures PIL reads, and
 // asynchronous runs shown step by step (AsyncDrawFrame, SaveSnapshot).
+#include <sstream>
 #include <string>
 
 #include "e2e/brush_support.h"
@@ -102,6 +103,28 @@ FxTestFrames('d')
 DisplayBrushFX(1, 0, 0, {type = C('DISSOLVE'), speed = 8})
 )");
   EXPECT_EQ(check(139, "d", 0, 0, 8, 0, 5), "frames 32\n");
+}
+
+TEST_F(PixelTransitions, ShapesEndOnTheBrush)
+{
+  // Clock wipe, star and sun: the brush in place at the end, the rest of
+  // the display as it was, and as many frames as the run announced.
+  for (int type : {97, 98, 114}) {
+    const std::string t = std::to_string(type);
+    const std::string text = log(scene(13, 9) + "FxTestFrames('s" + t + "_')\nDisplayBrushFX(1, 7, 5, {type = " + t +
+                                 "})\nsnap('end" + t + ".png')\n");
+    brush_test::Argb end = pil("end" + t + ".png", "opaque"), old = pil("old.png", "opaque");
+    brush_test::Argb brush = pil("brush.png", "opaque");
+    EXPECT_EQ(brush_test::crop(end, 7, 5, 13, 9), brush) << type;
+    EXPECT_EQ(end.at(6, 5), old.at(6, 5)) << type;
+    EXPECT_EQ(end.at(20, 14), old.at(20, 14)) << type;
+    const size_t last = text.rfind("frame ");
+    ASSERT_NE(last, std::string::npos) << text;
+    std::istringstream line(text.substr(last + 6));
+    int frame = 0, count = 0;
+    line >> frame >> count;
+    EXPECT_EQ(frame, count) << type;
+  }
 }
 
 TEST_F(PixelTransitions, AWhiteBrushCrossfadesOverBlackOnALayer)
