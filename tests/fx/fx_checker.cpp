@@ -157,6 +157,20 @@ TransitionEffect effect_of(int type)
   return e;
 }
 
+std::vector<std::vector<uint32_t>> display_run(int type, int speed, int w, int h, int parameter, PictureKind kind)
+{
+  Pictures pictures(w, h, kind);
+  BitmapHandle* target = blank(w, h);
+  TransitionState t = display_state(pictures, target);
+  t.type = type;
+  t.speed = speed;
+  t.parameter = parameter;
+  std::vector<std::vector<uint32_t>> frames;
+  EXPECT_EQ(run_effect(&t, effect_of(type), &frames), ERR_NONE);
+  bitmap_free(target);
+  return frames;
+}
+
 ModelCheck::ModelCheck()
 {
   char name[] = "/tmp/fx_model_XXXXXX";
@@ -219,7 +233,6 @@ void ModelCheck::run(const Case& c, TransitionEffect effect)
 
 std::string ModelCheck::verdict()
 {
-  if (getenv("FX_KEEP")) std::filesystem::copy(dir_, getenv("FX_KEEP"), std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   const std::string model = std::string(PM_SOURCE_DIR) + "/tests/fx/model/fx_model.py";
   return pm_test::run_in(dir_, "/usr/bin/python3 " + pm_test::quote(model) + " harness .").out;
 }

@@ -49,5 +49,8 @@ class ModelCheck {
 
 // The TransitionEffect the table holds for type.
 TransitionEffect effect_of(int type);
+// The frames of a display-path run of type on w x h (run_effect).
+std::vector<std::vector<uint32_t>> display_run(int type, int speed, int w, int h, int parameter = 0,
+                                               PictureKind kind = PLAIN);
 
 }  // namespace fx_test

@@ -14,6 +14,7 @@ namespace {
 
 using fx_test::Case;
 using fx_test::ModelCheck;
+using fx_test::display_run;
 
 constexpr int kSizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}, {320, 200}};
 constexpr int kSpeeds[] = {-1, -2, -3, 1, 7, 255, 1000};
@@ -46,8 +47,17 @@ void check_types(std::initializer_list<int> types, int parameter = 0x336699, int
 TEST(PixelEffects, CrossfadeAgainstTheModel) { check_types({115}); }
 TEST(PixelEffects, FadeAndBlendAgainstTheModel) { check_types({116, 117}); }
 TEST(PixelEffects, DissolveAgainstTheModel) { check_types({139}); }
-TEST(PixelEffects, CrushAgainstTheModel) { check_types({120, 121, 122, 123}); }
-TEST(PixelEffects, FlipCoinAgainstTheModel) { check_types({124, 125, 126, 127}, 0x123456); }
+// The types of a family share their code: two of each at every size.
+TEST(PixelEffects, CrushAgainstTheModel)
+{
+  check_types({120, 123});
+  check_types({121, 122}, 0, 3);
+}
+TEST(PixelEffects, FlipCoinAgainstTheModel)
+{
+  check_types({124, 127}, 0x123456);
+  check_types({125, 126}, 0x123456, 3);
+}
 TEST(PixelEffects, FlipCoinOnBlack) { check_types({124, 127}, -1, 3); }
 TEST(PixelEffects, PixelZoomAgainstTheModel) { check_types({132, 133}); }
 // The reference draws pixel by pixel in Python: the small sizes, and the
@@ -60,22 +70,6 @@ TEST(PixelEffects, WaterAndStrudelAgainstTheKernelReference)
   check_types({138}, 0, 2, {-1});
 }
 TEST(PixelEffects, FadeAndBlendWithARandomColour) { check_types({116, 117}, -1, 3); }
-
-// The frames of a display-path run of type on w x h.
-std::vector<std::vector<uint32_t>> display_run(int type, int speed, int w, int h, int parameter = 0,
-                                               fx_test::PictureKind kind = fx_test::PLAIN)
-{
-  fx_test::Pictures pictures(w, h, kind);
-  BitmapHandle* target = fx_test::blank(w, h);
-  TransitionState t = fx_test::display_state(pictures, target);
-  t.type = type;
-  t.speed = speed;
-  t.parameter = parameter;
-  std::vector<std::vector<uint32_t>> frames;
-  EXPECT_EQ(fx_test::run_effect(&t, fx_test::effect_of(type), &frames), ERR_NONE);
-  bitmap_free(target);
-  return frames;
-}
 
 TEST(PixelEffects, CrossfadeStepCounts)
 {

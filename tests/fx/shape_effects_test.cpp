@@ -14,6 +14,7 @@
 namespace {
 
 using fx_test::Case;
+using fx_test::display_run;
 
 // The new picture as the run shows it: on a display laid onto the old one.
 std::vector<uint32_t> shown_new(int w, int h, fx_test::PictureKind kind, fx_test::RunMode mode)
@@ -70,20 +71,6 @@ void check_shape_runs(int type)
 TEST(ShapeEffects, ClockWipeRules) { check_shape_runs(97); }
 TEST(ShapeEffects, StarRules) { check_shape_runs(98); }
 TEST(ShapeEffects, SunRules) { check_shape_runs(114); }
-
-// The frames of a display-path run of type on w x h.
-std::vector<std::vector<uint32_t>> display_run(int type, int speed, int w, int h)
-{
-  fx_test::Pictures pictures(w, h);
-  BitmapHandle* target = fx_test::blank(w, h);
-  TransitionState t = fx_test::display_state(pictures, target);
-  t.type = type;
-  t.speed = speed;
-  std::vector<std::vector<uint32_t>> frames;
-  EXPECT_EQ(fx_test::run_effect(&t, fx_test::effect_of(type), &frames), ERR_NONE);
-  bitmap_free(target);
-  return frames;
-}
 
 bool is_new(const std::vector<uint32_t>& frame, int w, int x, int y) { return frame[size_t(y) * w + x] & 0x800000u; }
 
