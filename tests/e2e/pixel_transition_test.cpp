@@ -127,6 +127,26 @@ TEST_F(PixelTransitions, ShapesEndOnTheBrush)
   }
 }
 
+TEST_F(PixelTransitions, WholeDisplayTypesOnAnEmulatingLayer)
+{
+  // Crush, flip coin and PIXELZOOM2 on a layer that shows as if the display
+  // changed to picture 3: every step runs (PIXELZOOM2 its 49), none fails.
+  for (int type : {121, 125, 133}) {
+    const std::string t = std::to_string(type);
+    const std::string text = log(scene(13, 9) + "CreateBGPic(3, 48, 36, 0x4080C0)\nEnableLayers()\n"
+                                 "DisplayBrush(1, 7, 5)\nHideLayer(1)\nFxTestFrames('e" + t + "_')\n"
+                                 "ShowLayerFX(1, {type = " + t + ", speed = 5, bgpicemu = 1, bgpic = 3})\n");
+    const size_t last = text.rfind("frame ");
+    ASSERT_NE(last, std::string::npos) << type << text;
+    std::istringstream line(text.substr(last + 6));
+    int frame = 0, count = 0;
+    line >> frame >> count;
+    EXPECT_EQ(frame, count) << type;
+    if (type == 133) EXPECT_EQ(count, 49) << text;
+    EXPECT_GT(count, 1) << text;
+  }
+}
+
 TEST_F(PixelTransitions, AWhiteBrushCrossfadesOverBlackOnALayer)
 {
   const std::string text = log(R"(
