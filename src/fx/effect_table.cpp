@@ -4,6 +4,7 @@
 
 #include "base/rand48.h"
 #include "fx/band_effects.h"
+#include "fx/pixel_effects.h"
 
 namespace {
 
@@ -78,16 +79,17 @@ constexpr FamilyRow kFamilies[] = {
     {82, 82, {fx_puzzle_step, fx_puzzle_free}}, {83, 83, {fx_diagonal_step, nullptr}},  // puzzle, diagonal
     {84, 87, {}},    // roll and wallpaper
     {88, 96, {fx_rectback_step, nullptr}},  // shrinking rectangles
-    {97, 98, {}},    // clock wipe, star
+    {97, 98, {shape_family_step, shape_family_release}},  // clock wipe, star
     {99, 100, {}},   // strange push
     {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
-    {114, 114, {}},  // sun
-    {115, 117, {}},  // crossfade, fade, blend
+    {114, 114, {shape_family_step, shape_family_release}},  // sun
+    {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
-    {120, 127, {}},  // crush, flip coin
+    {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
     {128, 131, {}},  // turn down
-    {132, 133, {}},  // pixel zoom
-    {134, 139, {}},  // water, strudel, dissolve
+    {132, 133, {pixel_zoom_step, pixel_zoom_release}},  // pixel zoom
+    {134, 138, {ripple_family_step, ripple_family_release}},  // water, strudel
+    {139, 139, {dissolve_step, dissolve_release}},  // dissolve
 };
 
 std::array<TransitionEffect, FX_TYPE_COUNT> g_override{};

@@ -54,11 +54,19 @@ ErrorCode fx_draw_rect(TransitionState* t, int sx, int sy, int w, int h)
                           t->width, t->height, t->width, t->height, t->new_mask, t->new_alpha, t, flags);
     return ERR_NONE;
   }
-  const int64_t dx = int64_t{t->x} + sx, dy = int64_t{t->y} + sy;
-  if (dx > INT32_MAX || dy > INT32_MAX) return ERR_NONE;
-  return safe_blit(t->vm, t->new_picture, sx, sy, t->target, static_cast<int>(dx), static_cast<int>(dy), w, h,
-                   t->width, t->height, t->display_width, t->display_height, t->blit_flags, t->new_mask, t->new_alpha,
-                   clip_in_force());
+  return fx_draw_picture(t, t->new_picture, t->new_mask, t->new_alpha, sx, sy, sx, sy, w, h);
+}
+
+ErrorCode fx_draw_picture(TransitionState* t, const BitmapHandle* picture, const BitmapHandle* mask,
+                          const BitmapHandle* alpha, int sx, int sy, int dx, int dy, int w, int h)
+{
+  const int64_t x = int64_t{t->x} + dx, y = int64_t{t->y} + dy;
+  if (!picture || x > INT32_MAX || y > INT32_MAX) return ERR_NONE;
+  // The new picture may be a larger store than the rectangle it shows.
+  const bool fresh = picture == t->new_picture;
+  return safe_blit(t->vm, picture, sx, sy, t->target, static_cast<int>(x), static_cast<int>(y), w, h,
+                   fresh ? t->width : picture->width, fresh ? t->height : picture->height, t->display_width,
+                   t->display_height, t->blit_flags, mask, alpha, clip_in_force());
 }
 
 ErrorCode fx_private_new(TransitionState* t, size_t bytes)

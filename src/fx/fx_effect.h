@@ -30,6 +30,11 @@ void fx_step_end(TransitionState* state);
 // through safe_blit at (x + sx, y + sy) on the target with the blit flags,
 // mask, alpha and the clip region in force. Returns safe_blit's error.
 ErrorCode fx_draw_rect(TransitionState* state, int sx, int sy, int w, int h);
+// The display path of fx_draw_rect for any picture (a work bitmap, a scaled
+// copy) with its mask or alpha: its (sx, sy, w, h) to (dx, dy) of the
+// changing rectangle.
+ErrorCode fx_draw_picture(TransitionState* state, const BitmapHandle* picture, const BitmapHandle* mask,
+                          const BitmapHandle* alpha, int sx, int sy, int dx, int dy, int w, int h);
 // Phase 0: zeroed private data of bytes (ERR_MEM).
 ErrorCode fx_private_new(TransitionState* state, size_t bytes);
 template <typename T>

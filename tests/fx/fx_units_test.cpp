@@ -51,7 +51,7 @@ TEST(FxRules, ClassesAndReversePairs)
   EXPECT_EQ(transition_effect_lookup(113, &e), ERR_WRONGUSAGE);
   EXPECT_EQ(transition_effect_lookup(-1, &e), ERR_WRONGUSAGE);
   EXPECT_EQ(transition_effect_lookup(140, &e), ERR_WRONGUSAGE);
-  EXPECT_EQ(transition_effect_lookup(139, &e), ERR_UNIMPLCMD);
+  EXPECT_EQ(transition_effect_lookup(47, &e), ERR_UNIMPLCMD);
 }
 
 // The script's generator as drand48 computes it.
