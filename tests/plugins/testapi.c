@@ -346,6 +346,7 @@ static void probe_brush_making(struct VmState *s)
   line("api_create_brush 4 empty %d", g->api_create_brush(s, &four, 5, 6, NULL));
   token = g->api_lock_brush(four, NULL, &lock);
   if (token) line("brush 4 locks %ux%u, mask %s", lock.width, lock.height, lock.mask ? "yes" : "no");
+  if (token) line("api_free_brush 4 while lent %d", g->api_free_brush(s, four));
   g->api_unlock_brush(token);
   made = g->api_free_brush(s, four);
   line("api_free_brush 4 %d, again %s", made, g->api_free_brush(s, four) ? "an error" : "0");

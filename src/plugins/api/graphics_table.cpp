@@ -90,12 +90,16 @@ void* tag_pointer(const PluginTagItem* tags, uint32_t tag)
 int lock_flags(const PluginTagItem* tags) { return tag_value(tags, 1, 0) ? BMLOCK_READ_ONLY : 0; }
 
 // A brush lent to a plug-in: its colour bitmap and planes, each locked.
+// A brush lent to a plug-in is locked: the script can neither free nor
+// change it while the plug-in holds its pixels.
 struct BrushLoan {
   BitmapLock colour, mask, alpha;
+  BrushRecord* brush;
 };
 
 void unlock_brush_loan(BrushLoan* loan)
 {
+  if (loan->brush) loan->brush->locked--;
   bitmap_unlock(&loan->colour);
   bitmap_unlock(&loan->mask);
   bitmap_unlock(&loan->alpha);
@@ -106,9 +110,14 @@ void* api_lock_brush(ObjectRef brush, const PluginTagItem* tags, PluginBrushLock
 {
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
   int width = 0, height = 0;
-  if (!out || !brush_get_bitmaps(brush, &bitmap, &mask, &alpha, &width, &height)) return nullptr;
+  BrushRecord* record = nullptr;
+  if (!out || !brush_get_bitmaps(brush, &bitmap, &mask, &alpha, &width, &height) ||
+      brush_find(nullptr, brush, &record, 0))
+    return nullptr;
   auto* loan = static_cast<BrushLoan*>(mem_alloc(sizeof(BrushLoan), 1));
   if (!loan) return nullptr;
+  loan->brush = record;
+  record->locked++;
   const int flags = lock_flags(tags);
   if (!bitmap_lock(bitmap, flags, &loan->colour) || (mask && !bitmap_lock(mask, flags, &loan->mask)) ||
       (alpha && !bitmap_lock(alpha, flags, &loan->alpha))) {
