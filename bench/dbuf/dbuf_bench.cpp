@@ -37,19 +37,9 @@ int main(int argc, char** argv)
 {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   VmState* s = vm_open();
-  DisplayRecord* d = display_record_new();
   BgPicRecord picture{};
-  if (!s || !d) return 1;
-  list_init(&picture.layers);
-  picture.cur_width = picture.width = kWidth;
-  picture.cur_height = picture.height = kHeight;
-  d->output.bgpic = d->output.current_bgpic = &picture;
-  d->output.device.kind = OBJ_DISPLAY;
-  d->ev.window_state = DISPSTATE_OPEN;
-  d->base_buffer = bitmap_new(kWidth, kHeight, 0, nullptr);
-  bench_window = bitmap_new(kWidth, kHeight, 0, nullptr);
-  if (!install_window_adapter(s)) return 1;
-  display_set_current(d);
+  DisplayRecord* d = bench_display_open(s, &picture, kWidth, kHeight);
+  if (!d) return 1;
   if (begin_double_buffer(s, 0)) return 1;
   flip(s);  // the first shows the whole frame
 
