@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/rand48.h"
+#include "fx/move_effects.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ constexpr FamilyRow kFamilies[] = {
     {97, 98, {}},    // clock wipe, star
     {99, 100, {}},   // strange push
     {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
+    {101, 104, {fx_slide_step, nullptr}}, {111, 112, {fx_card_step, nullptr}},  // slides, cards
     {114, 114, {}},  // sun
     {115, 117, {}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out

@@ -10,10 +10,13 @@ frames(old, new, x, y, speed, parameter) -> list of PIL images, registered in
 FAMILIES by its types. The command line compares frames the player wrote
 (FxTestFrames) with the model:
 
-    fx_model.py check TYPE N OLD NEW X Y PREFIX   frames PREFIX1.png .. PREFIXk.png
+    fx_model.py check TYPE N OLD NEW X Y PREFIX [SPEED PARAMETER SEED]
+                                                   frames PREFIX1.png .. PREFIXk.png
+                                                   (N: the probe's bands)
     fx_model.py picks SEED OBJECTS COUNT           the random picks, one a line
 """
 import ctypes
+import os
 import sys
 
 from PIL import Image
@@ -84,19 +87,29 @@ def probe_frames(old, new, x, y, n):
 
 # Effect families by type: F2-F4 add theirs here.
 FAMILIES = {}
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import moves  # noqa: E402
+FAMILIES.update(moves.MODELS)
 
 
 def main(argv):
     if argv[1] == "check":
-        n = int(argv[3])
+        t, n = int(argv[2]), int(argv[3])
         old = Image.open(argv[4]).convert("RGB")
         new = Image.open(argv[5]).convert("RGB")
         x, y, prefix = int(argv[6]), int(argv[7]), argv[8]
-        want = probe_frames(old, new, x, y, n)
+        speed, parameter, seed = (int(v) for v in (argv[9:12] if len(argv) > 11 else (-1, -1, 0)))
+        family = FAMILIES.get(t)
+        if family:
+            want = getattr(family, "frames", family)(old, new, x, y, speed, parameter, t=t, seed=seed)
+        else:
+            want = probe_frames(old, new, x, y, n)
         for k, frame in enumerate(want, 1):
             got = Image.open("%s%d.png" % (prefix, k)).convert("RGB")
             if list(got.getdata()) != list(frame.getdata()):
-                print("frame %d differs" % k)
+                at = next(i for i, (a, b) in enumerate(zip(got.getdata(), frame.getdata())) if a != b)
+                print("frame %d differs at (%d, %d): %s, the model %s" %
+                      (k, at % got.width, at // got.width, got.getdata()[at], frame.getdata()[at]))
                 return 1
         print("frames %d" % len(want))
         return 0

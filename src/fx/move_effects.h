@@ -1,0 +1,9 @@
+// The effects that move, fold or scale whole pictures: slides, cards, the
+// spiral and its kin (swiss, quad rectangles, splits, up-and-down).
+#pragma once
+
+#include "base/error_codes.h"
+#include "fx/transition_state.h"
+
+ErrorCode fx_slide_step(TransitionState* state, int* done);   // 101-104
+ErrorCode fx_card_step(TransitionState* state, int* done);    // 111, 112

@@ -1,0 +1,177 @@
+// Slides and cards frame by frame against tests/fx/model/moves.py, on the
+// display path and in a real-time layer, with the Parts' edge cases and
+// the seek of a whole-picture effect to step k.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "fx/move_effects.h"
+#include "fx/transition_helpers.h"
+#include "fx_harness.h"
+#include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/formats/image_save.h"
+#include "support/applet_run.h"
+
+namespace {
+
+using fx_test::Pictures;
+using Frames = std::vector<std::vector<uint32_t>>;
+
+TransitionEffect effect_of(int type)
+{
+  return {type <= 104 ? fx_slide_step : fx_card_step, nullptr};
+}
+
+// A run on the display path: the target shows the old picture first.
+Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)
+{
+  Pictures pics(w, h);
+  BitmapHandle* target = fx_test::blank(w, h);
+  bitmap_blit(pics.old, 0, 0, target, 0, 0, w, h);
+  TransitionState t = fx_test::display_state(pics, target);
+  t.type = type;
+  t.speed = speed;
+  t.parameter = parameter;
+  Frames frames;
+  EXPECT_EQ(fx_test::run_effect(&t, effect_of(type), &frames), ERR_NONE);
+  if (frame_count) *frame_count = t.frame_count;
+  fx_test::release(&t);
+  bitmap_free(target);
+  return frames;
+}
+
+Frames realtime_run(int type, int w, int h, int speed, int parameter)
+{
+  Pictures pics(w, h);
+  fx_test::Prepared prep(w, h, false, false);
+  // The layer shows the old picture when its transition starts.
+  bitmap_blit(pics.old, 0, 0, prep.bitmap(), 0, 0, w, h);
+  TransitionState t = fx_test::state(pics, prep);
+  t.type = type;
+  t.speed = speed;
+  t.parameter = parameter;
+  Frames frames;
+  EXPECT_EQ(fx_test::run_effect(&t, effect_of(type), &frames), ERR_NONE);
+  fx_test::release(&t);
+  return frames;
+}
+
+void save(const std::vector<uint32_t>& rgb, int w, int h, const std::filesystem::path& file)
+{
+  std::vector<uint32_t> argb(rgb);
+  for (uint32_t& p : argb) p |= 0xFF000000u;
+  ASSERT_EQ(image_save_argb(IMGFMT_PNG, argb.data(), w, h, file.c_str(), -1, 0, ImageSaveOptions{}), ERR_NONE);
+}
+
+class MoveEffects : public pm_test::FolderTest {};
+
+TEST_F(MoveEffects, FramesEqualTheModel)
+{
+  const int types[] = {101, 102, 103, 104, 111, 112};
+  const int sizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}};
+  const int speeds[] = {-1, -2, -3, 1, 7, 1000};
+  std::ofstream cases(dir_ / "cases.txt");
+  int id = 0;
+  auto record = [&](int type, int w, int h, int speed, int parameter, const Frames& frames) {
+    const std::filesystem::path folder = dir_ / std::to_string(id++);
+    std::filesystem::create_directory(folder);
+    Pictures pics(w, h);
+    save(fx_test::pixels_of(pics.old), w, h, folder / "old.png");
+    save(fx_test::pixels_of(pics.fresh), w, h, folder / "new.png");
+    for (size_t k = 0; k < frames.size(); k++) save(frames[k], w, h, folder / (std::to_string(k + 1) + ".png"));
+    cases << type << ' ' << speed << ' ' << parameter << ' ' << folder.string() << '\n';
+  };
+  for (int type : types)
+    for (const auto& size : sizes)
+      for (int speed : speeds) {
+        const int parameter = speed == 7 ? 0x123456 : -1;
+        record(type, size[0], size[1], speed, parameter, display_run(type, size[0], size[1], speed, parameter));
+        record(type, size[0], size[1], speed, parameter, realtime_run(type, size[0], size[1], speed, parameter));
+      }
+  for (int type : types) record(type, 320, 200, -2, 0x00FF00, display_run(type, 320, 200, -2, 0x00FF00));
+  cases.close();
+  const pm_test::RunResult r = run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() +
+                                                                        "/tests/fx/model/moves_check.py") +
+                                   " cases.txt");
+  EXPECT_EQ(r.out, "ok " + std::to_string(id) + "\n") << r.err;
+}
+
+TEST_F(MoveEffects, StepsEqualTheFrameCountAndEndOnTheNewPicture)
+{
+  for (int type : {101, 102, 103, 104, 111, 112})
+    for (int speed : {-1, -3, 1, 7, 1000, INT32_MAX}) {
+      int count = 0;
+      const Frames frames = display_run(type, 17, 9, speed, -1, &count);
+      EXPECT_EQ(static_cast<int>(frames.size()), count) << type << " at " << speed;
+      Pictures pics(17, 9);
+      EXPECT_EQ(frames.back(), fx_test::pixels_of(pics.fresh)) << type << " at " << speed;
+    }
+}
+
+TEST_F(MoveEffects, SlideLeftOn640)
+{
+  Pictures pics(640, 4);
+  BitmapHandle* target = fx_test::blank(640, 4);
+  TransitionState t = fx_test::display_state(pics, target);
+  t.type = 101;
+  t.parameter = 0x0000FF;
+  Frames frames;
+  ASSERT_EQ(fx_test::run_effect(&t, effect_of(101), &frames), ERR_NONE);
+  EXPECT_EQ(t.speed, 10);
+  EXPECT_EQ(t.frame_count, 128);
+  ASSERT_EQ(frames.size(), 128u);
+  // Step 64 (offset 640): no old picture, the last strip filled at 630.
+  const std::vector<uint32_t>& f = frames[63];
+  for (int x : {0, 629, 630, 639}) EXPECT_EQ(f[x], 0x0000FFu) << x;
+  fx_test::release(&t);
+  bitmap_free(target);
+}
+
+TEST_F(MoveEffects, CardTopEndsWhole)
+{
+  for (int h : {9, 10}) {
+    const Frames frames = display_run(111, 5, h, 3, -1);
+    Pictures pics(5, h);
+    EXPECT_EQ(frames.back(), fx_test::pixels_of(pics.fresh));
+  }
+}
+
+// Phase 2 at frame k draws what k plain steps drew, on the display and in
+// a real-time layer.
+TEST_F(MoveEffects, SeekToStepKEqualsKSteps)
+{
+  for (int type : {101, 102, 103, 104, 111, 112})
+    for (bool realtime : {false, true}) {
+      const Frames plain = realtime ? realtime_run(type, 17, 9, 2, 0x10) : display_run(type, 17, 9, 2, 0x10);
+      for (int k : {1, 4, static_cast<int>(plain.size())}) {
+        Pictures pics(17, 9);
+        fx_test::Prepared prep(17, 9, false, false);
+        BitmapHandle* target = fx_test::blank(17, 9);
+        bitmap_blit(pics.old, 0, 0, target, 0, 0, 17, 9);
+        TransitionState t = realtime ? fx_test::state(pics, prep) : fx_test::display_state(pics, target);
+        t.type = type;
+        t.speed = 2;
+        t.parameter = 0x10;
+        t.phase = FX_PHASE_SETUP;
+        const TransitionEffect e = effect_of(type);
+        ASSERT_EQ(e.step(&t, nullptr), ERR_NONE);
+        t.phase = FX_PHASE_SEEK;
+        t.frame = k;
+        int done = 0;
+        ASSERT_EQ(e.step(&t, &done), ERR_NONE);
+        EXPECT_EQ(done, k == static_cast<int>(plain.size()));
+        EXPECT_EQ(fx_test::pixels_of(realtime ? prep.bitmap() : target), plain[k - 1])
+            << type << (realtime ? " real-time" : "") << " at " << k;
+        fx_test::release(&t);
+        mem_free(t.private_data);
+        bitmap_free(target);
+      }
+    }
+}
+
+}  // namespace
