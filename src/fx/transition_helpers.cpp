@@ -184,8 +184,12 @@ void transition_fill_rect(TransitionState* t, int x, int y, int width, int heigh
     bitmap_fill_rect(d->base_buffer, x, y, width, height, 0xFF000000u | colour);
   else if (t->target)
     bitmap_fill_rect(t->target, x, y, width, height, 0xFF000000u | colour);
-  else if (d)
+  else if (d) {
+    // The back buffer keeps what the window shows (safe_blit's back-buffer
+    // copies beside it would otherwise be refreshed over the fill).
+    if (d->base_buffer) bitmap_fill_rect(d->base_buffer, x, y, width, height, 0xFF000000u | colour);
     display_rect_fill(d, x, y, width, height, colour, 0);
+  }
 }
 
 ErrorCode transition_capture_display(TransitionState* t, BitmapHandle* destination, int x, int y, int width,
