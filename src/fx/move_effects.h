@@ -7,3 +7,7 @@
 
 ErrorCode fx_slide_step(TransitionState* state, int* done);   // 101-104
 ErrorCode fx_card_step(TransitionState* state, int* done);    // 111, 112
+ErrorCode fx_swiss_step(TransitionState* state, int* done);   // 106
+ErrorCode fx_quadrect_step(TransitionState* state, int* done);  // 107
+ErrorCode fx_split_step(TransitionState* state, int* done);   // 108, 109
+ErrorCode fx_upndown_step(TransitionState* state, int* done);  // 110

@@ -1,4 +1,4 @@
-// Slides and cards frame by frame against tests/fx/model/moves.py, on the
+// Slides, cards, swiss, quad rectangles, splits and up-and-down frame by frame against tests/fx/model/moves.py, on the
 // display path and in a real-time layer, with the Parts' edge cases and
 // the seek of a whole-picture effect to step k.
 #include <gtest/gtest.h>
@@ -24,8 +24,19 @@ using Frames = std::vector<std::vector<uint32_t>>;
 
 TransitionEffect effect_of(int type)
 {
-  return {type <= 104 ? fx_slide_step : fx_card_step, nullptr};
+  switch (type) {
+    case 106: return {fx_swiss_step, nullptr};
+    case 107: return {fx_quadrect_step, nullptr};
+    case 108:
+    case 109: return {fx_split_step, nullptr};
+    case 110: return {fx_upndown_step, nullptr};
+    default: return {type <= 104 ? fx_slide_step : fx_card_step, nullptr};
+  }
 }
+
+constexpr int kTypes[] = {101, 102, 103, 104, 106, 107, 108, 109, 110, 111, 112};
+// The effects that seek by themselves.
+constexpr int kSeeking[] = {101, 102, 103, 104, 111, 112};
 
 // A run on the display path: the target shows the old picture first.
 Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)
@@ -72,7 +83,6 @@ class MoveEffects : public pm_test::FolderTest {};
 
 TEST_F(MoveEffects, FramesEqualTheModel)
 {
-  const int types[] = {101, 102, 103, 104, 111, 112};
   const int sizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}};
   const int speeds[] = {-1, -2, -3, 1, 7, 1000};
   std::ofstream cases(dir_ / "cases.txt");
@@ -86,14 +96,14 @@ TEST_F(MoveEffects, FramesEqualTheModel)
     for (size_t k = 0; k < frames.size(); k++) save(frames[k], w, h, folder / (std::to_string(k + 1) + ".png"));
     cases << type << ' ' << speed << ' ' << parameter << ' ' << folder.string() << '\n';
   };
-  for (int type : types)
+  for (int type : kTypes)
     for (const auto& size : sizes)
       for (int speed : speeds) {
         const int parameter = speed == 7 ? 0x123456 : -1;
         record(type, size[0], size[1], speed, parameter, display_run(type, size[0], size[1], speed, parameter));
         record(type, size[0], size[1], speed, parameter, realtime_run(type, size[0], size[1], speed, parameter));
       }
-  for (int type : types) record(type, 320, 200, -2, 0x00FF00, display_run(type, 320, 200, -2, 0x00FF00));
+  for (int type : kTypes) record(type, 320, 200, -2, 0x00FF00, display_run(type, 320, 200, -2, 0x00FF00));
   cases.close();
   const pm_test::RunResult r = run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() +
                                                                         "/tests/fx/model/moves_check.py") +
@@ -103,7 +113,7 @@ TEST_F(MoveEffects, FramesEqualTheModel)
 
 TEST_F(MoveEffects, StepsEqualTheFrameCountAndEndOnTheNewPicture)
 {
-  for (int type : {101, 102, 103, 104, 111, 112})
+  for (int type : kTypes)
     for (int speed : {-1, -3, 1, 7, 1000, INT32_MAX}) {
       int count = 0;
       const Frames frames = display_run(type, 17, 9, speed, -1, &count);
@@ -141,11 +151,41 @@ TEST_F(MoveEffects, CardTopEndsWhole)
   }
 }
 
+TEST_F(MoveEffects, UpAndDownStripsOverlapTheRightEdge)
+{
+  const Frames frames = display_run(110, 640, 16, 2, -1);
+  const std::vector<uint32_t>& f = frames[0];
+  // Strip 0 (81 wide) down from row 0, strip 1 up from row 13.
+  EXPECT_EQ(f[80], fx_test::fresh_pixel(80, 0));
+  EXPECT_EQ(f[81], fx_test::old_pixel(81, 0));
+  EXPECT_EQ(f[13 * 640 + 161], fx_test::fresh_pixel(161, 13));
+  EXPECT_EQ(f[13 * 640 + 162], fx_test::old_pixel(162, 13));
+  // The last pass wipes strip 7 from 567, clipped at 640.
+  const std::vector<uint32_t>& before_end = frames[frames.size() - 2];
+  EXPECT_EQ(before_end[15 * 640 + 639], fx_test::fresh_pixel(639, 15));
+  EXPECT_EQ(before_end[15 * 640 + 567], fx_test::fresh_pixel(567, 15));
+}
+
+TEST_F(MoveEffects, QuadRectanglesSwitchPairsOnce)
+{
+  // 40 x 20 at 2: the first pair grows until the progress reaches 20, then
+  // the second pair starts from nothing.
+  const Frames frames = display_run(107, 40, 20, 2, -1);
+  auto fresh_at = [](const std::vector<uint32_t>& f, int x, int y) { return f[y * 40 + x] & 0x800000u; };
+  EXPECT_TRUE(fresh_at(frames[9], 10, 5));
+  EXPECT_TRUE(fresh_at(frames[9], 30, 15));
+  EXPECT_FALSE(fresh_at(frames[9], 30, 5));
+  // A 2 x 2 rectangle in the middle of the top-right quadrant.
+  EXPECT_TRUE(fresh_at(frames[10], 30, 5));
+  EXPECT_FALSE(fresh_at(frames[10], 25, 5));
+  EXPECT_TRUE(fresh_at(frames.back(), 25, 5));
+}
+
 // Phase 2 at frame k draws what k plain steps drew, on the display and in
 // a real-time layer.
 TEST_F(MoveEffects, SeekToStepKEqualsKSteps)
 {
-  for (int type : {101, 102, 103, 104, 111, 112})
+  for (int type : kSeeking)
     for (bool realtime : {false, true}) {
       const Frames plain = realtime ? realtime_run(type, 17, 9, 2, 0x10) : display_run(type, 17, 9, 2, 0x10);
       for (int k : {1, 4, static_cast<int>(plain.size())}) {

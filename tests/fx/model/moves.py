@@ -1,4 +1,4 @@
-"""Slides and cards on PIL images: the frames a transition shows, each the
+"""Slides, cards, swiss, quad rectangles, splits and up-and-down on PIL images: the frames a transition shows, each the
 whole display with the changing area at (x, y).
 
 frames(old, new, x, y, speed, parameter, t) -> list of images; old is the
@@ -7,10 +7,10 @@ area is old's rectangle at (x, y)).
 """
 
 
-def _step(speed, extent):
-    """The step size of slides and cards: the driver's rule, then 1..30."""
+def _step(speed, extent, d1=60):
+    """The step size: the driver's rule with divisors d1, d1 / 2, 2 d1, then 1..30."""
     import fx_model  # it imports this module in turn
-    return min(max(fx_model.speed(speed, extent, 60, 30, 120), 1), 30)
+    return min(max(fx_model.speed(speed, extent, d1, d1 // 2, d1 * 2), 1), 30)
 
 SLIDES = range(101, 105)
 CARDS = (111, 112)
@@ -99,8 +99,111 @@ def card_frames(old, new, x, y, speed, parameter, t):
         p += s
 
 
+
+
+# The effects that copy rectangles of the new picture to the same offset:
+# each step a list of (x, y, w, h), the last step the whole picture.
+
+def split_rects(w, h, s, t):
+    e = h if t == 109 else w
+    q, half, odd = e // 4, e // 2, e % 2
+    a, b = q + s, q - s
+    while True:
+        a, b = a - s, b + s
+        last = a <= 0
+        a = max(a, 0)
+        starts = (a, b, a + half + odd, b + half + odd)
+        rects = [(0, f, w, s) if t == 109 else (f, 0, s, h) for f in starts]
+        b = min(b, half)
+        yield rects + ([(0, 0, w, h)] if last else [])
+        if last:
+            return
+
+
+def swiss_rects(w, h, s, t):
+    big, small = max(w, h), min(w, h)
+    g, pw, ph = 0, 0, 0
+    while True:
+        g += s
+        thin = max(int(small / big * g + 1), 1)
+        cw, ch = (thin, g) if w < h else (g, thin)
+        if g >= big // 2:
+            yield [(0, 0, w, h)]
+            return
+        dw, dh = cw - pw, ch - ph
+        yield [(pw, 0, dw, ch), (0, ph, cw, dh), (0, h - ch, cw, dh), (pw, h - ph, dw, ph),
+               (w - cw, h - ch, cw, dh), (w - cw, h - ph, dw, ph), (w - cw, 0, dw, ch), (w - cw, ph, cw, dh)]
+        pw, ph = cw, ch
+
+
+def quadrect_rects(w, h, s, t):
+    big, small = max(w, h), min(w, h)
+    qw, qh = w // 2, h // 2
+    progress = base = second = shift = pw = ph = 0
+    while True:
+        progress += s
+        n = progress - base
+        thin = max(int(small / big * n + 1), 1)
+        rw, rh = (thin, n) if w < h else (n, thin)
+        if rw >= qw:
+            rw, rh = qw, qh
+        sw, c = (rw - pw) // 2 + 1, (rh - ph) // 2 + 1
+        u, v = (qh - rh) // 2, (qw - rw) // 2 + (qw if shift else 0)
+        rects = []
+        for _ in range(2):
+            rects += [(v, u, sw, rh), (v + rw - sw, u, sw, rh), (v + sw, u, pw, c), (v + sw, u + rh - c, pw, c)]
+            u += qh + h % 2
+            v += -(qw + w % 2) if shift else qw + w % 2
+        if progress >= big:
+            yield rects + [(0, 0, w, h)]
+            return
+        if progress >= big // 2 and not second:
+            base, second, shift, pw, ph = progress, 1, 1, 0, 0
+        else:
+            pw, ph = rw, rh
+        yield rects
+
+
+def upndown_rects(w, h, s, t):
+    l, position, stored = w // 8 + 1, 0, 0
+    down, up = (0, 3, 4, 7), (1, 2, 5, 6)
+    while True:
+        p, g = (0, position) if position < h else (position // h, position % h)
+        if p >= 4:
+            yield [(0, 0, w, h)]
+            return
+        m, o = down[p], up[p]
+        rects = []
+        if p != stored:
+            stored = p
+            rects += [(l * m, 0, l, s + 2), (l * o, h - s - 1, l, s + 2)]
+        rects += [(l * m, g, l, s + 2), (l * o, max(h - s - g - 1, 0), l, s + 2)]
+        position += s
+        yield rects
+
+
+RECTS = {106: (swiss_rects, 120), 107: (quadrect_rects, 120), 108: (split_rects, 120), 109: (split_rects, 120),
+         110: (upndown_rects, 60)}
+
+
+def rect_frames(old, new, x, y, speed, parameter, t):
+    w, h = new.size
+    area = (x, y, w, h)
+    rects, d1 = RECTS[t]
+    s = _step(speed, max(w, h), d1)
+    shown, frames = old.copy(), []
+    for step in rects(w, h, s, t):
+        for rx, ry, rw, rh in step:
+            if rw > 0 and rh > 0:
+                _paste(shown, new, (rx, ry, rx + rw, ry + rh), (rx, ry), area)
+        frames.append(shown.copy())
+    return frames
+
+
 def frames(old, new, x, y, speed, parameter, t, seed=0):
+    if t in RECTS:
+        return rect_frames(old, new, x, y, speed, parameter, t)
     return (slide_frames if t in SLIDES else card_frames)(old, new, x, y, speed, parameter, t)
 
 
-MODELS = {t: frames for t in list(SLIDES) + list(CARDS)}
+MODELS = {t: frames for t in list(SLIDES) + list(CARDS) + list(RECTS)}
