@@ -70,8 +70,8 @@ constexpr FamilyRow kFamilies[] = {
     {88, 96, {}},    // shrinking rectangles
     {97, 98, {}},    // clock wipe, star
     {99, 100, {}},   // strange push
-    {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
     {101, 104, {fx_slide_step, nullptr}}, {111, 112, {fx_card_step, nullptr}},  // slides, cards
+    {105, 105, {fx_spiral_step, nullptr}},  // spiral
     {106, 106, {fx_swiss_step, nullptr}}, {107, 107, {fx_quadrect_step, nullptr}},  // swiss, quad rectangles
     {108, 109, {fx_split_step, nullptr}}, {110, 110, {fx_upndown_step, nullptr}},  // splits, up-and-down
     {114, 114, {}},  // sun

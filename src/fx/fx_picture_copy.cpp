@@ -5,6 +5,7 @@
 #include "display/display_record.h"
 #include "display/output_state.h"
 #include "display/safe_blit.h"
+#include "fx/fx_effect.h"
 #include "fx/transition_helpers.h"
 
 int fx_fill_flags(const TransitionState* t)
@@ -38,6 +39,19 @@ ErrorCode fx_copy_picture(TransitionState* t, const BitmapHandle* picture, int s
   return safe_blit(t->vm, picture, sx, sy, t->target, t->x + dx, t->y + dy, width, height, t->width, t->height,
                    t->display_width, t->display_height, t->blit_flags, nullptr, nullptr,
                    p ? p->clip_region : nullptr);
+}
+
+ErrorCode fx_draw_inside(TransitionState* t, int x, int y, int width, int height)
+{
+  if (x < 0) {
+    width += x;
+    x = 0;
+  }
+  if (y < 0) {
+    height += y;
+    y = 0;
+  }
+  return width > 0 && height > 0 ? fx_draw_rect(t, x, y, width, height) : ERR_NONE;
 }
 
 int fx_clamped_speed(const TransitionState* t, int extent, int d1, int d2, int d3, int low, int high)

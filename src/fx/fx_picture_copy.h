@@ -15,6 +15,10 @@ struct BitmapHandle;
 // the clip region in force.
 ErrorCode fx_copy_picture(TransitionState* state, const BitmapHandle* picture, int sx, int sy, int dx, int dy,
                           int width, int height);
+// fx_draw_rect of the rectangle's part inside the area: a band starting left
+// of or above it (a spiral's first band on a narrow area) keeps its inner
+// part instead of being dropped.
+ErrorCode fx_draw_inside(TransitionState* state, int x, int y, int width, int height);
 // transition_fill_rect's flags for a step's own fills.
 int fx_fill_flags(const TransitionState* state);
 // The step size: transition_speed clamped to low..high.

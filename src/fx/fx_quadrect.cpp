@@ -48,10 +48,10 @@ ErrorCode fx_quadrect_step(TransitionState* t, int* done)
   int u = (qh - rh) / 2, v = (qw - rw) / 2 + (d->column_shift ? qw : 0);
   ErrorCode code = ERR_NONE;
   for (int quadrant = 0; quadrant < 2 && !code; quadrant++) {
-    code = fx_draw_rect(t, v, u, sw, rh);
-    if (!code) code = fx_draw_rect(t, v + rw - sw, u, sw, rh);
-    if (!code) code = fx_draw_rect(t, v + sw, u, pw, c);
-    if (!code) code = fx_draw_rect(t, v + sw, u + rh - c, pw, c);
+    code = fx_draw_inside(t, v, u, sw, rh);
+    if (!code) code = fx_draw_inside(t, v + rw - sw, u, sw, rh);
+    if (!code) code = fx_draw_inside(t, v + sw, u, pw, c);
+    if (!code) code = fx_draw_inside(t, v + sw, u + rh - c, pw, c);
     u += qh + h % 2;
     v += d->column_shift ? -(qw + w % 2) : qw + w % 2;
   }
@@ -59,7 +59,7 @@ ErrorCode fx_quadrect_step(TransitionState* t, int* done)
   // second pair first would take a step more than frame_count.
   if (d->progress >= big) {
     if (done) *done = 1;
-    if (!code) code = fx_draw_rect(t, 0, 0, w, h);
+    if (!code) code = fx_draw_inside(t, 0, 0, w, h);
   } else if (d->progress >= big / 2 && !d->second_pair) {
     d->base = d->progress;
     d->second_pair = d->column_shift = 1;

@@ -20,7 +20,7 @@ struct SplitData {
 // The band [from, from + s) across the area.
 ErrorCode band(TransitionState* t, int from, int s)
 {
-  return t->type == VSPLIT ? fx_draw_rect(t, 0, from, t->width, s) : fx_draw_rect(t, from, 0, s, t->height);
+  return t->type == VSPLIT ? fx_draw_inside(t, 0, from, t->width, s) : fx_draw_inside(t, from, 0, s, t->height);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ ErrorCode fx_split_step(TransitionState* t, int* done)
   ErrorCode code = ERR_NONE;
   for (int from : {d->outer, b, d->outer + half + odd, b + half + odd})
     if (!code) code = band(t, from, s);
-  if (last && !code) code = fx_draw_rect(t, 0, 0, t->width, t->height);
+  if (last && !code) code = fx_draw_inside(t, 0, 0, t->width, t->height);
   fx_step_end(t);
   if (last && done) *done = 1;
   return code;

@@ -41,10 +41,10 @@ ErrorCode fx_swiss_step(TransitionState* t, int* done)
                              {pw, h - ph, dw, ph},      {w - cw, h - ch, cw, dh}, {w - cw, h - ph, dw, ph},
                              {w - cw, 0, dw, ch},       {w - cw, ph, cw, dh}};
     for (const auto& r : rects)
-      if (!code) code = fx_draw_rect(t, r[0], r[1], r[2], r[3]);
+      if (!code) code = fx_draw_inside(t, r[0], r[1], r[2], r[3]);
   } else {
     if (done) *done = 1;
-    code = fx_draw_rect(t, 0, 0, w, h);
+    code = fx_draw_inside(t, 0, 0, w, h);
   }
   d->previous_width = cw;
   d->previous_height = ch;

@@ -36,7 +36,7 @@ ErrorCode fx_upndown_step(TransitionState* t, int* done)
   ErrorCode code = ERR_NONE;
   // A low area can step over pass 4 (h 10 at s 30: 3, then 6); it ends all the same.
   if (pass >= 4) {
-    code = fx_draw_rect(t, 0, 0, w, h);
+    code = fx_draw_inside(t, 0, 0, w, h);
     fx_step_end(t);
     if (done) *done = 1;
     return code;
@@ -44,12 +44,12 @@ ErrorCode fx_upndown_step(TransitionState* t, int* done)
   const int m = kDownStrip[pass], o = kUpStrip[pass];
   if (pass != d->pass) {
     d->pass = pass;
-    code = fx_draw_rect(t, l * m, 0, l, s + 2);
-    if (!code) code = fx_draw_rect(t, l * o, h - s - 1, l, s + 2);
+    code = fx_draw_inside(t, l * m, 0, l, s + 2);
+    if (!code) code = fx_draw_inside(t, l * o, h - s - 1, l, s + 2);
   }
   const int y0 = h - s - g - 1 > 0 ? h - s - g - 1 : 0;
-  if (!code) code = fx_draw_rect(t, l * m, g, l, s + 2);
-  if (!code) code = fx_draw_rect(t, l * o, y0, l, s + 2);
+  if (!code) code = fx_draw_inside(t, l * m, g, l, s + 2);
+  if (!code) code = fx_draw_inside(t, l * o, y0, l, s + 2);
   d->position += s;
   fx_step_end(t);
   return code;

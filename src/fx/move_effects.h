@@ -7,6 +7,7 @@
 
 ErrorCode fx_slide_step(TransitionState* state, int* done);   // 101-104
 ErrorCode fx_card_step(TransitionState* state, int* done);    // 111, 112
+ErrorCode fx_spiral_step(TransitionState* state, int* done);  // 105
 ErrorCode fx_swiss_step(TransitionState* state, int* done);   // 106
 ErrorCode fx_quadrect_step(TransitionState* state, int* done);  // 107
 ErrorCode fx_split_step(TransitionState* state, int* done);   // 108, 109

@@ -1,4 +1,4 @@
-// Slides, cards, swiss, quad rectangles, splits and up-and-down frame by frame against tests/fx/model/moves.py, on the
+// Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down frame by frame against tests/fx/model/moves.py, on the
 // display path and in a real-time layer, with the Parts' edge cases and
 // the seek of a whole-picture effect to step k.
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@ using Frames = std::vector<std::vector<uint32_t>>;
 TransitionEffect effect_of(int type)
 {
   switch (type) {
+    case 105: return {fx_spiral_step, nullptr};
     case 106: return {fx_swiss_step, nullptr};
     case 107: return {fx_quadrect_step, nullptr};
     case 108:
@@ -34,7 +35,7 @@ TransitionEffect effect_of(int type)
   }
 }
 
-constexpr int kTypes[] = {101, 102, 103, 104, 106, 107, 108, 109, 110, 111, 112};
+constexpr int kTypes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
 // The effects that seek by themselves.
 constexpr int kSeeking[] = {101, 102, 103, 104, 111, 112};
 
@@ -179,6 +180,24 @@ TEST_F(MoveEffects, QuadRectanglesSwitchPairsOnce)
   EXPECT_TRUE(fresh_at(frames[10], 30, 5));
   EXPECT_FALSE(fresh_at(frames[10], 25, 5));
   EXPECT_TRUE(fresh_at(frames.back(), 25, 5));
+}
+
+TEST_F(MoveEffects, SpiralBandsAndSteps)
+{
+  // At -2 the bands are 15 pixels whatever the size; one band a step.
+  int count = 0;
+  const Frames frames = display_run(105, 640, 480, -2, -1, &count);
+  EXPECT_EQ(count, 250);
+  EXPECT_EQ(frames.size(), 250u);
+  // The first band: 15 rows of the rightmost column (92 wide from 548).
+  EXPECT_EQ(frames[0][14 * 640 + 548], fx_test::fresh_pixel(548, 14));
+  EXPECT_EQ(frames[0][15 * 640 + 548], fx_test::old_pixel(548, 15));
+  EXPECT_EQ(frames[0][547], fx_test::old_pixel(547, 0));
+  // Thin areas end, with as many steps as frame_count.
+  for (const auto& size : {std::pair{1, 1}, std::pair{1, 7}, std::pair{7, 1}}) {
+    const Frames thin = display_run(105, size.first, size.second, -1, -1, &count);
+    EXPECT_EQ(static_cast<int>(thin.size()), count) << size.first << " x " << size.second;
+  }
 }
 
 // Phase 2 at frame k draws what k plain steps drew, on the display and in

@@ -1,4 +1,4 @@
-"""Slides, cards, swiss, quad rectangles, splits and up-and-down on PIL images: the frames a transition shows, each the
+"""Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down on PIL images: the frames a transition shows, each the
 whole display with the changing area at (x, y).
 
 frames(old, new, x, y, speed, parameter, t) -> list of images; old is the
@@ -182,7 +182,28 @@ def upndown_rects(w, h, s, t):
         yield rects
 
 
-RECTS = {106: (swiss_rects, 120), 107: (quadrect_rects, 120), 108: (split_rects, 120), 109: (split_rects, 120),
+def spiral_rects(w, h, s, t):
+    c, r = w // 7 + 1, h // 6 + 1
+    # (column, fixed, direction, start, end) of the twelve segments.
+    segments = [
+        (1, w - c, 1, 0, h - 1), (0, h - r, -1, w - c - s, 0), (1, 0, -1, h - r - s, 0), (0, 0, 1, c, w - c),
+        (1, w - 2 * c, 1, r, h - r), (0, h - 2 * r, -1, w - 2 * c - s, c), (1, c, -1, h - 2 * r - s, r),
+        (0, r, 1, 2 * c, w - 2 * c), (1, w - 3 * c, 1, 2 * r, h - 2 * r), (0, 3 * r, -1, w - 3 * c - s, 2 * c),
+        (1, 2 * c, -1, 3 * r - s, 2 * r), (0, 2 * r, 1, 3 * c, w - 3 * c)]
+    for column, fixed, direction, start, end in segments:
+        m = start
+        while True:
+            yield [(fixed, m, c, s) if column else (m, fixed, s, r)]
+            if m == end:
+                break
+            m = min(m + s, end) if direction > 0 else max(m - s, end)
+
+
+def spiral_step(speed):
+    return min(max({-3: 5, -2: 15, -1: 10}.get(speed, speed), 1), 30)
+
+
+RECTS = {105: (spiral_rects, 0), 106: (swiss_rects, 120), 107: (quadrect_rects, 120), 108: (split_rects, 120), 109: (split_rects, 120),
          110: (upndown_rects, 60)}
 
 
@@ -190,7 +211,7 @@ def rect_frames(old, new, x, y, speed, parameter, t):
     w, h = new.size
     area = (x, y, w, h)
     rects, d1 = RECTS[t]
-    s = _step(speed, max(w, h), d1)
+    s = spiral_step(speed) if t == 105 else _step(speed, max(w, h), d1)
     shown, frames = old.copy(), []
     for step in rects(w, h, s, t):
         for rx, ry, rw, rh in step:
