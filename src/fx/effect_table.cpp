@@ -78,7 +78,7 @@ constexpr FamilyRow kFamilies[] = {
     {115, 117, {}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
     {120, 127, {}},  // crush, flip coin
-    {128, 131, {}},  // turn down
+    {128, 131, {fx_turndown_step, nullptr}},  // turn down
     {132, 133, {}},  // pixel zoom
     {134, 139, {}},  // water, strudel, dissolve
 };

@@ -1,5 +1,6 @@
 // The effects that move, fold or scale whole pictures: slides, cards, the
-// spiral and its kin (swiss, quad rectangles, splits, up-and-down).
+// spiral and its kin (swiss, quad rectangles, splits, up-and-down), the
+// turn-downs.
 #pragma once
 
 #include "base/error_codes.h"
@@ -12,3 +13,4 @@ ErrorCode fx_swiss_step(TransitionState* state, int* done);   // 106
 ErrorCode fx_quadrect_step(TransitionState* state, int* done);  // 107
 ErrorCode fx_split_step(TransitionState* state, int* done);   // 108, 109
 ErrorCode fx_upndown_step(TransitionState* state, int* done);  // 110
+ErrorCode fx_turndown_step(TransitionState* state, int* done);  // 128-131

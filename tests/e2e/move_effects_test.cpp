@@ -1,5 +1,5 @@
 // The moving effects through the test player: slides, cards, the spiral, swiss, quad
-// rectangles, splits and up-and-down on a whole
+// rectangles, splits, up-and-down and the turn-downs on a whole
 // picture (DisplayTransitionFX, every step recorded by FxTestFrames) against
 // tests/fx/model/moves.py on pictures PIL reads.
 #include <string>
@@ -38,7 +38,8 @@ TEST_F(MoveEffectRuns, WholePictureFramesEqualTheModel)
   } cases[] = {
       {101, -1, 0x00FF00, 82}, {102, 7, -1, 12}, {103, -2, 0x112233, 60}, {104, 5, 0, 12},
       {111, -1, -1, 30}, {112, 4, -1, 8}, {105, 3, -1, 80}, {106, -1, -1, 20}, {107, 3, -1, 14}, {108, -1, -1, 11},
-      {109, 2, -1, 5}, {110, 7, -1, 19},
+      {109, 2, -1, 5}, {110, 7, -1, 19}, {128, -1, -1, 30}, {129, 4, -1, 8}, {130, -2, -1, 41},
+      {131, 6, -1, 7},
   };
   // The new picture from an independent tool: a gradient, every row its own.
   ASSERT_EQ(run("convert -size 41x30 gradient:'#00FFFF-#FF00FF' PNG24:new.png").status, 0);

@@ -1,4 +1,4 @@
-// Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down frame by frame against tests/fx/model/moves.py, on the
+// Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down and the turn-downs frame by frame against tests/fx/model/moves.py, on the
 // display path and in a real-time layer, with the Parts' edge cases and
 // the seek of a whole-picture effect to step k.
 #include <gtest/gtest.h>
@@ -31,13 +31,17 @@ TransitionEffect effect_of(int type)
     case 108:
     case 109: return {fx_split_step, nullptr};
     case 110: return {fx_upndown_step, nullptr};
+    case 128:
+    case 129:
+    case 130:
+    case 131: return {fx_turndown_step, nullptr};
     default: return {type <= 104 ? fx_slide_step : fx_card_step, nullptr};
   }
 }
 
-constexpr int kTypes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112};
+constexpr int kTypes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 128, 129, 130, 131};
 // The effects that seek by themselves.
-constexpr int kSeeking[] = {101, 102, 103, 104, 111, 112};
+constexpr int kSeeking[] = {101, 102, 103, 104, 111, 112, 128, 129, 130, 131};
 
 // A run on the display path: the target shows the old picture first.
 Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)

@@ -1,10 +1,14 @@
-"""Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down on PIL images: the frames a transition shows, each the
+"""Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down and the turn-downs on PIL images: the frames a transition shows, each the
 whole display with the changing area at (x, y).
 
 frames(old, new, x, y, speed, parameter, t) -> list of images; old is the
 display before the run, new the area's new picture (the old picture of the
 area is old's rectangle at (x, y)).
 """
+import os
+import sys
+
+from PIL import Image
 
 
 def _step(speed, extent, d1=60):
@@ -221,10 +225,83 @@ def rect_frames(old, new, x, y, speed, parameter, t):
     return frames
 
 
+def _scaled(picture, rows, start, count, size):
+    """A band of picture (rows or columns [start, start + count)) scaled to
+    size across the fold, by the bitmap kernels' nearest mapping."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "pixel", "reference"))
+    import geometry_reference as g
+    w, h = picture.size
+    px = picture.load()
+    if rows:
+        out = Image.new("RGB", (w, size))
+        cols, rs = g.nearest_columns(w, w), g.nearest_rows(count, size)
+        o = out.load()
+        for i in range(size):
+            for j in range(w):
+                o[j, i] = px[cols[j], start + rs[i]]
+    else:
+        out = Image.new("RGB", (size, h))
+        cols, rs = g.nearest_columns(count, size), g.nearest_rows(h, h)
+        o = out.load()
+        for i in range(h):
+            for j in range(size):
+                o[j, i] = px[start + cols[j], rs[i]]
+    return out
+
+
+def turndown_frames(old, new, x, y, speed, parameter, t):
+    import fx_model  # it imports this module in turn
+    w, h = new.size
+    area = (x, y, w, h)
+    before = old.crop((x, y, x + w, y + h))
+    rows = t in (128, 129)
+    e = h if rows else w
+    half, odd = e // 2, e % 2
+    s = fx_model.speed(speed, e, 60, 30, 120)
+    shown, result, p = old.copy(), [], s
+
+    def piece(picture, start, count, size, to):
+        if to < 0:
+            size, to = size + to, 0
+        size = min(size, e - to)
+        if size <= 0 or count <= 0:
+            return
+        band = _scaled(picture, rows, start, count, size)
+        _paste(shown, band, (0, 0) + band.size, (0, to) if rows else (to, 0), area)
+
+    outer_first = t in (128, 130)
+    while True:
+        last = p >= e
+        p = min(p, e)
+        if p <= half:
+            n = half if p + s > half else p
+            if outer_first:
+                piece(new, 0, half, n, 0)
+                piece(before, 0, half, half - n, n)
+            else:
+                piece(new, half, half, n, e - n)
+                piece(before, half, half, half - n, half)
+        elif outer_first:
+            piece(new, half, e - half, p - half, half)
+        else:
+            piece(new, 0, half + odd, p - half, e - p + odd)
+        if last:
+            _paste(shown, new, (0, 0, w, h), (0, 0), area)
+        result.append(shown.copy())
+        if last:
+            return result
+        p += s
+
+
+TURNDOWNS = range(128, 132)
+
+
 def frames(old, new, x, y, speed, parameter, t, seed=0):
+    if t in TURNDOWNS:
+        return turndown_frames(old, new, x, y, speed, parameter, t)
     if t in RECTS:
         return rect_frames(old, new, x, y, speed, parameter, t)
     return (slide_frames if t in SLIDES else card_frames)(old, new, x, y, speed, parameter, t)
 
 
-MODELS = {t: frames for t in list(SLIDES) + list(CARDS) + list(RECTS)}
+MODELS = {t: frames for t in list(SLIDES) + list(CARDS) + list(RECTS) + list(TURNDOWNS)}
