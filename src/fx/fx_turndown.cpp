@@ -104,7 +104,7 @@ ErrorCode fx_turndown_step(TransitionState* t, int* done)
     if (!code) code = fx_copy_picture(t, fresh, 0, 0, 0, 0, w, h);
     if (done) *done = 1;
   }
-  d->position = p + s > extent ? extent : p + s;
+  d->position = int64_t{p} + s > extent ? extent : p + s;
   if (t->phase == FX_PHASE_STEP) fx_step_end(t);
   return code;
 }
