@@ -1,6 +1,7 @@
-// Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down and the turn-downs frame by frame against tests/fx/model/moves.py, on the
-// display path and in a real-time layer, with the Parts' edge cases and
-// the seek of a whole-picture effect to step k.
+// Slides, cards, the spiral, swiss, quad rectangles, splits, up-and-down and
+// the turn-downs frame by frame against tests/fx/model/moves.py, on the
+// display path and in a real-time layer, with the edge cases that matter and
+// the seek of the seeking effects to step k.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -43,13 +44,15 @@ constexpr int kTypes[] = {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111,
 // The effects that seek by themselves.
 constexpr int kSeeking[] = {101, 102, 103, 104, 111, 112, 128, 129, 130, 131};
 
-// A run on the display path: the target shows the old picture first.
-Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)
+// A run on the display path, or in a real-time layer; the target (the
+// layer) shows the old picture first.
+Frames run_on(bool realtime, int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)
 {
   Pictures pics(w, h);
+  fx_test::Prepared prep(w, h, false, false);
   BitmapHandle* target = fx_test::blank(w, h);
-  bitmap_blit(pics.old, 0, 0, target, 0, 0, w, h);
-  TransitionState t = fx_test::display_state(pics, target);
+  bitmap_blit(pics.old, 0, 0, realtime ? prep.bitmap() : target, 0, 0, w, h);
+  TransitionState t = realtime ? fx_test::state(pics, prep) : fx_test::display_state(pics, target);
   t.type = type;
   t.speed = speed;
   t.parameter = parameter;
@@ -60,22 +63,11 @@ Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_
   bitmap_free(target);
   return frames;
 }
-
-Frames realtime_run(int type, int w, int h, int speed, int parameter)
+Frames display_run(int type, int w, int h, int speed, int parameter, int* frame_count = nullptr)
 {
-  Pictures pics(w, h);
-  fx_test::Prepared prep(w, h, false, false);
-  // The layer shows the old picture when its transition starts.
-  bitmap_blit(pics.old, 0, 0, prep.bitmap(), 0, 0, w, h);
-  TransitionState t = fx_test::state(pics, prep);
-  t.type = type;
-  t.speed = speed;
-  t.parameter = parameter;
-  Frames frames;
-  EXPECT_EQ(fx_test::run_effect(&t, effect_of(type), &frames), ERR_NONE);
-  fx_test::release(&t);
-  return frames;
+  return run_on(false, type, w, h, speed, parameter, frame_count);
 }
+Frames realtime_run(int type, int w, int h, int speed, int parameter) { return run_on(true, type, w, h, speed, parameter); }
 
 void save(const std::vector<uint32_t>& rgb, int w, int h, const std::filesystem::path& file)
 {

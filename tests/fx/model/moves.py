@@ -1,4 +1,5 @@
-"""Slides, cards, the spiral, swiss, quad rectangles, splits and up-and-down and the turn-downs on PIL images: the frames a transition shows, each the
+"""Slides, cards, the spiral, swiss, quad rectangles, splits, up-and-down
+and the turn-downs on PIL images: the frames a transition shows, each the
 whole display with the changing area at (x, y).
 
 frames(old, new, x, y, speed, parameter, t) -> list of images; old is the
