@@ -4,6 +4,7 @@
 
 #include "base/rand48.h"
 #include "fx/band_effects.h"
+#include "fx/move_effects.h"
 #include "fx/pixel_effects.h"
 
 namespace {
@@ -81,12 +82,15 @@ constexpr FamilyRow kFamilies[] = {
     {88, 96, {fx_rectback_step, nullptr}},  // shrinking rectangles
     {97, 98, {shape_family_step, shape_family_release}},  // clock wipe, star
     {99, 100, {}},   // strange push
-    {101, 112, {}},  // slide, spiral, swiss, quad rectangles, split, up and down, card
+    {101, 104, {fx_slide_step, nullptr}}, {111, 112, {fx_card_step, nullptr}},  // slides, cards
+    {105, 105, {fx_spiral_step, nullptr}},  // spiral
+    {106, 106, {fx_swiss_step, nullptr}}, {107, 107, {fx_quadrect_step, nullptr}},  // swiss, quad rectangles
+    {108, 109, {fx_split_step, nullptr}}, {110, 110, {fx_upndown_step, nullptr}},  // splits, up-and-down
     {114, 114, {shape_family_step, shape_family_release}},  // sun
     {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
     {118, 119, {}},  // zoom in and out
     {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
-    {128, 131, {}},  // turn down
+    {128, 131, {fx_turndown_step, nullptr}},  // turn down
     {132, 133, {pixel_zoom_step, pixel_zoom_release}},  // pixel zoom
     {134, 138, {ripple_family_step, ripple_family_release}},  // water, strudel
     {139, 139, {dissolve_step, dissolve_release}},  // dissolve

@@ -96,6 +96,8 @@ import scaled  # noqa: E402
 import ripple  # noqa: E402
 FAMILIES.update({t: pixels.frames for t in pixels.MODELS})
 FAMILIES.update({t: pixels.frames for t in scaled.MODELS})
+import moves  # noqa: E402
+FAMILIES.update(moves.MODELS)
 # The harness's models by type: model(case) -> frames of numpy planes.
 HARNESS = dict(pixels.MODELS)
 HARNESS.update(scaled.MODELS)
