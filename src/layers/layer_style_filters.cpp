@@ -14,6 +14,7 @@
 #include "core/vm/vm.h"
 #include "layers/filter_chain.h"
 #include "layers/layer_style.h"
+#include "media/anim/play_anim.h"
 
 namespace {
 
@@ -166,4 +167,9 @@ void push_layer_filters(VmState* s, const FilterSlot* slots)
   vm_set_table(s, -3);
 }
 
-void layer_style_install() { set_layer_filter_parser(parse_for_options); }
+void layer_style_install()
+{
+  set_layer_filter_parser(parse_for_options);
+  // PlayAnim on a display with layers steps its layer's frame as NextFrame does.
+  play_anim_set_layer_frame(set_layer_pos_frame);
+}

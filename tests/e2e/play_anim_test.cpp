@@ -167,18 +167,30 @@ TEST_F(PlayAnim, ErrorsComeInTheirOrder)
       {"PlayAnimDisk('missing.gif')", missing},
       {"local h = PlayAnim(1, 0, 0, {async = 1})\nFreeAnim(1)", message(ERR_LOCKEDOBJ)},
       {"local h = PlayAnim(1, 0, 0, {async = 1})\nScaleAnim(1, 8, 8)", message(ERR_LOCKEDOBJ)},
-      // Runs do not play on layers yet (their frames would set the layer's).
-      {"CreateDisplay(2, {layers = 1})\nSelectDisplay(2)\nPlayAnim(1)", message(ERR_UNIMPLCMD)},
   };
   for (const auto& c : cases) EXPECT_EQ(fails(c.source), c.want) << c.source;
   // A failed run leaves the anim free and the display without a layer.
   const std::string text =
       printed("CreateDisplay(2, {layers = 1})\nSelectDisplay(2)\nExitOnError(0)\n"
-              "PlayAnim(1)\nPlayAnim(1, 0, 0, {scalex = 0})\nPlayAnimDisk('missing.gif')\nExitOnError(1)\n"
+              "PlayAnim(1, 0, 0, {scalex = 0})\nPlayAnimDisk('missing.gif')\nExitOnError(1)\n"
               "DebugPrint('layers', A('DISPLAY', 2, 'ATTRLAYERS'), A('ANIM', 0, 'ATTRCOUNT'))\n"
               "FreeAnim(1)\nDebugPrint('count', A('ANIM', 0, 'ATTRCOUNT'))\n");
   EXPECT_NE(text.find("layers 0 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("count 0\n"), std::string::npos) << text;
+}
+
+// On a display with layers the run is one layer whose frame it steps: the
+// last frame stays shown, as DisplayAnimFrame shows it.
+TEST_F(PlayAnim, OnLayersTheRunStepsItsLayersFrame)
+{
+  const std::string display = "CreateDisplay(2, {layers = 1, width = 640, height = 480})\nSelectDisplay(2)\n";
+  const std::string text = printed(display + "PlayAnim(1, 10, 20, C('FASTSPEED'))\nsnap('snap.png')\n"
+                                   "DebugPrint('layers', A('DISPLAY', 2, 'ATTRLAYERS'))\n");
+  EXPECT_NE(text.find("layers 1\n"), std::string::npos) << text;
+  printed(display + "DisplayAnimFrame(1, 10, 20, 4)\nsnap('last.png')\n");
+  printed(display + "DisplayAnimFrame(1, 10, 20, 1)\nsnap('first.png')\n");
+  EXPECT_EQ(snapshot("snap.png"), snapshot("last.png"));
+  EXPECT_NE(snapshot("snap.png"), snapshot("first.png"));
 }
 
 TEST_F(PlayAnim, TheSelectedAnimIsPlayedOnTheDisplay)
