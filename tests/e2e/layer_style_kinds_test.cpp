@@ -25,8 +25,27 @@ CreateDisplay(2, {bgpic = 5, layers = 1})
 SelectDisplay(2)
 )";
 
+// A layer changed by a table against the same drawn at once with the
+// style the table leaves.
+struct Change {
+  const char* name;
+  const char* changed;  // draws a layer and changes it
+  const char* direct;   // draws what it should show
+};
+
 class LayerKindStyles : public brush_test::BrushTest {
  protected:
+  void expect_changes(const std::vector<Change>& cases)
+  {
+    for (const Change& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string changed = printed(std::string(c.changed) + "\nDebugPrint('code', GetLastError())\n"
+                                                                   "snap('changed.png')\n");
+      has(changed, "code 0");
+      printed(std::string(c.direct) + "\nsnap('direct.png')\n");
+      EXPECT_EQ(snapshot("changed.png"), snapshot("direct.png"));
+    }
+  }
   std::string printed(const std::string& source) { return ok(kPrelude + source); }
   Argb snapshot(const std::string& file) { return pil(file, "opaque"); }
   static void has(const std::string& text, const std::string& line)
@@ -36,13 +55,6 @@ class LayerKindStyles : public brush_test::BrushTest {
   static std::string code(const std::string& label, ErrorCode c) { return label + " " + std::to_string(c); }
 };
 
-// A layer changed by a table against the same text drawn at once with the
-// style the table leaves.
-struct Change {
-  const char* name;
-  const char* changed;  // draws a text layer and changes it
-  const char* direct;   // draws what it should show
-};
 
 TEST_F(LayerKindStyles, AChangedTextLayerShowsWhatTheTextCommandsDraw)
 {
@@ -98,14 +110,7 @@ TEST_F(LayerKindStyles, AChangedTextLayerShowsWhatTheTextCommandsDraw)
                                   "Locate(12, 34) SetLayerStyle(1, {type = C('PRINT'), text = 'Now'})",
        "SetFontColor(0x80FF80) Locate(12, 34) Print('Now')"},
   };
-  for (const Change& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string changed = printed(std::string(c.changed) + "\nDebugPrint('code', GetLastError())\n"
-                                                                 "snap('changed.png')\n");
-    has(changed, "code 0");
-    printed(std::string(c.direct) + "\nsnap('direct.png')\n");
-    EXPECT_EQ(snapshot("changed.png"), snapshot("direct.png"));
-  }
+  expect_changes(cases);
 }
 
 TEST_F(LayerKindStyles, RefusedKeysLeaveTheLayerAsItWas)
@@ -217,14 +222,7 @@ TEST_F(LayerKindStyles, GradientKeysOfAShape)
        "SetFillStyle(C('FILLGRADIENT'), C('LINEAR'), 0x000000, 0xFFFFFF, 0, "
        "{colors = {0xFF0000, 0, 0x00FF00, 0.5, 0x0000FF, 1}}) Box(10, 10, 80, 50, 0xFF0000)"},
   };
-  for (const Change& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string changed = printed(std::string(c.changed) + "\nDebugPrint('code', GetLastError())\n"
-                                                                 "snap('changed.png')\n");
-    has(changed, "code 0");
-    printed(std::string(c.direct) + "\nsnap('direct.png')\n");
-    EXPECT_EQ(snapshot("changed.png"), snapshot("direct.png"));
-  }
+  expect_changes(cases);
   const std::string text = printed(
       "SetFillStyle(C('FILLGRADIENT'), C('RADIAL'), 0x000000, 0xFFFFFF, 0, {centerx = 0.3, border = 0.1, "
       "colors = {0xFF0000, 0, 0x0000FF, 1}}) Box(10, 10, 80, 50, 0xFF0000)\nsnap('before.png')\n"
