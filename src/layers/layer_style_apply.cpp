@@ -327,6 +327,8 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   const int old_kind = static_cast<int>(kept.kind);
   const bool new_kind = w->kind != old_kind;
   if (new_kind) {
+    // What plays into the layer stops: it would draw into a freed record.
+    if (const LayerKindOps* old_ops = layer_kind_ops(old_kind); old_ops && old_ops->detach) old_ops->detach(s, l);
     tail->clip_region = l->base->clip_region;
     l->base->clip_region = nullptr;
     l->base = l->transformed = l->current = w->tail.release();
