@@ -140,7 +140,9 @@ TEST_F(LayerKindStyles, RefusedKeysLeaveTheLayerAsItWas)
       "DebugPrint('kept', GetLayerStyle(1).text)\n"
       "try('no text', {type = C('PRINT')})\n"
       "CreateBrush(1, 4, 4) DisplayBrush(1, 0, 0) SetLayerStyle(2, {type = C('PRINT')})\n"
-      "DebugPrint('brush to print', GetLastError())\n");
+      "DebugPrint('brush to print', GetLastError())\n"
+      "SetLayerStyle(2, {type = C('CIRCLE'), radius = 200000000})\n"
+      "DebugPrint('huge circle', GetLastError(), GetLayerStyle(2).type)\n");
   has(text, code("encoding", ERR_WRONGUSAGE));
   has(text, code("left margin", ERR_WRONGUSAGE));
   has(text, code("right margin", ERR_WRONGUSAGE));
@@ -157,6 +159,7 @@ TEST_F(LayerKindStyles, RefusedKeysLeaveTheLayerAsItWas)
   has(text, "kept Kept");
   has(text, code("no text", ERR_NONE));  // its own kind: no conversion
   has(text, code("brush to print", ERR_MISSINGPARAMTR));
+  has(text, code("huge circle", ERR_BITMAP) + " 3");  // still a brush layer
   EXPECT_EQ(snapshot("after.png"), snapshot("before.png"));
 }
 
