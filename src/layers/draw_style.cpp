@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/args/command_args.h"
-#include "core/args/gradient_table.h"
 #include "core/args/number_convert.h"
 #include "core/events/draw_attrs.h"
 #include "core/vm/vm.h"
@@ -203,18 +202,11 @@ int cmd_get_fill_style(VmState* s)
     case FILLNONE:
       table_set_int(s, "thickness", st.tail.draw.line_width);
       break;
-    case FILLGRADIENT: {
-      const GradientSpec& g = st.gradient;
-      GradientStopValue stops[GRADIENT_MAX_STOPS];
-      const int count = std::clamp(g.stop_count, 0, GRADIENT_MAX_STOPS);
-      for (int i = 0; i < count; i++) stops[i] = GradientStopValue{double(g.stops[i].colour), g.stops[i].position};
+    case FILLGRADIENT:
       // Types 0 and 1 were stored as LINEAR with their angle: "type" is the stored style too.
-      table_set_int(s, "type", g.style);
-      table_set_gradient(s, "", GradientTableValues{double(g.style), double(g.start_color), double(g.end_color),
-                                                    double(g.angle), g.center_x, g.center_y, g.balance, g.border,
-                                                    stops, count});
+      table_set_int(s, "type", st.gradient.style);
+      table_set_gradient_spec(s, "", st.gradient);
       break;
-    }
     case FILLTEXTURE:
       table_set_object_ref(s, "brush", st.texture);
       table_set_int(s, "x", st.tail.draw.texture_x);

@@ -1,6 +1,9 @@
 #include "layers/gradient_args.h"
 
+#include <algorithm>
+
 #include "core/args/command_args.h"
+#include "core/args/gradient_table.h"
 #include "core/args/number_convert.h"
 #include "core/error/error.h"
 #include "core/vm/vm.h"
@@ -107,4 +110,14 @@ ErrorCode read_gradient_options(VmState* s, int index, GradientSpec* g, int keep
   opt_get_color(s, index, "gradientendcolor", &g->end_color, nullptr);
   opt_get_int(s, index, "gradientangle", &g->angle, nullptr);
   return read_gradient_table(s, index, g, kGradientOptionKeys, nullptr);
+}
+
+void table_set_gradient_spec(VmState* s, const char* prefix, const GradientSpec& g)
+{
+  GradientStopValue stops[GRADIENT_MAX_STOPS];
+  const int count = std::clamp(g.stop_count, 0, GRADIENT_MAX_STOPS);
+  for (int i = 0; i < count; i++) stops[i] = GradientStopValue{double(g.stops[i].colour), g.stops[i].position};
+  table_set_gradient(s, prefix, GradientTableValues{double(g.style), double(g.start_color), double(g.end_color),
+                                                    double(g.angle), g.center_x, g.center_y, g.balance, g.border,
+                                                    stops, count});
 }

@@ -32,3 +32,7 @@ ErrorCode read_gradient_table(VmState* s, int index, GradientSpec* gradient, con
 // The "gradient..." fields of an option table, after a reset to the
 // defaults when asked (stops and angle kept with keep).
 ErrorCode read_gradient_options(VmState* s, int index, GradientSpec* gradient, int keep, int reset);
+// The gradient into the table on the stack top under the keys of
+// table_set_gradient with prefix: style, colours, angle, the four fractions
+// and the stops.
+void table_set_gradient_spec(VmState* s, const char* prefix, const GradientSpec& gradient);

@@ -321,7 +321,20 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   const int position = layer_position(l);
   const TransformRecord transform = w->copy.transform;
   // The record is drawn as the kind and object the table asks for; it goes
-  // with the replace, or is put back when drawing fails.
+  // with the replace, or is put back when drawing fails. Of another kind,
+  // it goes holding an empty state of that kind (freed as that kind) and
+  // its own states are freed as theirs once the new record stands.
+  const int old_kind = static_cast<int>(kept.kind);
+  const bool new_kind = w->kind != old_kind;
+  LayerState* stand_in = nullptr;
+  if (new_kind) {
+    if (!(stand_in = layer_state_new(w->kind))) return ERR_MEM;
+    // What plays into the layer stops: it would draw into a freed record.
+    if (const LayerKindOps* old_ops = layer_kind_ops(old_kind); old_ops && old_ops->detach) old_ops->detach(s, l);
+    stand_in->clip_region = l->base->clip_region;
+    l->base->clip_region = nullptr;
+    l->base = l->transformed = l->current = stand_in;
+  }
   l->kind = static_cast<uint32_t>(w->kind);
   layer_set_object(l, w->object);
   const int flags = LAYER_RENDER_REPLACE | (w->copy.hidden ? LAYER_HIDDEN : 0);
@@ -329,9 +342,20 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   ErrorCode code = ops && ops->render ? layer_render_item(s, l, position, nullptr, tail, nullptr, &transform, flags)
                                       : ERR_UNIMPLCMD;
   if (code) {
+    if (new_kind) {
+      l->base = kept.base, l->transformed = kept.transformed, l->current = kept.current;
+      l->base->clip_region = stand_in->clip_region;
+      stand_in->clip_region = nullptr;
+      layer_item_free(w->kind, stand_in);
+    }
     l->kind = kept.kind;
     layer_set_object(l, kept.object);
     return code;
+  }
+  if (new_kind) {
+    if (kept.current != kept.transformed && kept.current != kept.base) layer_item_free(old_kind, kept.current);
+    if (kept.transformed != kept.base) layer_item_free(old_kind, kept.transformed);
+    layer_item_free(old_kind, kept.base);
   }
   pmLayer* fresh = layer_by_index(p, position);
   if (!fresh) return ERR_INTERNAL;

@@ -45,3 +45,12 @@ struct StyleWork {
 
 // The kind keys ("type" and the keys of the kind), step 2 of a table.
 ErrorCode read_kind_keys(VmState* s, int index, StyleWork* w);
+// A style-bits key ("fontstyle", "formstyle", cleared with clear): NORMAL
+// makes the style plain; SHADOW and EDGE switch the layer's shadow and
+// border rather than becoming bits.
+void style_bits(uint32_t value, bool clear, uint32_t* bits, int* shadow, int* border);
+// The kind keys of TEXTOUT and PRINT into w's tail (a fresh one when
+// converted from old_kind).
+ErrorCode read_text_keys(VmState* s, int index, StyleWork* w, bool converted, int old_kind);
+// GetLayerStyle's keys of a TEXTOUT or PRINT layer into the table on the top.
+void push_text_style(VmState* s, const pmLayer* layer);

@@ -14,6 +14,7 @@
 #include "layers/bgpic_store.h"
 #include "layers/brush_store.h"
 #include "layers/draw_style.h"
+#include "layers/gradient_args.h"
 #include "layers/layer_list.h"
 #include "layers/layer_style.h"
 #include "layers/layer_style_internal.h"
@@ -157,8 +158,8 @@ ErrorCode textobject_keys(VmState* s, int index, StyleWork* w, bool converted)
   return ERR_NONE;
 }
 
-// A style-bits key: NORMAL makes the style plain; SHADOW and EDGE switch the
-// layer's shadow and border rather than becoming bits.
+}  // namespace
+
 void style_bits(uint32_t value, bool clear, uint32_t* bits, int* shadow, int* border)
 {
   if (value & FORM_SHADOW) *shadow = !clear;
@@ -171,6 +172,8 @@ void style_bits(uint32_t value, bool clear, uint32_t* bits, int* shadow, int* bo
   else
     *bits = (*bits & ~uint32_t{FORM_NORMAL}) | value;
 }
+
+namespace {
 
 ErrorCode shape_keys(VmState* s, int index, StyleWork* w, bool converted, int old_kind)
 {
@@ -328,6 +331,8 @@ ErrorCode read_layer_form_style(VmState* s, int index, FillStyle* style, int* sh
   uint32_t c = 0;
   if (opt_get_color(s, index, "gradientstartcolor", &c, nullptr)) g.start_color = c, g.stop_count = 0;
   if (opt_get_color(s, index, "gradientendcolor", &c, nullptr)) g.end_color = c, g.stop_count = 0;
+  if (style->fill_type == FILLGRADIENT)
+    if (ErrorCode code = read_gradient_table(s, index, &g, kGradientOptionKeys, nullptr)) return code;
   opt_get_object_ref(s, index, "texturebrush", &style->texture, nullptr);
   opt_get_int(s, index, "texturex", &style->tail.draw.texture_x, nullptr);
   opt_get_int(s, index, "texturey", &style->tail.draw.texture_y, nullptr);
@@ -339,11 +344,7 @@ void push_form_style(VmState* s, const FillStyle* style)
 {
   table_set_int(s, "formstyle", static_cast<int>(style->form_flags));
   table_set_int(s, "fillstyle", style->fill_type);
-  const GradientSpec& g = style->gradient;
-  table_set_int(s, "gradientstyle", g.style);
-  table_set_int(s, "gradientangle", g.angle);
-  table_set_uint(s, "gradientstartcolor", g.start_color);
-  table_set_uint(s, "gradientendcolor", g.end_color);
+  table_set_gradient_spec(s, "gradient", style->gradient);
   table_set_object_ref(s, "texturebrush", style->texture);
   table_set_int(s, "texturex", style->tail.draw.texture_x);
   table_set_int(s, "texturey", style->tail.draw.texture_y);
@@ -368,7 +369,8 @@ ErrorCode read_kind_keys(VmState* s, int index, StyleWork* w)
     if (converted && is_shape_layer_kind(old_kind) == false) w->object = ObjectRef{0, nullptr};
     return shape_keys(s, index, w, converted, old_kind);
   }
-  // Text lines and vector paths are drawn again by renderers that do not
-  // take style tables yet.
+  if (is_text_line(kind)) return read_text_keys(s, index, w, converted, old_kind);
+  // Vector paths are drawn again by a renderer that does not take style
+  // tables yet.
   return converted ? ERR_UNIMPLCMD : ERR_NONE;
 }

@@ -7,26 +7,15 @@
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "display/output_state.h"
-#include "display/special_position.h"
 #include "text/layout/text_job.h"
 #include "text/text_commands.h"
-
-namespace {
-
-// A special position with its offset of up to +-4999.
-bool is_place(int value, int place) { return value >= place - 4999 && value <= place + 4999; }
-
-}  // namespace
 
 int cmd_locate(VmState* s)
 {
   arg_check_count(s, 2, 2, 0, 0);
   int x = arg_check_int(s, 1);
   const int y = arg_check_int(s, 2);
-  namespace sp = special_position;
-  if (is_place(x, sp::CENTER) || is_place(x, sp::LEFT) || is_place(x, sp::RIGHT) || is_place(y, sp::CENTER) ||
-      is_place(y, sp::TOP) || is_place(y, sp::BOTTOM))
-    return ERR_NOCOORDCST;
+  if (text_cursor_is_constant(x, y)) return ERR_NOCOORDCST;
   OutputState* o = output_current();
   if (x < o->margin_left || x > o->margin_right) x = o->margin_left;
   o->cursor_x = x;

@@ -7,6 +7,7 @@
 
 #include "core/vm/vm.h"
 #include "display/attribute_codes.h"
+#include "display/coordinates.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
 #include "layers/layer_list.h"
@@ -44,6 +45,20 @@ void drop_new_tables(const TextJob& kept, TextJob* used)
 
 constexpr int kPassedOptions = LAYER_HIDDEN | LAYER_KEEP_PLACEMENT | LAYER_KEEP_FILTERS;
 
+// A layer drawn anew in place of itself goes where its state is: TextOut's
+// job takes the state's position, Print's (placed by cursor and margins)
+// moves as far as the state lies from where the job put the text.
+void place_job(const pmLayer* l, const TextLayerState& st, TextJob* job)
+{
+  if (l->kind == OBJ_TEXTOUT) {
+    job->x = st.head.x, job->y = st.head.y;
+    return;
+  }
+  const int x = resolve_x_coordinate(st.head.x, st.head.width, 0, l->anchor_x);
+  const int y = resolve_y_coordinate(st.head.y, st.head.height, 0, l->anchor_y);
+  text_job_shift(job, int64_t{x} - st.origin_x, int64_t{y} - st.origin_y);
+}
+
 // TEXTOUT and PRINT: the job drawn again, into the state (bitmap-only, the
 // bounds told to the layer) or as a new layer in place of this one.
 ErrorCode text_render(VmState* s, pmLayer* l, const LayerRenderRequest& r)
@@ -51,6 +66,7 @@ ErrorCode text_render(VmState* s, pmLayer* l, const LayerRenderRequest& r)
   bitmap_free(r.bitmap);
   const TextLayerState* st = text_state(r.state);
   TextJob job = st->job;
+  if (!(r.flags & LAYER_RENDER_STATE)) place_job(l, *st, &job);
   int flags = TEXTDRAW_REDRAW | TEXTDRAW_SCALE_CURSOR;
   if (r.flags & LAYER_RENDER_STATE) flags |= TEXTDRAW_BITMAP_ONLY;
   const ObjectAttributes a = layer_style_attrs(l);
@@ -142,6 +158,7 @@ ErrorCode text_layer_add(VmState* s, TextLayerItem* item, const TransformRecord*
   }
   st->job = item->job;
   st->raw = item->raw;
+  st->origin_x = item->x, st->origin_y = item->y;
   st->head.x = item->x, st->head.y = item->y;
   st->head.width = item->width, st->head.height = item->height;
   int insert = -1, options = LAYER_DISPLAY_SCALE;

@@ -23,6 +23,9 @@ struct TextLayerState {
   LayerState head;
   TextJob job;
   int32_t raw;  // tags not parsed (InKeyStr's echo)
+  // Print: where the job puts the text (head x, y when it was drawn); a
+  // layer moved since is drawn again with its job moved as far.
+  int32_t origin_x, origin_y;
 };
 
 // Registers the TEXTOUT, PRINT and TEXTOBJECT kinds with the layer code

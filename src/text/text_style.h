@@ -37,6 +37,11 @@ TextStyle* text_current_style();
 FontHandle* text_current_font();
 // Sizes below 1 become 1, above 64 become 64; a direction outside 0 to 7 becomes 3.
 void text_style_clamp(TextStyle* style);
+// What a text layer makes of a style's effects, taken out of the style:
+// EDGE and SHADOW switch border and shadow on with the style's colours and
+// sizes, the colour's transparency byte becomes *transparency; a style left
+// without bits is NORMAL.
+void text_style_take_effects(TextStyle* style, ShadowAttrs* shadow, BorderAttrs* border, int32_t* transparency);
 
 // The encoding of every text command without an encoding argument:
 // ENCODING_ISO8859_1 0 or ENCODING_UTF8 1.

@@ -209,8 +209,9 @@ DebugPrint('layers', GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))
       << report;
 }
 
-// Each way a playing video layer can go stops the video; a video closed
-// while a layer shows it goes with its layer. ASan watches the frames the
+// Each way a playing video layer can go stops the video (a layer made
+// another kind too); a video closed while a layer shows it goes with its
+// layer. ASan watches the frames the
 // threads queued meanwhile.
 TEST_F(VideoLayers, PlayingVideoLayersThatGo)
 {
@@ -236,6 +237,11 @@ OpenVideo(1, 'v.cdxl')
 InsertLayer(0, C('VIDEO'), 1, 0, 0) SeekLayer(1, 500) RemoveLayer(1)
 DebugPrint('seek then remove', GetAttribute(C('DISPLAY'), 2, C('ATTRLAYERS')))
 PlayVideo(1, 0, 0, {uselayer = 1})
+Wait(5)
+try('made a brush', SetLayerStyle, 1, {type = C('BRUSH'), id = 3})
+DebugPrint('brush', IsVideoPlaying(1), LA(1, 'TYPE'))
+Wait(5)
+PlayVideo(1, 0, 0, {uselayer = 1})
 )");
   has(text, "remove 0");
   has(text, "removed false 0");
@@ -244,6 +250,8 @@ PlayVideo(1, 0, 0, {uselayer = 1})
   has(text, "closed 1 1");
   has(text, "purged 0");
   has(text, "seek then remove 0");
+  has(text, "made a brush 0");
+  has(text, "brush false 3");  // OBJ_BRUSH
 }
 
 TEST_F(VideoLayers, LayerVolumeReachesTheDiskDriver)

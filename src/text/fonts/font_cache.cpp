@@ -38,6 +38,13 @@ ErrorCode font_cache_add(const char* name, int size, int engine, int cache, int 
 
 FontCacheEntry* font_cache_first() { return g_first; }
 
+const FontCacheEntry* font_cache_entry_of(const FontHandle* font)
+{
+  for (const FontCacheEntry* e = g_first; e; e = e->next)
+    if (e->font == font) return e;
+  return nullptr;
+}
+
 void font_cache_free_all()
 {
   while (g_first) {

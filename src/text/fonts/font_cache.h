@@ -23,5 +23,7 @@ FontCacheEntry* font_cache_lookup(const char* name, int size, int engine, int ca
 // Appends an entry holding font; ERR_MEM leaves the cache as it was.
 ErrorCode font_cache_add(const char* name, int size, int engine, int cache, int usepoints, FontHandle* font);
 FontCacheEntry* font_cache_first();
+// The first entry holding font, or none (the built-in font has none).
+const FontCacheEntry* font_cache_entry_of(const FontHandle* font);
 // Frees every entry with its handle (font_free spares the built-in font).
 void font_cache_free_all();

@@ -283,24 +283,7 @@ class Draw {
     attrs_ = &layer_attrs_;
     if (kind_ == OBJ_PRINT) transform_.anchorx = transform_.anchory = 0;
     if (flags_ & TEXTDRAW_REDRAW) return;
-    TextStyle& st = work_.style;
-    if (st.flags & TEXTSTYLE_EDGE) {
-      layer_attrs_.border.on = 1;
-      layer_attrs_.border.color = st.edge_colour;
-      layer_attrs_.border.size = st.edge_size;
-    }
-    if (st.flags & TEXTSTYLE_SHADOW) {
-      layer_attrs_.shadow.on = 1;
-      layer_attrs_.shadow.color = st.shadow_colour;
-      layer_attrs_.shadow.size = st.shadow_size;
-      layer_attrs_.shadow.direction = st.shadow_direction;
-    }
-    st.flags &= ~(TEXTSTYLE_EDGE | TEXTSTYLE_SHADOW);
-    if (!st.flags) st.flags = TEXTSTYLE_NORMAL;
-    if (st.colour >> 24) {
-      layer_attrs_.transparency = static_cast<int32_t>(st.colour >> 24);
-      st.colour &= 0xFFFFFF;
-    }
+    text_style_take_effects(&work_.style, &layer_attrs_.shadow, &layer_attrs_.border, &layer_attrs_.transparency);
   }
 
   // The job the layer keeps: the text, the style without its layer

@@ -1,6 +1,7 @@
 #include "text/layout/text_job.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/mem.h"
@@ -50,6 +51,27 @@ bool text_job_clone(const TextJob& from, TextJob* to)
   }
   *to = copy;
   return true;
+}
+
+void text_job_shift(TextJob* job, int64_t dx, int64_t dy)
+{
+  const auto moved = [](int32_t v, int64_t d) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v + d, INT32_MIN, INT32_MAX));
+  };
+  job->cursor_x = moved(job->cursor_x, dx);
+  job->left_margin = moved(job->left_margin, dx);
+  job->wrap = moved(job->wrap, dx);
+  for (int i = 0; i < job->tab_count; i++) job->tabs[i] = moved(job->tabs[i], dx);
+  job->cursor_y = moved(job->cursor_y, dy);
+}
+
+bool text_cursor_is_constant(int x, int y)
+{
+  // A place constant with its offset of up to +-4999.
+  const auto near = [](int value, int place) { return value >= place - 4999 && value <= place + 4999; };
+  namespace sp = special_position;
+  return near(x, sp::CENTER) || near(x, sp::LEFT) || near(x, sp::RIGHT) || near(y, sp::CENTER) ||
+         near(y, sp::TOP) || near(y, sp::BOTTOM);
 }
 
 void text_job_release(TextJob* job)

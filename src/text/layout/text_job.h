@@ -53,6 +53,11 @@ void text_job_free_tables(TextJob* job);
 bool text_job_clone(const TextJob& from, TextJob* to);
 // Frees what a clone owns: the text and both tables.
 void text_job_release(TextJob* job);
+// A Print job moved by dx, dy: its cursor, margins and tab stops.
+void text_job_shift(TextJob* job, int64_t dx, int64_t dy);
+// Locate's rule for a text cursor: a coordinate near a place constant
+// (CENTER, LEFT or RIGHT across, CENTER, TOP or BOTTOM down) names no pixel.
+bool text_cursor_is_constant(int x, int y);
 
 // One piece of text of one style on one line, in text order.
 struct TextRun {
