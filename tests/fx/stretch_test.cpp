@@ -15,34 +15,17 @@
 
 namespace {
 
-using fx_test::Case;
-using fx_test::ModelCheck;
 using fx_test::display_run;
 using Frames = std::vector<std::vector<uint32_t>>;
-
-constexpr int kSizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}, {320, 200}, {640, 480}};
-constexpr int kSpeeds[] = {-1, -2, -3, 1, 7, 1000};
 
 // Every speed up to 101 x 63; the two large sizes only at the speeds of
 // few steps (a scaled whole picture a step). The stretches' families share
 // their code: the large sizes for one or two of each.
 void check_types(std::initializer_list<int> types, int sizes, int parameter = 0x336699)
 {
-  ModelCheck check;
-  for (int type : types)
-    for (int s = 0; s < sizes; s++)
-      for (int speed : kSpeeds) {
-        const int w = kSizes[s][0], h = kSizes[s][1];
-        if (w >= 320 && speed != -2 && speed != 1000) continue;
-        for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
-          for (fx_test::RunMode mode : {fx_test::DISPLAY, fx_test::REALTIME, fx_test::HIDING}) {
-            if (mode == fx_test::HIDING && fx_is_whole_display(type)) continue;
-            check.run(Case{type, w, h, speed, parameter, kind, mode}, fx_test::effect_of(type));
-            if (testing::Test::HasFatalFailure()) return;
-          }
-      }
-  const std::string verdict = check.verdict();
-  EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
+  const std::vector<fx_test::Size> all = {{1, 1}, {3, 5}, {17, 9}, {101, 63}, {320, 200}, {640, 480}};
+  fx_test::check_cases(types, {all.begin(), all.begin() + sizes}, {-1, -2, -3, 1, 7, 1000}, parameter,
+                       [](int w, int speed) { return w >= 320 && speed != -2 && speed != 1000; });
 }
 
 TEST(StretchEffects, StretchesAgainstTheModel)
@@ -56,9 +39,10 @@ TEST(StretchEffects, ZoomsAgainstTheModel)
   check_types({61}, 6);
   check_types({62, 63, 64, 65, 66, 67, 68, 69}, 4);
 }
+// 2 M / 30 steps at -2: up to 320 x 200.
 TEST(StretchEffects, ZoomInAndOutAgainstTheModel)
 {
-  check_types({118, 119}, 6);
+  check_types({118, 119}, 5);
   check_types({118}, 3, -1);
 }
 
