@@ -1,6 +1,7 @@
 // Copies of a whole picture of the changing area's size (the old or the new
-// one, no mask) placed anywhere in the area: what the effects that move or
-// fold whole pictures draw with.
+// one, no mask) placed anywhere in the area, scaled copies of pictures, and
+// the frame a shrinking rectangle leaves: what the effects that move, fold
+// or scale whole pictures draw with.
 #pragma once
 
 #include <cstdint>
