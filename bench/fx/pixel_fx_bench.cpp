@@ -1,6 +1,7 @@
-// One step of the per-pixel effects on a 1920 x 1080 rectangle against the
-// plain work of a frame: a CROSSFADE step against bitmap_mix of the frame,
-// WATER1 and STRUDEL steps against memcpy of the frame (bench/fx/README.md).
+// One step of the per-pixel and scaling effects on a 1920 x 1080 rectangle
+// against the plain work of a frame: a CROSSFADE step against bitmap_mix of
+// the frame, a ZOOMCENTER step against bitmap_resize to its size, WATER1 and
+// STRUDEL steps against memcpy of the frame (bench/fx/README.md).
 // Each step is a seek (phase 2) to a middle step, which draws what a step
 // draws.
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "bench_clock.h"
 #include "fx/effect_table.h"
 #include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/effects/effect_ops.h"
 
 namespace {
@@ -86,6 +88,18 @@ int main(int argc, char** argv)
   std::printf("  CROSSFADE %.3f ms, bitmap_mix %.3f ms, ratio %.3f (target <= 1.3)\n", c.ours, c.reference,
               c.ours / c.reference);
   tear_down(&cross);
+  // ZOOMCENTER at 100 a step, step 15: the new picture scaled to 1500 x 843.
+  TransitionState zoom = set_up(p, 61, 100);
+  const bench::Medians z = bench::run_alternately(
+      runs, [&] { step_at(&zoom, 15); },
+      [&] {
+        BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
+        bitmap_resize(p.fresh, nullptr, nullptr, 0, 0, nullptr, kWidth, kHeight, 1500, 843, 0, 0, &b, &m, &a);
+        bitmap_free(b);
+      });
+  std::printf("  ZOOMCENTER %.3f ms, bitmap_resize %.3f ms, ratio %.3f (target <= 1.3)\n", z.ours, z.reference,
+              z.ours / z.reference);
+  tear_down(&zoom);
   for (int type : {134, 138}) {
     TransitionState t = set_up(p, type, type == 134 ? 25 : 8);
     const bench::Medians m = bench::run_alternately(

@@ -6,6 +6,7 @@
 #include "fx/band_effects.h"
 #include "fx/move_effects.h"
 #include "fx/pixel_effects.h"
+#include "fx/stretch_effects.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ constexpr FamilyRow kFamilies[] = {
     {36, 36, {fx_hlines_step, nullptr}}, {37, 37, {fx_vlines_step, nullptr}},
     {38, 46, {fx_rect_step, nullptr}},  // growing rectangles
     {47, 54, {}},    // scroll
-    {55, 69, {}},    // stretch and zoom
+    {55, 69, {fx_stretch_step, nullptr}},  // stretch and zoom
     {70, 70, {fx_flow_top_step, fx_flow_free}}, {71, 71, {fx_flow_bottom_step, fx_flow_free}},  // flows
     {72, 72, {fx_flow_left_step, fx_flow_free}}, {73, 73, {fx_flow_right_step, fx_flow_free}},
     {74, 74, {fx_hopengate_step, nullptr}}, {75, 75, {fx_hclosegate_step, nullptr}},  // gates
@@ -88,7 +89,7 @@ constexpr FamilyRow kFamilies[] = {
     {108, 109, {fx_split_step, nullptr}}, {110, 110, {fx_upndown_step, nullptr}},  // splits, up-and-down
     {114, 114, {shape_family_step, shape_family_release}},  // sun
     {115, 117, {fade_family_step, fade_family_release}},  // crossfade, fade, blend
-    {118, 119, {}},  // zoom in and out
+    {118, 119, {fx_zoominout_step, nullptr}},  // zoom in and out
     {120, 127, {scale_family_step, nullptr}},  // crush, flip coin
     {128, 131, {fx_turndown_step, nullptr}},  // turn down
     {132, 133, {pixel_zoom_step, pixel_zoom_release}},  // pixel zoom

@@ -7,6 +7,8 @@
 #include "display/safe_blit.h"
 #include "fx/fx_effect.h"
 #include "fx/transition_helpers.h"
+#include "pixel/bitmap/bitmap_geometry.h"
+#include "pixel/bitmap/bitmap_planes.h"
 
 int fx_fill_flags(const TransitionState* t)
 {
@@ -57,4 +59,34 @@ ErrorCode fx_draw_inside(TransitionState* t, int x, int y, int width, int height
 int fx_clamped_speed(const TransitionState* t, int extent, int d1, int d2, int d3, int low, int high)
 {
   return std::clamp(transition_speed(t->speed, extent, d1, d2, d3), low, high);
+}
+
+void fx_frame_strips(const FxRect& o, const FxRect& i, FxRect strips[4])
+{
+  strips[0] = {o.x, o.y, o.width, i.y - o.y};
+  strips[1] = {o.x, o.y, i.x - o.x, o.height};
+  strips[2] = {i.x + i.width, o.y, o.x + o.width - i.x - i.width, o.height};
+  strips[3] = {o.x, i.y + i.height, o.width, o.y + o.height - i.y - i.height};
+}
+
+void fx_fill_area(TransitionState* t, const FxRect& r, uint32_t colour)
+{
+  if (r.width <= 0 || r.height <= 0) return;
+  // A layer is filled in its own coordinates, the display in its own.
+  const int ox = t->realtime ? 0 : t->x, oy = t->realtime ? 0 : t->y;
+  transition_fill_rect(t, ox + r.x, oy + r.y, r.width, r.height, colour, fx_fill_flags(t));
+}
+
+FxScaled::~FxScaled()
+{
+  bitmap_free(bitmap);
+  plane_free(mask);
+  plane_free(alpha);
+}
+
+ErrorCode fx_scale(const BitmapHandle* picture, const BitmapHandle* mask, const BitmapHandle* alpha, int sx, int sy,
+                   int sw, int sh, int dw, int dh, FxScaled* out)
+{
+  return bitmap_resize(picture, mask, alpha, sx, sy, nullptr, sw, sh, dw, dh, 0, 0, &out->bitmap, &out->mask,
+                       &out->alpha);
 }

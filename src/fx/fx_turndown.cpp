@@ -9,8 +9,6 @@
 #include "fx/fx_picture_copy.h"
 #include "fx/move_effects.h"
 #include "fx/transition_helpers.h"
-#include "pixel/bitmap/bitmap_geometry.h"
-#include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
 
@@ -34,21 +32,12 @@ ErrorCode scaled_piece(TransitionState* t, const BitmapHandle* picture, bool row
   }
   if (to + size > extent) size = extent - to;
   if (size <= 0 || count <= 0) return ERR_NONE;
-  BitmapHandle *piece = nullptr, *mask = nullptr, *alpha = nullptr;
-  const ErrorCode code = rows ? bitmap_resize(picture, nullptr, nullptr, 0, from, nullptr, w, count, w, size, 0, 0,
-                                              &piece, &mask, &alpha)
-                              : bitmap_resize(picture, nullptr, nullptr, from, 0, nullptr, count, h, size, h, 0, 0,
-                                              &piece, &mask, &alpha);
-  plane_free(mask);
-  plane_free(alpha);
-  if (code) {
-    bitmap_free(piece);
-    return code;
-  }
-  const ErrorCode drawn = rows ? fx_copy_picture(t, piece, 0, 0, 0, to, w, size)
-                               : fx_copy_picture(t, piece, 0, 0, to, 0, size, h);
-  bitmap_free(piece);
-  return drawn;
+  FxScaled piece;
+  const ErrorCode code = rows ? fx_scale(picture, nullptr, nullptr, 0, from, w, count, w, size, &piece)
+                              : fx_scale(picture, nullptr, nullptr, from, 0, count, h, size, h, &piece);
+  if (code) return code;
+  return rows ? fx_copy_picture(t, piece.bitmap, 0, 0, 0, to, w, size)
+              : fx_copy_picture(t, piece.bitmap, 0, 0, to, 0, size, h);
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "fx/fx_effect.h"
+#include "fx/fx_picture_copy.h"
 #include "fx/pixel_effect_frame.h"
 #include "fx/pixel_effects.h"
 #include "fx/transition_helpers.h"
-#include "pixel/bitmap/bitmap_geometry.h"
 #include "pixel/bitmap/bitmap_handle.h"
 
 namespace {
@@ -31,19 +31,13 @@ ErrorCode draw_scaled(TransitionState* t, const BitmapHandle* picture, const Bit
                       const BitmapHandle* alpha, int dx, int dy, int w, int h)
 {
   if (w <= 0 || h <= 0) return ERR_NONE;
-  BitmapHandle *b = nullptr, *m = nullptr, *a = nullptr;
-  ErrorCode code = bitmap_resize(picture, mask, alpha, 0, 0, nullptr, t->width, t->height, w, h, 0, 0, &b, &m, &a);
-  if (!code && t->realtime) {
-    const PreparedTriple p = transition_prepared(t);
-    transition_layer_blit(b, 0, 0, p.bitmap, p.mask, p.alpha, dx, dy, w, h, w, h, t->width, t->height, m, a, t,
-                          FXB_NO_PRESENT);
-  } else if (!code) {
-    code = fx_draw_picture(t, b, m, a, 0, 0, dx, dy, w, h);
-  }
-  bitmap_free(b);
-  plane_free(m);
-  plane_free(a);
-  return code;
+  FxScaled s;
+  if (ErrorCode code = fx_scale(picture, mask, alpha, 0, 0, t->width, t->height, w, h, &s)) return code;
+  if (!t->realtime) return fx_draw_picture(t, s.bitmap, s.mask, s.alpha, 0, 0, dx, dy, w, h);
+  const PreparedTriple p = transition_prepared(t);
+  transition_layer_blit(s.bitmap, 0, 0, p.bitmap, p.mask, p.alpha, dx, dy, w, h, w, h, t->width, t->height, s.mask,
+                        s.alpha, t, FXB_NO_PRESENT);
+  return ERR_NONE;
 }
 
 ErrorCode crush_draw(TransitionState* t, int p)

@@ -4,51 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/brush_support.h"
+#include "e2e/fx_support.h"
 
 namespace {
 
-constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-SetFPSLimit(1000)
-function snap(name) SaveSnapshot(name, C('SNAPDISPLAY'), C('IMGFMT_PNG')) end
-)";
-
-class PixelTransitions : public brush_test::BrushTest {
- protected:
-  // Runs source in the test player; the debug text before the error report.
-  std::string log(const std::string& source)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    EXPECT_EQ(pm_test::reported_error(text), "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
-  }
-  // fx_model.py check of the frames prefix<k>.png of a brush drawn at (x, y).
-  std::string check(int type, const std::string& prefix, int x, int y, int speed, int parameter, int seed = 0)
-  {
-    return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") +
-               " check " + std::to_string(type) + " 0 old.png brush.png " + std::to_string(x) + " " +
-               std::to_string(y) + " " + prefix + " " + std::to_string(speed) + " " + std::to_string(parameter) +
-               " " + std::to_string(seed))
-        .out;
-  }
-  // A display of 48 x 36 with a random picture, a random brush 1 of w x h
-  // (saved as brush.png) and the display saved as old.png.
-  std::string scene(int w, int h)
-  {
-    const brush_test::Brush back = brush_test::random_brush(48, 36, brush_test::NONE, 5);
-    const brush_test::Brush front = brush_test::random_brush(w, h, brush_test::NONE, 6);
-    return brush_test::make_brush(9, back) + brush_test::make_brush(1, front) +
-           "CreateBGPic(2, 48, 36)\nCreateDisplay(2, {bgpic = 2})\nSelectDisplay(2)\n"
-           "DisplayBrush(9, 0, 0)\nSaveBrush(1, 'brush.png', 0, 1)\nsnap('old.png')\n";
-  }
-};
+using PixelTransitions = fx_e2e::TransitionRuns;
 
 TEST_F(PixelTransitions, ObjectTypesFrameByFrame)
 {

@@ -231,6 +231,25 @@ void ModelCheck::run(const Case& c, TransitionEffect effect)
       << kind_name(c.kind) << ' ' << mode_name(c.mode) << ' ' << seed << ' ' << frames.size() << ' ' << planes << '\n';
 }
 
+void check_cases(std::initializer_list<int> types, const std::vector<Size>& sizes, const std::vector<int>& speeds,
+                 int parameter, bool (*skip)(int width, int speed))
+{
+  ModelCheck check;
+  for (int type : types)
+    for (const Size& size : sizes)
+      for (int speed : speeds) {
+        if (skip && skip(size.width, speed)) continue;
+        for (PictureKind kind : {PLAIN, MASKED, WITH_ALPHA})
+          for (RunMode mode : {DISPLAY, REALTIME, HIDING}) {
+            if (mode == HIDING && fx_is_whole_display(type)) continue;
+            check.run(Case{type, size.width, size.height, speed, parameter, kind, mode}, effect_of(type));
+            if (testing::Test::HasFatalFailure()) return;
+          }
+      }
+  const std::string verdict = check.verdict();
+  EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
+}
+
 std::string ModelCheck::verdict()
 {
   const std::string model = std::string(PM_SOURCE_DIR) + "/tests/fx/model/fx_model.py";

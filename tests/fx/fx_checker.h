@@ -9,6 +9,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,17 @@ class ModelCheck {
   std::vector<std::vector<uint32_t>> last_run_;
   int cases_ = 0;
 };
+
+// Every case of a table through one ModelCheck, then the model's verdict
+// expected "ok": types x sizes x speeds (but those skip(width, speed)
+// leaves out) x plain, masked and alpha pictures x the display, a real-time
+// layer shown and one hidden (never hidden with a whole-display type, which
+// runs as the stripes there).
+struct Size {
+  int width, height;
+};
+void check_cases(std::initializer_list<int> types, const std::vector<Size>& sizes, const std::vector<int>& speeds,
+                 int parameter, bool (*skip)(int width, int speed));
 
 // The TransitionEffect the table holds for type.
 TransitionEffect effect_of(int type);

@@ -12,8 +12,6 @@
 
 namespace {
 
-using fx_test::Case;
-using fx_test::ModelCheck;
 using fx_test::display_run;
 
 constexpr int kSizes[][2] = {{1, 1}, {3, 5}, {17, 9}, {101, 63}, {320, 200}};
@@ -25,23 +23,11 @@ constexpr int kSpeeds[] = {-1, -2, -3, 1, 7, 255, 1000};
 void check_types(std::initializer_list<int> types, int parameter = 0x336699, int sizes = 5,
                  std::vector<int> speeds = {std::begin(kSpeeds), std::end(kSpeeds)})
 {
-  ModelCheck check;
-  for (int type : types)
-    for (int s = 0; s < sizes; s++)
-      for (int speed : speeds) {
-        const int w = kSizes[s][0], h = kSizes[s][1];
-        if (w > 17 && (speed == 1 || speed == -2 || speed == -3 || (speed == 7 && w > 101))) continue;
-        for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
-          for (fx_test::RunMode mode : {fx_test::DISPLAY, fx_test::REALTIME, fx_test::HIDING}) {
-            // Layers never hide with a whole-display type (it runs as the
-            // stripes there).
-            if (mode == fx_test::HIDING && fx_is_whole_display(type)) continue;
-            check.run(Case{type, w, h, speed, parameter, kind, mode}, fx_test::effect_of(type));
-            if (testing::Test::HasFatalFailure()) return;
-          }
-      }
-  const std::string verdict = check.verdict();
-  EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
+  std::vector<fx_test::Size> table;
+  for (int s = 0; s < sizes; s++) table.push_back({kSizes[s][0], kSizes[s][1]});
+  fx_test::check_cases(types, table, speeds, parameter, [](int w, int speed) {
+    return w > 17 && (speed == 1 || speed == -2 || speed == -3 || (speed == 7 && w > 101));
+  });
 }
 
 TEST(PixelEffects, CrossfadeAgainstTheModel) { check_types({115}); }

@@ -102,6 +102,9 @@ FAMILIES.update(moves.MODELS)
 HARNESS = dict(pixels.MODELS)
 HARNESS.update(scaled.MODELS)
 HARNESS.update(ripple.MODELS)
+import stretch  # noqa: E402
+FAMILIES.update({t: pixels.frames for t in stretch.MODELS})
+HARNESS.update(stretch.MODELS)
 
 
 class Case:

@@ -149,8 +149,7 @@ def frames(old, new, x, y, speed, parameter, t, seed=0):
     out = []
     case = fx_model.Case(old=display[y:y + h, x:x + w] if box else None, new=to_words(new), t=t, speed=speed,
                          parameter=parameter, seed=seed)
-    import scaled
-    for frame in {**MODELS, **scaled.MODELS}[t](case):
+    for frame in fx_model.HARNESS[t](case):
         shown = display.copy()
         shown[y:y + h, x:x + w] = frame['pixels']
         rgb = np.stack([(shown >> 16) & 255, (shown >> 8) & 255, shown & 255], axis=-1).astype(np.uint8)
