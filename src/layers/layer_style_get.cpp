@@ -11,6 +11,7 @@
 #include "layers/anim_layers.h"
 #include "layers/layer_list.h"
 #include "layers/layer_style.h"
+#include "layers/layer_style_internal.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ void push_kind_keys(VmState* s, const pmLayer* l)
     table_set_object_ref(s, "id", l->object);
   } else if (kind == OBJ_TEXTOBJECT) {
     table_set_object_ref(s, "id", l->object);
+  } else if (kind == OBJ_VECTORPATH) {
+    push_vector_path_keys(s, l);
   } else if (is_shape_layer_kind(kind)) {
     const auto* st = reinterpret_cast<const ShapeLayerState*>(b);
     const ShapeLayerGeometry& g = st->geometry;

@@ -45,3 +45,7 @@ struct StyleWork {
 
 // The kind keys ("type" and the keys of the kind), step 2 of a table.
 ErrorCode read_kind_keys(VmState* s, int index, StyleWork* w);
+// A VECTORPATH layer's keys (converted: from old_kind), and GetLayerStyle's
+// same keys into the table on the top.
+ErrorCode vector_path_keys(VmState* s, int index, StyleWork* w, bool converted, int old_kind);
+void push_vector_path_keys(VmState* s, const pmLayer* l);

@@ -368,7 +368,8 @@ ErrorCode read_kind_keys(VmState* s, int index, StyleWork* w)
     if (converted && is_shape_layer_kind(old_kind) == false) w->object = ObjectRef{0, nullptr};
     return shape_keys(s, index, w, converted, old_kind);
   }
-  // Text lines and vector paths are drawn again by renderers that do not
-  // take style tables yet.
+  if (kind == OBJ_VECTORPATH) return vector_path_keys(s, index, w, converted, old_kind);
+  // Text lines are drawn again by a renderer that does not take style
+  // tables yet.
   return converted ? ERR_UNIMPLCMD : ERR_NONE;
 }
