@@ -1,6 +1,7 @@
 // Path rendering: a path's stream measured and rasterised by a vector
 // engine into coverage, painted from the draw style, and drawn into the
-// current output (or handed back to a caller that keeps the pixels); the
+// current output, added as a path layer on a display with layers
+// (path_layers.h), or handed back to a caller that keeps the pixels; the
 // shapes of the draw library drawn as paths while ForcePathUse is on; the
 // box and point transforms the layers share.
 #pragma once

@@ -89,8 +89,12 @@ TEST_F(PathLayers, TransformsAndTheDisplayScaleDrawThePathAgain)
   const std::string path = "StartPath(1) AddBoxToPath(1, 2, 1, 6, 2)\n";
   // Turned about its anchor, the box's corner (12, 11): drawn flat for the
   // layer's base, then through the matrix.
-  auto got = draws(path + "DrawPath(1, 10, 10, 0xFF00, {rotate = 90})\nsnap('turned.png')\n");
-  ASSERT_EQ(got.size(), 2u);
+  // RotateLayer draws a path layer again the same way.
+  auto got = draws(path + "DrawPath(1, 10, 10, 0xFF00, {rotate = 90})\nDrawPath(1, 25, 10, 0xFF00)\n"
+                          "RotateLayer(2, 90)\nsnap('turned.png')\n");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[3], got[1]);
+  EXPECT_EQ(rows("turned.png", 25, 4, 5, 8), rows("turned.png", 10, 4, 5, 8));
   EXPECT_NE(got[0].find("size=6x2 row=8 dest=0,0 offset=2,1 matrix=1,0,0,1"), std::string::npos) << got[0];
   EXPECT_NE(got[1].find("size=2x6 row=4 dest=0,0 offset=2,1 matrix=-1.83697e-16,-1,1,-1.83697e-16"),
             std::string::npos)
