@@ -202,6 +202,9 @@ ExitOnError(True)
 SetLayerStyle(2, {type = C('VECTORPATH'), id = 1})
 DebugPrint(attr(2, 'TYPE'), attr(2, 'ID'), GetLayerStyle(2).color, GetLayerStyle(2).linejoin)
 snap('keys.png')
+-- And back: the path layer's states go as a path layer's.
+SetLayerStyle(1, {type = C('BOX'), sizex = 3, sizey = 3})
+DebugPrint(attr(1, 'TYPE'), attr(1, 'WIDTH'))
 )");
   EXPECT_EQ(printed(),
             "49 1 16711680 1 0 1 1.5 4 vecrec.pmp 2 3 1\n"
@@ -213,7 +216,8 @@ snap('keys.png')
             "path 1393\n"
             "3 65280 2 1 6 4\n"
             "no id 1014\n"
-            "49 1 255 0\n");
+            "49 1 255 0\n"
+            "14 3\n");
   // The first drawing, then the three tables that change what it shows.
   ASSERT_EQ(got.size(), 5u);
   const char* const styles[] = {"style=1,0,1,0,1.5,2,4,2,3", "style=2,0,1,0,0,0,4", "style=2,0,1,0,1,1,6,4",
