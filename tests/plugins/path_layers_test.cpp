@@ -84,6 +84,24 @@ snap('again.png')
   EXPECT_EQ(last_stream(), "box 2 1 4 2 0 0 0 0:52");
 }
 
+TEST_F(PathLayers, TextOfALayerOutlivesItsPath)
+{
+  // The layer's records hold the engine's vector font, not the path.
+  const auto got = draws(R"(
+SetFont(C('SANS'), 20)
+StartPath(1) MoveTo(1, 0, 20) AddTextToPath(1, 'ab')
+DrawPath(1, 10, 10, 0xFF0000)
+FreePath(1)
+RotateLayer(1, 45)
+SetLayerStyle(1, {linejoin = C('JOINROUND')})
+DebugPrint(attr(1, 'TYPE'))
+)");
+  EXPECT_EQ(printed(), "49\n");
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_NE(got[3].find("matrix=0.707107,-0.707107,0.707107,0.707107 style=1,"), std::string::npos) << got[3];
+  EXPECT_EQ(count_of("CreateVectorFont"), 1);
+}
+
 TEST_F(PathLayers, TransformsAndTheDisplayScaleDrawThePathAgain)
 {
   const std::string path = "StartPath(1) AddBoxToPath(1, 2, 1, 6, 2)\n";
