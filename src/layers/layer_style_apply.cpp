@@ -295,6 +295,49 @@ ErrorCode rebuild_transform(VmState* s, pmLayer* l, const TransformRecord& old)
   return code;
 }
 
+// A record drawn as another kind is freed as that kind when it is
+// replaced: while it is drawn its states give way to a stand-in of the new
+// kind with the base's placement and clip region, and they go with their
+// own kind once the drawing has replaced the record (or come back).
+struct KindSwap {
+  int old_kind = 0;
+  LayerState* states[3] = {};  // base, transformed, current while swapped
+  bool swap(pmLayer* l, int new_kind)
+  {
+    LayerState* stand_in = layer_state_new(new_kind);
+    if (!stand_in) return false;
+    const LayerState* b = l->base;
+    stand_in->clip_region = b->clip_region;
+    stand_in->x = b->x, stand_in->y = b->y, stand_in->width = b->width, stand_in->height = b->height;
+    stand_in->drawn_x = b->drawn_x, stand_in->drawn_y = b->drawn_y;
+    stand_in->anchored_x = b->anchored_x, stand_in->anchored_y = b->anchored_y;
+    stand_in->drawn_width = b->drawn_width, stand_in->drawn_height = b->drawn_height;
+    old_kind = static_cast<int>(l->kind);
+    states[0] = l->base, states[1] = l->transformed, states[2] = l->current;
+    l->base = l->transformed = l->current = stand_in;
+    return true;
+  }
+  // The drawing failed: the record is as it was.
+  void restore(pmLayer* l)
+  {
+    if (!states[0]) return;
+    l->base->clip_region = nullptr;  // the old base's
+    layer_item_free(static_cast<int>(l->kind), l->base);
+    l->base = states[0], l->transformed = states[1], l->current = states[2];
+    states[0] = nullptr;
+  }
+  // The record was replaced: its old states go, each once.
+  void release()
+  {
+    if (!states[0]) return;
+    states[0]->clip_region = nullptr;  // the new layer's now
+    if (states[2] != states[1] && states[2] != states[0]) layer_item_free(old_kind, states[2]);
+    if (states[1] != states[0]) layer_item_free(old_kind, states[1]);
+    layer_item_free(old_kind, states[0]);
+    states[0] = nullptr;
+  }
+};
+
 // Case b: the layer drawn again from the working tail at its position, in
 // place of its record; *layer becomes the new record.
 ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& damage)
@@ -321,19 +364,13 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   const int position = layer_position(l);
   const TransformRecord transform = w->copy.transform;
   // The record is drawn as the kind and object the table asks for; it goes
-  // with the replace, or is put back when drawing fails. Of another kind,
-  // it goes holding an empty state of that kind (freed as that kind) and
-  // its own states are freed as theirs once the new record stands.
-  const int old_kind = static_cast<int>(kept.kind);
-  const bool new_kind = w->kind != old_kind;
-  LayerState* stand_in = nullptr;
-  if (new_kind) {
-    if (!(stand_in = layer_state_new(w->kind))) return ERR_MEM;
+  // with the replace, or is put back when drawing fails.
+  KindSwap swapped;
+  if (w->kind != static_cast<int>(l->kind)) {
     // What plays into the layer stops: it would draw into a freed record.
-    if (const LayerKindOps* old_ops = layer_kind_ops(old_kind); old_ops && old_ops->detach) old_ops->detach(s, l);
-    stand_in->clip_region = l->base->clip_region;
-    l->base->clip_region = nullptr;
-    l->base = l->transformed = l->current = stand_in;
+    const LayerKindOps* old_ops = layer_kind_ops(static_cast<int>(l->kind));
+    if (old_ops && old_ops->detach) old_ops->detach(s, l);
+    if (!swapped.swap(l, w->kind)) return ERR_MEM;
   }
   l->kind = static_cast<uint32_t>(w->kind);
   layer_set_object(l, w->object);
@@ -342,21 +379,12 @@ ErrorCode rerender(VmState* s, pmLayer** layer, StyleWork* w, const Damage& dama
   ErrorCode code = ops && ops->render ? layer_render_item(s, l, position, nullptr, tail, nullptr, &transform, flags)
                                       : ERR_UNIMPLCMD;
   if (code) {
-    if (new_kind) {
-      l->base = kept.base, l->transformed = kept.transformed, l->current = kept.current;
-      l->base->clip_region = stand_in->clip_region;
-      stand_in->clip_region = nullptr;
-      layer_item_free(w->kind, stand_in);
-    }
+    swapped.restore(l);
     l->kind = kept.kind;
     layer_set_object(l, kept.object);
     return code;
   }
-  if (new_kind) {
-    if (kept.current != kept.transformed && kept.current != kept.base) layer_item_free(old_kind, kept.current);
-    if (kept.transformed != kept.base) layer_item_free(old_kind, kept.transformed);
-    layer_item_free(old_kind, kept.base);
-  }
+  swapped.release();
   pmLayer* fresh = layer_by_index(p, position);
   if (!fresh) return ERR_INTERNAL;
   layer_take_style(fresh, kept);

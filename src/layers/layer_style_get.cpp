@@ -44,6 +44,8 @@ void push_kind_keys(VmState* s, const pmLayer* l)
     table_set_object_ref(s, "id", l->object);
   } else if (kind == OBJ_TEXTOUT || kind == OBJ_PRINT) {
     push_text_style(s, l);
+  } else if (kind == OBJ_VECTORPATH) {
+    push_vector_path_keys(s, l);
   } else if (is_shape_layer_kind(kind)) {
     const auto* st = reinterpret_cast<const ShapeLayerState*>(b);
     const ShapeLayerGeometry& g = st->geometry;

@@ -54,3 +54,7 @@ void style_bits(uint32_t value, bool clear, uint32_t* bits, int* shadow, int* bo
 ErrorCode read_text_keys(VmState* s, int index, StyleWork* w, bool converted, int old_kind);
 // GetLayerStyle's keys of a TEXTOUT or PRINT layer into the table on the top.
 void push_text_style(VmState* s, const pmLayer* layer);
+// A VECTORPATH layer's keys (converted: from old_kind), and GetLayerStyle's
+// same keys into the table on the top.
+ErrorCode vector_path_keys(VmState* s, int index, StyleWork* w, bool converted, int old_kind);
+void push_vector_path_keys(VmState* s, const pmLayer* l);

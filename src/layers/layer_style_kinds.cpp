@@ -370,7 +370,8 @@ ErrorCode read_kind_keys(VmState* s, int index, StyleWork* w)
     return shape_keys(s, index, w, converted, old_kind);
   }
   if (is_text_line(kind)) return read_text_keys(s, index, w, converted, old_kind);
-  // Vector paths are drawn again by a renderer that does not take style
+  if (kind == OBJ_VECTORPATH) return vector_path_keys(s, index, w, converted, old_kind);
+  // Every kind with style keys is handled above.
   // tables yet.
   return converted ? ERR_UNIMPLCMD : ERR_NONE;
 }

@@ -1,5 +1,6 @@
 #include "plugins/vector_engines.h"
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -15,11 +16,12 @@ std::vector<std::unique_ptr<VectorEngine>> g_engines;
 constexpr int kVectorCapabilityBit = 5;  // PLUGINCAPS_VECTOR is 1 << 5
 static_assert(PLUGINCAPS_VECTOR == 1u << kVectorCapabilityBit, "the vector capability's ExtensionFlags word");
 
-const VectorEngine* engine_of(const PluginInfo* info)
+const VectorEngine* engine_of(const PluginInfo* info, const char* file_name)
 {
   for (const auto& e : g_engines)
     if (e->owner == info) return e.get();
   auto e = std::make_unique<VectorEngine>();
+  std::snprintf(e->name, sizeof e->name, "%s", file_name);
   for (int i = 0; i < VSLOT_COUNT; i++) e->slots[i] = info->entrypoints[SLOT_GetPathExtents + i];
   e->vector_flags = info->extensionflags[kVectorCapabilityBit];
   e->code_kind = info->codekind;
@@ -32,7 +34,7 @@ const VectorEngine* lookup(const char* file_name)
 {
   for (PluginListEntry* p = plugin_list_first(); p; p = p->next)
     if (p->loaded && (p->capabilities & PLUGINCAPS_VECTOR) && text_compare_nocase(p->file_name, file_name) == 0)
-      return engine_of(p->loaded->info);
+      return engine_of(p->loaded->info, p->file_name);
   return nullptr;
 }
 

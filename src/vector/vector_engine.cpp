@@ -12,7 +12,7 @@
 
 namespace {
 
-VectorEngine g_inbuilt = {{}, VECTORFLAG_MATRIX, VECTOR_CODE_NATIVE, nullptr};
+VectorEngine g_inbuilt = {{}, VECTORFLAG_MATRIX, VECTOR_CODE_NATIVE, nullptr, {}};
 const VectorEngine* g_current = &g_inbuilt;
 VectorEngineLookup g_lookup = nullptr;
 
@@ -44,6 +44,11 @@ const VectorEngine* vec_engine_find(const char* name, char* compared, size_t com
     return nullptr;
   }
   return g_lookup ? g_lookup(compared) : nullptr;
+}
+
+const char* vec_engine_name(const VectorEngine* engine)
+{
+  return !engine || vec_engine_is_inbuilt(engine) || !engine->name[0] ? "default" : engine->name;
 }
 
 void vec_engine_get_extents(const VectorEngine* e, PathExtentsRequest* request)

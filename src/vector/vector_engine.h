@@ -32,6 +32,7 @@ struct VectorEngine {
   uint32_t vector_flags;     // VECTORFLAG_MATRIX: the engine applies the matrix
   uint32_t code_kind;
   const void* owner;  // the plug-in's PluginInfo; NULL for the inbuilt engine
+  char name[256];     // the plug-in's module file name; empty for the inbuilt engine
 };
 
 // The inbuilt engine (flags 1); its entry points stay NULL until the
@@ -49,6 +50,8 @@ void vec_set_engine_lookup(VectorEngineLookup lookup);
 // unless it ends so and is looked up. NULL for none (the name as compared
 // in compared, at most 255 bytes).
 const VectorEngine* vec_engine_find(const char* name, char* compared, size_t compared_size);
+// The name that finds the engine again: "default", or its module file name.
+const char* vec_engine_name(const VectorEngine* engine);
 
 // The calls; a missing entry or a foreign engine yields nothing.
 void vec_engine_get_extents(const VectorEngine* e, PathExtentsRequest* request);

@@ -17,6 +17,7 @@
 #include "text/fonts/font_handle.h"
 #include "text/text_style.h"
 #include "vector/path_brush.h"
+#include "vector/path_layers.h"
 #include "vector/vector_engine.h"
 #include "vector/vector_path.h"
 #include "vector/vector_render.h"
@@ -608,6 +609,7 @@ ErrorCode vector_library_open(VmState* vm)
   vec_inbuilt_engine()->vector_flags = VECTORFLAG_MATRIX;
   fonts_set_vector_font_free(free_vector_font);
   draw_set_vec_shape_drawer(vec_draw_shape);
+  path_layers_install();
   register_commands(vm, nullptr, kVectorCommands, 0);
   ErrorCode code = register_library(kVectorCommands, "vectorgraphics");
   if (code) return code;

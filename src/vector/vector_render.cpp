@@ -13,12 +13,14 @@
 #include "layers/dirty_rects.h"
 #include "layers/draw_library.h"
 #include "layers/draw_style.h"
+#include "layers/layer_rect.h"
 #include "layers/object_effects.h"
 #include "layers/output_select.h"
 #include "layers/shape_coverage.h"
 #include "layers/shape_raster.h"
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/formats/image_memory.h"
+#include "vector/path_layers.h"
 #include "vector/vector_engine.h"
 
 namespace {
@@ -183,6 +185,7 @@ ErrorCode place(VmState* vm, OutputState* o, OwnedPlanes& pic, int64_t dx, int64
 {
   if (turned) dx += int64_t(std::floor(px)), dy += int64_t(std::floor(py));
   if (picture_only) {
+    if (dx - rx < INT32_MIN || dx - rx > INT32_MAX || dy - ry < INT32_MIN || dy - ry > INT32_MAX) return ERR_BITMAP;
     out->bitmap = pic.bitmap, out->alpha = pic.alpha;
     out->x = int32_t(dx - rx), out->y = int32_t(dy - ry);
     out->width = pic.width, out->height = pic.height;
@@ -270,16 +273,26 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
   }
   OutputState* o = output_current();
   const bool picture_only = flags & VRENDER_PICTURE;
-  if (!picture_only && o->layers_on) return ERR_UNIMPLCMD;  // path layers are the layer system's next step
+  if (!picture_only && o->layers_on) return vec_path_layer_add(vm, job, x, y, *transform, attrs);
   if (!picture_only && output_needs_prepare(o)) {
     if (ErrorCode code = prepare_output_target(vm)) return code;
   }
 
   // 5. The position: the path's coordinates count from the resolved point.
   const double ax = transform->anchorx, ay = transform->anchory;
-  const int64_t rx = resolve_x_coordinate(x, object_w, 0, ax), ry = resolve_y_coordinate(y, object_h, 0, ay);
+  const bool resolved = flags & VRENDER_RESOLVED;
+  const int64_t rx = resolved ? x : resolve_x_coordinate(x, object_w, 0, ax);
+  const int64_t ry = resolved ? y : resolve_y_coordinate(y, object_h, 0, ay);
   const int64_t origin_x = rx - int64_t(std::trunc(object_w * ax));
   const int64_t origin_y = ry - int64_t(std::trunc(object_h * ay));
+  if (picture_only) {
+    // Where the object lies and the point it turns about, for a caller
+    // that places the picture itself (a layer at the display's scale).
+    out->position_x = int32_t(rx), out->position_y = int32_t(ry);
+    out->object_width = object_w, out->object_height = object_h;
+    out->anchor_x = clamp_i32(origin_x - rx + int64_t(std::floor(double(object.left) + ax * double(object.width))));
+    out->anchor_y = clamp_i32(origin_y - ry + int64_t(std::floor(double(object.top) + ay * double(object.height))));
+  }
 
   // 6. The matrix: passes turned about the anchor point of the object box.
   const double* m = transform->matrix;
@@ -374,10 +387,12 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
                picture_only, out);
 }
 
-ErrorCode vec_path_draw_at(VmState* vm, ObjectRef ref, int x, int y, uint32_t colour, int options_index)
+namespace {
+
+// The job of the path with the current styles, rendered at x, y; its layer
+// shows shown.
+ErrorCode draw_path(VmState* vm, VectorPath* path, ObjectRef shown, int x, int y, uint32_t colour, int options_index)
 {
-  VectorPath* path;
-  if (ErrorCode code = vec_path_find(ref, &path)) return code;
   PathRenderJob job{};
   job.stream = path->buffer;
   job.used = path->used;
@@ -387,10 +402,20 @@ ErrorCode vec_path_draw_at(VmState* vm, ObjectRef ref, int x, int y, uint32_t co
   job.colour = colour;
   job.engine = vec_current_engine();
   job.font_engine = path->font_engine ? path->font_engine : job.engine;
+  job.ref = shown;
   ErrorCode code = vec_path_render(vm, &job, x, y, nullptr, nullptr, 0, nullptr, options_index);
   // The stream's text now belongs to the engine it was bound to.
   if (job.font_engine == job.engine) path->font_engine = job.engine;
   return code;
+}
+
+}  // namespace
+
+ErrorCode vec_path_draw_at(VmState* vm, ObjectRef ref, int x, int y, uint32_t colour, int options_index)
+{
+  VectorPath* path;
+  if (ErrorCode code = vec_path_find(ref, &path)) return code;
+  return draw_path(vm, path, ref, x, y, colour, options_index);
 }
 
 VecBox vec_transform_box(double x, double y, double width, double height, double anchor_x, double anchor_y,
@@ -467,7 +492,8 @@ ErrorCode vec_draw_shape(VmState* vm, const VecShapeRequest& shape)
     default: code = ERR_WRONGUSAGE; break;
   }
   if (!code) code = vec_path_append(path, PATHCMD_CLOSE, nullptr);
-  if (!code) code = vec_path_draw_at(vm, path->header.ref, shape.x, shape.y, shape.colour, shape.options_index);
+  // A layer of the shape shows no path: this one goes now.
+  if (!code) code = draw_path(vm, path, ObjectRef{0, nullptr}, shape.x, shape.y, shape.colour, shape.options_index);
   vec_path_free(vm, path);
   return code;
 }

@@ -1,6 +1,7 @@
 // Path rendering: a path's stream measured and rasterised by a vector
 // engine into coverage, painted from the draw style, and drawn into the
-// current output (or handed back to a caller that keeps the pixels); the
+// current output, added as a path layer on a display with layers
+// (path_layers.h), or handed back to a caller that keeps the pixels; the
 // shapes of the draw library drawn as paths while ForcePathUse is on; the
 // box and point transforms the layers share.
 #pragma once
@@ -29,6 +30,7 @@ struct PathRenderJob {
   const VectorEngine* engine;
   // The engine whose vector fonts the stream's text records hold.
   const VectorEngine* font_engine;
+  ObjectRef ref;  // the path drawn, shown by its layer; empty for a temporary one
 };
 // A job owning its own stream and dash array (layers and brushes keep one);
 // false without memory (nothing kept then).
@@ -41,10 +43,15 @@ struct PathPicture {
   BitmapHandle* alpha;
   int32_t x, y;  // of the picture relative to the position
   int32_t width, height;
+  int32_t position_x, position_y;        // the position, special positions resolved
+  int32_t object_width, object_height;   // the filled path's box, which the anchor counts in
+  // The pixel the matrix turns the path about, relative to the position.
+  int32_t anchor_x, anchor_y;
 };
 
 enum : uint32_t {
-  VRENDER_PICTURE = 1,  // hand the picture back (out), draw nothing
+  VRENDER_PICTURE = 1,   // hand the picture back (out), draw nothing
+  VRENDER_RESOLVED = 2,  // x, y are plain coordinates: no special positions
 };
 
 // Renders the job at x, y. transform and attrs: the drawing options read
