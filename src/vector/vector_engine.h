@@ -34,8 +34,7 @@ struct VectorEngine {
   const void* owner;  // the plug-in's PluginInfo; NULL for the inbuilt engine
 };
 
-// The inbuilt engine (flags 1); its entry points stay NULL until the
-// inbuilt engine's code installs them.
+// The inbuilt engine (flags 1) on FreeType (vector/inbuilt).
 VectorEngine* vec_inbuilt_engine();
 bool vec_engine_is_inbuilt(const VectorEngine* engine);
 const VectorEngine* vec_current_engine();
