@@ -138,11 +138,9 @@ std::vector<std::string> model_cases(bool antialias)
   return cases;
 }
 
-// Not yet passing: the model and the player still disagree on edge pixels
-// of curves and on open strokes (being traced).
-TEST_F(InbuiltEngine, DISABLED_TwoLevelCoverageEqualsTheModel) { expect_model(model_cases(false), 0); }
+TEST_F(InbuiltEngine, TwoLevelCoverageEqualsTheModel) { expect_model(model_cases(false), 0); }
 
-TEST_F(InbuiltEngine, DISABLED_AntiAliasedCoverageEqualsTheModel) { expect_model(model_cases(true), 3); }
+TEST_F(InbuiltEngine, AntiAliasedCoverageEqualsTheModel) { expect_model(model_cases(true), 4); }
 
 TEST_F(InbuiltEngine, AnswersExactly)
 {

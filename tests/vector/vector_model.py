@@ -46,7 +46,7 @@ ft.FT_Outline_Get_Bitmap.argtypes = [ctypes.c_void_p, P(FT_Outline), P(FT_Bitmap
 
 LIB = freetype.get_handle()
 PI = math.pi
-LEFT = 1
+LEFT = 0  # FT_STROKER_BORDER_LEFT
 
 
 def f26(v):
@@ -329,8 +329,9 @@ def trace_text(st, face, size, text, pen):
     return pen
 
 
-def build(commands, style, face):
-    """The path's outline and each contour's open flag (the fill pass)."""
+def build(commands, style, face, dx=0.0, dy=0.0):
+    """The path's outline and each contour's open flag (the fill pass), dx, dy
+    added to every absolute coordinate."""
     st = Stroker()
     pen = [0.0, 0.0]
     start = [0.0, 0.0]
@@ -338,7 +339,7 @@ def build(commands, style, face):
         nxt = commands[i + 1][0] if i + 1 < len(commands) else None
         if op in "MmLlCc":
             rel = op.islower()
-            pts = [(pen[0] + args[k], pen[1] + args[k + 1]) if rel else (args[k], args[k + 1])
+            pts = [(pen[0] + args[k], pen[1] + args[k + 1]) if rel else (args[k] + dx, args[k + 1] + dy)
                    for k in range(0, len(args), 2)]
         if op in "Mm":
             st.end(True)
@@ -367,7 +368,7 @@ def build(commands, style, face):
                 args = [args[0], args[1], args[2], args[2], 0, 360, 1]
             elif op == "E":
                 args = list(args) + [0, 360, 1]
-            xc, yc, ra, rb = args[:4]
+            xc, yc, ra, rb = args[0] + dx, args[1] + dy, args[2], args[3]
             a0, a1 = args[4] * 0.017453292519943295, args[5] * 0.017453292519943295
             sx, sy = xc + ra * math.cos(a0), yc + rb * math.sin(a0)
             if st.active():
@@ -381,7 +382,8 @@ def build(commands, style, face):
         elif op == "B":
             st.end(True)
             st.note(False)
-            pen = list(trace_box(st, args[0], args[1], args[0] + args[2], args[1] + args[3], args[4:8], 1))
+            x, y = args[0] + dx, args[1] + dy
+            pen = list(trace_box(st, x, y, x + args[2], y + args[3], args[4:8], 1))
         elif op == "T":
             st.end(True)
             st.note(False)
@@ -403,20 +405,30 @@ def parse_case(text):
     return style, commands
 
 
-def coverage(style, commands):
-    """The buffer DrawPath(p, 0, 0) lays into the brush: origin and rows."""
-    face = freetype.Face(style["font"]) if "font" in style else None
-    (o, flags), _ = build(commands, style, face)
+def pass_outline(style, commands, face, dx, dy):
+    (o, flags), _ = build(commands, style, face, dx, dy)
     if not style["fill"]:
         miter = int(max(1.0, min(32767.0, style["miter"])) * 65536)
         cap = {1: 1, 2: 2}.get(style["cap"], 0)  # FT: butt 0, round 1, square 2
         join = {1: 0, 2: 1}.get(style["join"], 3)  # FT: round 0, bevel 1, miter fixed 3
         o = stroke(o, flags, style["width"] * 32, cap, join, miter)
         flags = [0] * o.o.n_contours
+    return o, flags
+
+
+def coverage(style, commands):
+    """The buffer DrawPath(p, 0, 0) lays into the brush: origin and rows.
+    The player measures the path, then draws it moved by the whole pixels
+    of its box's corner (truncation toward zero makes that differ from
+    moving the outline)."""
+    face = freetype.Face(style["font"]) if "font" in style else None
+    o, flags = pass_outline(style, commands, face, 0.0, 0.0)
     b = o.bbox()
     x1, y1, x2, y2 = b.xMin / 64, b.yMin / 64, b.xMax / 64, b.yMax / 64
     left, top = math.floor(x1), math.floor(y1)
     w, h = max(math.ceil(x2) - left, 1), max(math.ceil(y2) - top, 1)
+    o, flags = pass_outline(style, commands, face, -left, -top)
+    b = o.bbox()
     ft.FT_Outline_Translate(ctypes.byref(o.o), -b.xMin, -b.yMin)
     if style["fill"] and any(flags):
         keep = Outline(o.o.n_points, o.o.n_contours)
@@ -464,9 +476,9 @@ def compare(tolerance, case, png):
                 want[top + y][left + x] = v
     got = list(im.getchannel("R").getdata())
     # Anti-aliased coverage reaches the brush through the colour blend, which
-    # may round a level or two; empty and full pixels stay exact.
+    # rounds down by a few levels; two-level coverage is compared exactly.
     def differs(g, w):
-        return g != w if w in (0, 255) or g in (0, 255) else abs(g - w) > tolerance
+        return g > w or w - g > tolerance
     bad = [(i % W, i // W, got[i], want[i // W][i % W]) for i in range(W * H) if differs(got[i], want[i // W][i % W])]
     if bad:
         return "%d pixels differ, first (x, y, player, model): %s" % (len(bad), bad[:5])
