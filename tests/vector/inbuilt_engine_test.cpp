@@ -4,6 +4,7 @@
 // values the engine answers exactly.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ class InbuiltEngine : public pm_test::ScriptCases {
     std::string head, part;
     std::getline(parts, head, '|');
     std::string tl, width = "1", font;
+    std::map<std::string, std::string> key;
     std::istringstream keys(head);
     for (std::string kv; keys >> kv;) {
       const std::string k = kv.substr(0, kv.find('=')), v = kv.substr(kv.find('=') + 1);
+      key[k] = v;
       if (k == "fill") tl += v == "1" ? "SetFillStyle(1)\n" : "SetFillStyle(0)\n";
       if (k == "aa") tl += std::string("SetFormStyle(GetConstant('#") + (v == "1" ? "ANTIALIAS" : "NORMAL") + "'))\n";
       if (k == "rule") tl += "SetFillRule(" + v + ")\n";
@@ -34,8 +37,9 @@ class InbuiltEngine : public pm_test::ScriptCases {
       if (k == "font") font = v;
     }
     tl += "SetLineWidth(" + width + ")\n";
-    if (!font.empty()) tl += "SetFont('" + font + "', 40, {engine = GetConstant('#FONTENGINE_INBUILT')})\n";
     const std::string p = std::to_string(id);
+    if (key.count("shape")) return tl + shape_applet(key, p);
+    if (!font.empty()) tl += "SetFont('" + font + "', 40, {engine = GetConstant('#FONTENGINE_INBUILT')})\n";
     tl += "StartPath(" + p + ")\n";
     static const char* const kNames[][2] = {{"M", "MoveTo"}, {"m", "RelMoveTo"}, {"L", "LineTo"},
                                             {"l", "RelLineTo"}, {"C", "CurveTo"}, {"c", "RelCurveTo"},
@@ -61,9 +65,30 @@ class InbuiltEngine : public pm_test::ScriptCases {
       for (const auto& n : kNames)
         if (op == n[0]) tl += std::string(n[1]) + "(" + p + joined(0, args.size()) + ")\n";
     }
-    tl += "CreateBrush(" + p + ", 220, 140)\nSelectBrush(" + p + ")\nDrawPath(" + p + ", 0, 0, 0xFFFFFF)\n" +
-          "EndSelect()\nSaveBrush(" + p + ", 'case" + p + ".png', 0, 1)\n";
-    return tl;
+    return tl + into_brush(p, "DrawPath(" + p + ", 0, 0, 0xFFFFFF)");
+  }
+
+  static std::string into_brush(const std::string& p, const std::string& draw)
+  {
+    return "CreateBrush(" + p + ", 220, 140)\nSelectBrush(" + p + ")\n" + draw + "\nEndSelect()\nSaveBrush(" + p +
+           ", 'case" + p + ".png', 0, 1)\n";
+  }
+
+  // A draw-library shape at x, y (vector_model.py's shape keys).
+  static std::string shape_applet(std::map<std::string, std::string>& k, const std::string& p)
+  {
+    const std::string at = k["x"] + ", " + k["y"] + ", ", colour = "0xFFFFFF";
+    const std::string& kind = k["shape"];
+    std::string draw;
+    if (kind == "circle") draw = "Circle(" + at + k["rx"] + ", " + colour + ")";
+    if (kind == "ellipse") draw = "Ellipse(" + at + k["rx"] + ", " + k["ry"] + ", " + colour + ")";
+    if (kind == "arc")
+      draw = "Arc(" + at + k["rx"] + ", " + k["ry"] + ", " + k["start"] + ", " + k["end"] + ", " + colour + ", " +
+             k["cw"] + ")";
+    if (kind == "box")
+      draw = "Box(" + at + k["w"] + ", " + k["h"] + ", " + colour + ", {cornera = " + k["a"] + ", cornerb = " + k["b"] +
+             ", cornerc = " + k["c"] + ", cornerd = " + k["d"] + "})";
+    return into_brush(p, draw);
   }
 
   // Every case drawn by one applet run, then judged by one model run.
@@ -141,6 +166,24 @@ std::vector<std::string> model_cases(bool antialias)
 TEST_F(InbuiltEngine, TwoLevelCoverageEqualsTheModel) { expect_model(model_cases(false), 0); }
 
 TEST_F(InbuiltEngine, AntiAliasedCoverageEqualsTheModel) { expect_model(model_cases(true), 4); }
+
+TEST_F(InbuiltEngine, SmoothShapesOfTheDrawLibraryEqualTheModel)
+{
+  expect_model(
+      {
+          "aa=1 fill=1 shape=circle x=5 y=5 rx=10",
+          "aa=1 fill=0 width=3 shape=circle x=5 y=5 rx=10",
+          "aa=1 fill=1 shape=ellipse x=5 y=5 rx=40 ry=15",
+          // Partial arcs lie where they lie in their whole ellipse's box.
+          "aa=1 fill=1 shape=arc x=5 y=5 rx=40 ry=30 start=0 end=90 cw=1",
+          "aa=1 fill=1 shape=arc x=5 y=5 rx=40 ry=30 start=200 end=45 cw=1",
+          "aa=1 fill=1 shape=arc x=5 y=5 rx=40 ry=30 start=45 end=200 cw=0",
+          "aa=1 fill=0 width=2 shape=arc x=5 y=5 rx=40 ry=30 start=30 end=300 cw=1",
+          "aa=1 fill=1 shape=box x=5 y=5 w=120 h=80 a=50 b=0 c=100 d=20",
+          "aa=1 fill=0 width=4 shape=box x=5 y=5 w=120 h=80 a=50 b=50 c=50 d=50",
+      },
+      4);
+}
 
 TEST_F(InbuiltEngine, AnswersExactly)
 {

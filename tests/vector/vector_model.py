@@ -14,6 +14,8 @@ join, cap, miter, width, font (a file), size; commands M m L l C c Z N
 (MoveTo, RelMoveTo, LineTo, RelLineTo, CurveTo, RelCurveTo, ClosePath,
 StartSubPath), A xc yc ra rb start end cw, O xc yc r (circle), E xc yc ra rb
 (ellipse), B x y w h a b c d (box), T text (UTF-8, the rest of the command).
+With shape=box, circle, ellipse or arc (keys x y rx ry w h start end cw and
+corners a b c d) the case is a draw-library shape drawn smooth at x, y.
 The brush holds the coverage as its red channel (white drawn on black at
 0, 0)."""
 import ctypes
@@ -397,7 +399,7 @@ def parse_case(text):
     style = {"fill": 1, "aa": 1, "rule": 0, "join": 0, "cap": 0, "miter": 10.0, "width": 1, "size": 40}
     for item in head.split():
         k, v = item.split("=", 1)
-        style[k] = v if k == "font" else float(v) if k == "miter" else int(v)
+        style[k] = v if k in ("font", "shape") else float(v) if k == "miter" else int(v)
     commands = []
     for c in cmds:
         op, rest = c[0], c[1:].strip()
@@ -466,7 +468,13 @@ def coverage(style, commands):
 def compare(tolerance, case, png):
     from PIL import Image
     style, commands = parse_case(case)
-    left, top, rows = coverage(style, commands)
+    if "shape" in style:
+        # An outlined shape's picture starts half its line width further out.
+        grow = 0 if style["fill"] else style["width"] // 2
+        left, top = style["x"] - grow, style["y"] - grow
+        rows = shape_coverage(style)
+    else:
+        left, top, rows = coverage(style, commands)
     im = Image.open(png).convert("RGB")
     W, H = im.size
     want = [[0] * W for _ in range(H)]
@@ -483,6 +491,54 @@ def compare(tolerance, case, png):
     if bad:
         return "%d pixels differ, first (x, y, player, model): %s" % (len(bad), bad[:5])
     return "ok %d" % sum(1 for r in want for v in r if v)
+
+
+def shape_outline(kind, g, filled, line_width, start, end, cw):
+    st = Stroker()
+    if kind == "box":
+        trace_box(st, 0, 0, g["w"], g["h"], g["corners"], 1)
+    else:
+        xc, yc, ra, rb = g["rx"], g["ry"], g["rx"], g["ry"]
+        a0, a1 = start * 0.017453292519943295, end * 0.017453292519943295
+        full = start == 0 and end == 360
+        sx, sy = xc + ra * math.cos(a0), yc + rb * math.sin(a0)
+        st.begin(vec(sx, sy) if full else vec(xc, yc))
+        if not full:
+            st.line(vec(sx, sy))
+        trace_arc(st, xc, yc, ra, rb, a0, arc_span(a0, a1, cw), 1)
+        if not full:
+            st.line(vec(xc, yc))
+        st.end(False)
+    o, flags = export_left(st, False)
+    if not filled:
+        o = stroke(o, flags, line_width * 32, 1, 0, 0x10000)  # round caps and joins
+    return o
+
+
+def shape_coverage(style):
+    """A draw-library shape as the smooth shape renderer measures and renders
+    it: the coverage rows with their top-left corner at the shape's corner."""
+    kind = style["shape"]
+    g = {"rx": style.get("rx", 0), "ry": style.get("ry", style.get("rx", 0)),
+         "w": style.get("w", 0), "h": style.get("h", 0),
+         "corners": [style.get(k, 0) for k in ("a", "b", "c", "d")]}
+    start, end, cw = style.get("start", 0), style.get("end", 360), style.get("cw", 1)
+    if kind == "arc" and (end < start if cw else end > start):
+        start, end, cw = end, start, 1 - cw
+    o = shape_outline(kind, g, style["fill"], style["width"], start, end, cw)
+    corner = o.bbox()
+    if kind == "arc" and not (start == 0 and end == 360):
+        corner = shape_outline(kind, g, style["fill"], style["width"], 0, 360, 1).bbox()
+    ft.FT_Outline_Translate(ctypes.byref(o.o), -corner.xMin, -corner.yMin)
+    b = o.bbox()
+    w = ((b.xMax + 63) >> 6) - (min(b.xMin, 0) >> 6)
+    h = ((b.yMax + 63) >> 6) - (min(b.yMin, 0) >> 6)
+    buf = (ctypes.c_ubyte * (w * h))()
+    bm = FT_Bitmap()
+    bm.rows, bm.width, bm.pitch, bm.num_grays, bm.pixel_mode = h, w, -w, 256, 2
+    bm.buffer = ctypes.cast(buf, P(ctypes.c_ubyte))
+    ft.FT_Outline_Get_Bitmap(LIB, ctypes.byref(o.o), ctypes.byref(bm))
+    return [list(buf[y * w:(y + 1) * w]) for y in range(h)]
 
 
 def main():
