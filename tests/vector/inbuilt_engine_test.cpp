@@ -150,6 +150,10 @@ std::vector<std::string> model_cases(bool antialias)
       // Text.
       std::string("fill=1 font=") + kVera + " | M 5 60 | T AV\xC3\xA9\xC2\xA9",
       std::string("fill=0 width=1 font=") + kVera + " | M 5 60 | T AV\xC3\xA9\xC2\xA9",
+      // A sequence the reader does not decode is one missing glyph, and a
+      // lead byte before the end takes nothing after it.
+      std::string("fill=1 font=") + kVera + " | M 5 60 | T a\xE2\x82\xAC\x62",
+      std::string("fill=1 font=") + kVera + " | M 5 60 | T a\xA9\xA9z\xC3",
   };
   // Each cap with each join, miter limits and widths.
   for (int cap = 0; cap < 3; cap++)
@@ -183,6 +187,36 @@ TEST_F(InbuiltEngine, SmoothShapesOfTheDrawLibraryEqualTheModel)
           "aa=1 fill=0 width=4 shape=box x=5 y=5 w=120 h=80 a=50 b=50 c=50 d=50",
       },
       4);
+}
+
+TEST_F(InbuiltEngine, VectorTextLeavesTheTrueTypeRunAlone)
+{
+  const std::string font = std::string("SetFont('") + kVera + "', 20, {engine = GetConstant('#FONTENGINE_INBUILT')})\n";
+  const std::string run = "CreateBrush(1, 200, 40)\nSelectBrush(1)\nTextOut(0, 0, 'Quickly')\nEndSelect()\n";
+  const std::string vector = "SetFillStyle(1)\nStartPath(2)\nMoveTo(2, 0, 30)\nAddTextToPath(2, 'Quickly')\n"
+                             "CreateBrush(2, 200, 60)\nSelectBrush(2)\nDrawPath(2, 0, 0)\nEndSelect()\n";
+  ASSERT_EQ(run_tl(font + run + "SaveBrush(1, 'plain.png', 0, 1)\n").status, 0);
+  ASSERT_EQ(run_tl(font + vector + run + "SaveBrush(1, 'after.png', 0, 1)\n").status, 0);
+  EXPECT_EQ(pm_test::slurp(dir_ / "plain.png"), pm_test::slurp(dir_ / "after.png"));
+}
+
+TEST_F(InbuiltEngine, HostileValuesEndQuickly)
+{
+  // Far angles, negative radii and far coordinates: measured, drawn where
+  // they fit, never a hang (the sanitizer build makes a float cast that
+  // overflows fatal).
+  const std::string draw = "\nCreateBrush(9, 40, 40)\nSelectBrush(9)\nExitOnError(False)\nDrawPath(1, 0, 0)\n"
+                           "EndSelect()\nDebugPrint(GetPathExtents(1))\nDebugPrint(GetCurrentPoint(1))\n";
+  for (const char* path : {"AddArcToPath(1, 20, 20, 10, 10, 1e300, 10)", "AddArcToPath(1, 20, 20, 10, 10, 10, 1e300, 0)",
+                           "AddArcToPath(1, 20, 20, -10, -5, 0, 270)", "AddCircleToPath(1, 1e12, -1e12, 1e12)",
+                           "MoveTo(1, 1e12, 5) LineTo(1, -1e12, 1e300) CurveTo(1, 1e300, 1, 1, -1e300, 0, 0)",
+                           "AddBoxToPath(1, -1e12, 0, 2e12, 10, {roundlevel = 100})"}) {
+    for (const char* fill : {"SetFillStyle(1)\n", "SetFillStyle(0)\nSetLineWidth(7)\n"}) {
+      pm_test::RunResult r = run_tl(std::string(fill) + "StartPath(1)\n" + path + draw, device() + " -QUIET");
+      EXPECT_EQ(r.status, 0) << path << r.err;
+      EXPECT_NE(debug_text().find('\n'), std::string::npos) << path;
+    }
+  }
 }
 
 TEST_F(InbuiltEngine, AnswersExactly)

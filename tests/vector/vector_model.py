@@ -403,7 +403,7 @@ def parse_case(text):
     commands = []
     for c in cmds:
         op, rest = c[0], c[1:].strip()
-        commands.append((op, rest.encode("utf-8") if op == "T" else [float(v) for v in rest.split()]))
+        commands.append((op, rest.encode("utf-8", "surrogateescape") if op == "T" else [float(v) for v in rest.split()]))
     return style, commands
 
 
