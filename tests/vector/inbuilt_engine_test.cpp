@@ -91,24 +91,27 @@ class InbuiltEngine : public pm_test::ScriptCases {
     return into_brush(p, draw);
   }
 
-  // Every case drawn by one applet run, then judged by one model run.
-  void expect_model(const std::vector<std::string>& cases, int tolerance)
+  // Every case drawn by one applet run, then judged by one model run; with
+  // counts, each case's "ok" line also names its covered pixels.
+  void expect_model(const std::vector<std::string>& cases, const std::string& tolerance,
+                    const std::vector<int>& counts = {})
   {
     std::string source;
     for (size_t i = 0; i < cases.size(); i++) source += applet_of(cases[i], int(i) + 1);
     pm_test::RunResult r = run_tl(source, device() + " -QUIET");
     ASSERT_EQ(r.status, 0) << debug_text() << r.err;
     std::string cmd = "/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/vector/vector_model.py") +
-                      " " + std::to_string(tolerance);
+                      " " + tolerance;
     for (size_t i = 0; i < cases.size(); i++)
       cmd += " " + pm_test::quote(cases[i]) + " " + pm_test::quote("case" + std::to_string(i + 1) + ".png");
     pm_test::RunResult m = run(cmd);
     ASSERT_EQ(m.status, 0) << m.err;
     std::istringstream lines(m.out);
     std::string line;
-    for (const std::string& c : cases) {
+    for (size_t i = 0; i < cases.size(); i++) {
       if (!std::getline(lines, line)) line = "<no line>";
-      EXPECT_EQ(line.rfind("ok", 0), 0u) << c << ": " << line;
+      EXPECT_EQ(line.rfind("ok", 0), 0u) << cases[i] << ": " << line;
+      if (i < counts.size()) EXPECT_EQ(line, "ok " + std::to_string(counts[i])) << cases[i];
     }
   }
 };
@@ -167,9 +170,17 @@ std::vector<std::string> model_cases(bool antialias)
   return cases;
 }
 
-TEST_F(InbuiltEngine, TwoLevelCoverageEqualsTheModel) { expect_model(model_cases(false), 0); }
+TEST_F(InbuiltEngine, TwoLevelCoverageEqualsTheModel) { expect_model(model_cases(false), "0"); }
 
-TEST_F(InbuiltEngine, AntiAliasedCoverageEqualsTheModel) { expect_model(model_cases(true), 4); }
+TEST_F(InbuiltEngine, AntiAliasedCoverageEqualsTheModel) { expect_model(model_cases(true), "4"); }
+
+TEST_F(InbuiltEngine, FillsAgreeWithCairoOnTheSameSegments)
+{
+  std::vector<std::string> fills;
+  for (const std::string& c : model_cases(true))
+    if (c.find("fill=1") != std::string::npos && c.find("font=") == std::string::npos) fills.push_back(c);
+  expect_model(fills, "cairo");
+}
 
 TEST_F(InbuiltEngine, SmoothShapesOfTheDrawLibraryEqualTheModel)
 {
@@ -186,7 +197,26 @@ TEST_F(InbuiltEngine, SmoothShapesOfTheDrawLibraryEqualTheModel)
           "aa=1 fill=1 shape=box x=5 y=5 w=120 h=80 a=50 b=0 c=100 d=20",
           "aa=1 fill=0 width=4 shape=box x=5 y=5 w=120 h=80 a=50 b=50 c=50 d=50",
       },
-      4);
+      "4");
+}
+
+TEST_F(InbuiltEngine, PixelCountsOfTheEdgeCases)
+{
+  // An open triangle encloses nothing in either mode; closed, 55 pixels
+  // (anti-aliased: 45 full and 10 on the diagonal); the box is its square.
+  const std::vector<std::string> cases = {"fill=1 | M 0 0 | L 10 0 | L 10 10", "fill=1 | M 0 0 | L 10 0 | L 10 10 | Z",
+                                          "fill=1 | B 0 0 100 100 0 0 0 0"};
+  for (const char* aa : {"aa=0 ", "aa=1 "}) {
+    std::vector<std::string> these;
+    for (const std::string& c : cases) these.push_back(aa + c);
+    expect_model(these, aa[3] == '0' ? "0" : "4", {0, 55, 10000});
+  }
+  // A dash pattern changes nothing the engine draws.
+  const std::string path = "SetLineWidth(3)\nStartPath(1)\nMoveTo(1, 5, 5)\nLineTo(1, 90, 40)\nLineTo(1, 20, 80)\n"
+                           "CreateBrush(1, 100, 100)\nSelectBrush(1)\nDrawPath(1, 0, 0, 0xFFFFFF)\nEndSelect()\n";
+  ASSERT_EQ(run_tl(path + "SaveBrush(1, 'solid.png', 0, 1)").status, 0);
+  ASSERT_EQ(run_tl("SetDash(0, 4, 2)\n" + path + "SaveBrush(1, 'dashed.png', 0, 1)").status, 0);
+  EXPECT_EQ(pm_test::slurp(dir_ / "solid.png"), pm_test::slurp(dir_ / "dashed.png"));
 }
 
 TEST_F(InbuiltEngine, VectorTextLeavesTheTrueTypeRunAlone)

@@ -7,7 +7,8 @@ SaveBrush (PIL).
 
   vector_model.py TOLERANCE CASE PNG [CASE PNG ...]
       prints a line per case: "ok N" (N pixels covered) or what differs
-      by more than TOLERANCE levels
+      by more than TOLERANCE levels; TOLERANCE "cairo" compares filled
+      paths with cairo's coverage of the same segments (python3-cairo)
 
 CASE is "key=value ... | command | command ...": keys fill (1/0), aa, rule,
 join, cap, miter, width, font (a file), size; commands M m L l C c Z N
@@ -69,6 +70,7 @@ class Stroker:
         ft.FT_Stroker_New(LIB, ctypes.byref(self.h))
         self.sub = None
         self.runs = []
+        self.closed = []  # the closed sub-paths handed on, for cairo
 
     def begin(self, p):
         self.sub = (p, [])
@@ -110,6 +112,8 @@ class Stroker:
             cx, cy = s[-1].x, s[-1].y
         if not made:
             return
+        if not open_:
+            self.closed.append((start, segs))
         ft.FT_Stroker_BeginSubPath(self.h, ctypes.byref(start), 1 if open_ else 0)
         for s in segs:
             if len(s) == 1:
@@ -391,7 +395,9 @@ def build(commands, style, face, dx=0.0, dy=0.0):
             st.note(False)
             pen = trace_text(st, face, style["size"], args, pen)
     st.end(True)
-    return export_left(st, style["rule"] == 1), pen
+    o, flags = export_left(st, style["rule"] == 1)
+    o.subpaths = st.closed
+    return (o, flags), pen
 
 
 def parse_case(text):
@@ -468,7 +474,10 @@ def coverage(style, commands):
 def compare(tolerance, case, png):
     from PIL import Image
     style, commands = parse_case(case)
-    if "shape" in style:
+    independent = tolerance == "cairo"
+    if independent:
+        left, top, rows = cairo_coverage(style, commands)
+    elif "shape" in style:
         # An outlined shape's picture starts half its line width further out.
         grow = 0 if style["fill"] else style["width"] // 2
         left, top = style["x"] - grow, style["y"] - grow
@@ -483,6 +492,25 @@ def compare(tolerance, case, png):
             if 0 <= left + x < W and 0 <= top + y < H:
                 want[top + y][left + x] = v
     got = list(im.getchannel("R").getdata())
+    if independent:
+        # The engine's own coverage is the model's (checked above against the
+        # player); cairo is held against that, free of the brush's blend.
+        mleft, mtop, mrows = coverage(style, commands)
+        got = [0] * (W * H)
+        for y, r in enumerate(mrows):
+            for x, v in enumerate(r):
+                if 0 <= mleft + x < W and 0 <= mtop + y < H:
+                    got[(mtop + y) * W + mleft + x] = v
+        # Another rasteriser: pixels within 24 levels, the sums within 1 %.
+        # cairo samples where FreeType takes exact areas: at the odd pixel
+        # of a tight curve or a crossing it strays further (up to 96).
+        far = [(i % W, i // W, got[i], want[i // W][i % W]) for i in range(W * H)
+               if abs(got[i] - want[i // W][i % W]) > 24]
+        bad = far if len(far) > 10 else [p for p in far if abs(p[2] - p[3]) > 96]
+        sg, sw = sum(got), sum(v for r in want for v in r)
+        if bad or abs(sg - sw) > 0.01 * sw:
+            return "sums %d and %d, %d pixels differ, first (x, y, engine, cairo): %s" % (sg, sw, len(bad), bad[:5])
+        return "ok %d" % sw
     # Anti-aliased coverage reaches the brush through the colour blend, which
     # rounds down by a few levels; two-level coverage is compared exactly.
     def differs(g, w):
@@ -491,6 +519,34 @@ def compare(tolerance, case, png):
     if bad:
         return "%d pixels differ, first (x, y, player, model): %s" % (len(bad), bad[:5])
     return "ok %d" % sum(1 for r in want for v in r if v)
+
+
+def cairo_coverage(style, commands):
+    """The closed sub-paths' segments, as converted to 26.6, filled by cairo
+    into an A8 surface placed as the player places the buffer."""
+    import cairo
+    o, _ = pass_outline(style, commands, None, 0.0, 0.0)
+    b = o.bbox()
+    left, top = math.floor(b.xMin / 64), math.floor(b.yMin / 64)
+    w, h = max(math.ceil(b.xMax / 64) - left, 1), max(math.ceil(b.yMax / 64) - top, 1)
+    o, _ = pass_outline(style, commands, None, -left, -top)
+    b = o.bbox()
+    surface = cairo.ImageSurface(cairo.FORMAT_A8, w, h)
+    cr = cairo.Context(surface)
+    cr.translate(-b.xMin / 64, -b.yMin / 64)
+    for start, segs in o.subpaths:
+        cr.move_to(start.x / 64, start.y / 64)
+        for seg in segs:
+            if len(seg) == 1:
+                cr.line_to(seg[0].x / 64, seg[0].y / 64)
+            else:
+                cr.curve_to(*[c for q in seg for c in (q.x / 64, q.y / 64)])
+        cr.close_path()
+    cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD if style["rule"] == 1 else cairo.FILL_RULE_WINDING)
+    cr.fill()
+    surface.flush()
+    data, stride = surface.get_data(), surface.get_stride()
+    return left, top, [[data[y * stride + x] for x in range(w)] for y in range(h)]
 
 
 def shape_outline(kind, g, filled, line_width, start, end, cw):
@@ -542,7 +598,7 @@ def shape_coverage(style):
 
 
 def main():
-    tolerance = int(sys.argv[1])
+    tolerance = sys.argv[1] if sys.argv[1] == "cairo" else int(sys.argv[1])
     for i in range(2, len(sys.argv) - 1, 2):
         print(compare(tolerance, sys.argv[i], sys.argv[i + 1]))
 
