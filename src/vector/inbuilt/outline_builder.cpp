@@ -137,6 +137,14 @@ class PathTracer {
   }
   bool arc(const PathRecord& r);
   bool box(const PathRecord& r);
+  // Begins a sub-path at (x, y) unless one is open; ClosePath returns the
+  // pen to (sx, sy).
+  void begin_unless_open(double x, double y, double sx, double sy)
+  {
+    if (sub_.in_subpath()) return;
+    sub_.begin_open_subpath(at(x, y));
+    start_x_ = sx, start_y_ = sy;
+  }
 
   FT_Stroker stroker_;
   SubPathStroker sub_;
@@ -160,12 +168,8 @@ bool PathTracer::arc(const PathRecord& r)
   const double xc = r.args[0].d + dx_, yc = r.args[1].d + dy_, ra = r.args[2].d, rb = r.args[3].d;
   const double a0 = r.args[4].d * kDegrees, a1 = r.args[5].d * kDegrees;
   const double sx = xc + ra * std::cos(a0), sy = yc + rb * std::sin(a0);
-  if (sub_.in_subpath()) {
-    sub_.line_to(at(sx, sy));
-  } else {
-    sub_.begin_open_subpath(at(sx, sy));
-    start_x_ = sx, start_y_ = sy;
-  }
+  if (sub_.in_subpath()) sub_.line_to(at(sx, sy));
+  begin_unless_open(sx, sy, sx, sy);
   pen_x = sx, pen_y = sy;
   vec_trace_arc(sub_, xc, yc, ra, rb, a0, vec_arc_span(a0, a1, r.args[6].i != 0), 1, &pen_x, &pen_y);
   return true;
@@ -199,21 +203,16 @@ bool PathTracer::trace(const uint8_t* stream)
         break;
       case PATHCMD_LINE:
         point(r, 0, &x, &y);
-        if (sub_.in_subpath()) {
-          sub_.line_to(at(x, y));
-        } else {
-          sub_.begin_open_subpath(at(x, y));
-          start_x_ = pen_x, start_y_ = pen_y;
-        }
+        // Without a sub-path the line only begins one (at its end; the
+        // sub-path's start for ClosePath is the pen before it).
+        if (sub_.in_subpath()) sub_.line_to(at(x, y));
+        else begin_unless_open(x, y, pen_x, pen_y);
         pen_x = x, pen_y = y;
         break;
       case PATHCMD_CURVE: {
         double px[3], py[3];
         for (int i = 0; i < 3; i++) point(r, i, &px[i], &py[i]);
-        if (!sub_.in_subpath()) {
-          sub_.begin_open_subpath(at(px[0], py[0]));
-          start_x_ = px[0], start_y_ = py[0];
-        }
+        begin_unless_open(px[0], py[0], px[0], py[0]);
         sub_.cubic_to(at(px[0], py[0]), at(px[1], py[1]), at(px[2], py[2]));
         pen_x = px[2], pen_y = py[2];
         break;
