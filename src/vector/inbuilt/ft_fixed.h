@@ -17,6 +17,8 @@ inline FT_Pos to_26_6(double pixels)
   return FT_Pos(std::trunc(std::clamp(pixels, -kFar, kFar) * 64));
 }
 
+inline FT_Vector point_26_6(double x, double y) { return FT_Vector{to_26_6(x), to_26_6(y)}; }
+
 // A factor to 16.16 by truncation, within the range FT_MulFix keeps.
 inline FT_Fixed to_16_16(double factor)
 {

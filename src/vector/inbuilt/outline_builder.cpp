@@ -16,12 +16,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846, kTwoPi = 2 * kPi;
-constexpr double kDegrees = 0.017453292519943295;
 // A radius so large that a cubic per half turn would stray is cut into at
 // most this many segments per half turn.
 constexpr int kMaxSteps = 4096;
-
-FT_Vector at(double x, double y) { return FT_Vector{to_26_6(x), to_26_6(y)}; }
 
 // The segment count of a piece of the span for the radius: the first step
 // of 4 pi, pi / 0.5, pi / 0.75, ... whose error stays within the tolerance.
@@ -55,8 +52,8 @@ void trace_piece(SubPathStroker& sub, double xc, double yc, double ra, double rb
     const double a = a0 + i * d, b = a + d;
     const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
     const double ex = xc + ra * cb, ey = yc + rb * sb;
-    sub.cubic_to(at(xc + ra * ca - k * ra * sa, yc + rb * sa + k * rb * ca),
-                 at(xc + ra * cb + k * ra * sb, yc + rb * sb - k * rb * cb), at(ex, ey));
+    sub.cubic_to(point_26_6(xc + ra * ca - k * ra * sa, yc + rb * sa + k * rb * ca),
+                 point_26_6(xc + ra * cb + k * ra * sb, yc + rb * sb - k * rb * cb), point_26_6(ex, ey));
     *pen_x = ex, *pen_y = ey;
   }
 }
@@ -142,7 +139,7 @@ class PathTracer {
   void begin_unless_open(double x, double y, double sx, double sy)
   {
     if (sub_.in_subpath()) return;
-    sub_.begin_open_subpath(at(x, y));
+    sub_.begin_open_subpath(point_26_6(x, y));
     start_x_ = sx, start_y_ = sy;
   }
 
@@ -166,9 +163,9 @@ bool PathTracer::note_flag(bool open)
 bool PathTracer::arc(const PathRecord& r)
 {
   const double xc = r.args[0].d + dx_, yc = r.args[1].d + dy_, ra = r.args[2].d, rb = r.args[3].d;
-  const double a0 = r.args[4].d * kDegrees, a1 = r.args[5].d * kDegrees;
+  const double a0 = r.args[4].d * VEC_RADIANS_PER_DEGREE, a1 = r.args[5].d * VEC_RADIANS_PER_DEGREE;
   const double sx = xc + ra * std::cos(a0), sy = yc + rb * std::sin(a0);
-  if (sub_.in_subpath()) sub_.line_to(at(sx, sy));
+  if (sub_.in_subpath()) sub_.line_to(point_26_6(sx, sy));
   begin_unless_open(sx, sy, sx, sy);
   pen_x = sx, pen_y = sy;
   vec_trace_arc(sub_, xc, yc, ra, rb, a0, vec_arc_span(a0, a1, r.args[6].i != 0), 1, &pen_x, &pen_y);
@@ -198,14 +195,14 @@ bool PathTracer::trace(const uint8_t* stream)
       case PATHCMD_MOVE:
         point(r, 0, &x, &y);
         ok = end(true);
-        if (next.opcode != PATHCMD_TEXT) sub_.begin_open_subpath(at(x, y));
+        if (next.opcode != PATHCMD_TEXT) sub_.begin_open_subpath(point_26_6(x, y));
         pen_x = start_x_ = x, pen_y = start_y_ = y;
         break;
       case PATHCMD_LINE:
         point(r, 0, &x, &y);
         // Without a sub-path the line only begins one (at its end; the
         // sub-path's start for ClosePath is the pen before it).
-        if (sub_.in_subpath()) sub_.line_to(at(x, y));
+        if (sub_.in_subpath()) sub_.line_to(point_26_6(x, y));
         else begin_unless_open(x, y, pen_x, pen_y);
         pen_x = x, pen_y = y;
         break;
@@ -213,7 +210,7 @@ bool PathTracer::trace(const uint8_t* stream)
         double px[3], py[3];
         for (int i = 0; i < 3; i++) point(r, i, &px[i], &py[i]);
         begin_unless_open(px[0], py[0], px[0], py[0]);
-        sub_.cubic_to(at(px[0], py[0]), at(px[1], py[1]), at(px[2], py[2]));
+        sub_.cubic_to(point_26_6(px[0], py[0]), point_26_6(px[1], py[1]), point_26_6(px[2], py[2]));
         pen_x = px[2], pen_y = py[2];
         break;
       }
@@ -354,7 +351,7 @@ bool vec_trace_box(SubPathStroker& sub, double x1, double y1, double x2, double 
   for (int i = 0; i < 4; i++) r[i] = corners[i] == 0 ? 0 : std::clamp(corners[i], 1, 100) / 100.0 * m;
   const bool round_tl = corners[0] != 0;
   const double fx = round_tl ? x1 + r[0] : x1;
-  sub.begin_open_subpath(at(fx, y1));
+  sub.begin_open_subpath(point_26_6(fx, y1));
   double px = fx, py = y1;
   // The corners counter-clockwise on the screen: centre, start angle, and
   // the corner point of a square one.
@@ -368,10 +365,10 @@ bool vec_trace_box(SubPathStroker& sub, double x1, double y1, double x2, double 
   };
   for (int i = 0; i < 4; i++) {
     if (corners[i] == 0) {
-      if (i > 0) sub.line_to(at(c[i].sx, c[i].sy));
+      if (i > 0) sub.line_to(point_26_6(c[i].sx, c[i].sy));
       continue;
     }
-    sub.line_to(at(c[i].cx + r[i] * std::cos(c[i].a0), c[i].cy + r[i] * std::sin(c[i].a0)));
+    sub.line_to(point_26_6(c[i].cx + r[i] * std::cos(c[i].a0), c[i].cy + r[i] * std::sin(c[i].a0)));
     vec_trace_arc(sub, c[i].cx, c[i].cy, r[i], r[i], c[i].a0, -kPi / 2, scale, &px, &py);
   }
   *pen_x = fx, *pen_y = y1;

@@ -57,6 +57,7 @@ bool vec_stroke_outline(VecOutline* o, int64_t radius, FT_Stroker_LineCap cap, F
                         FT_Fixed miter_limit);
 
 // ---- Curves shared by paths and shapes --------------------------------------
+constexpr double VEC_RADIANS_PER_DEGREE = 0.017453292519943295;
 class SubPathStroker;
 // Traces an elliptic arc from angle a0 over span (radians, positive
 // clockwise on the screen) as cubics; the pen ends at its end point. scale

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr double kDegrees = 0.017453292519943295;
-
 struct ShapeGeometryIn {
   int64_t rx, ry, w, h;  // grown
   int32_t start, end, clockwise;
@@ -40,18 +38,17 @@ bool shape_outline(const VecShapeRender& r, const ShapeGeometryIn& g, VecOutline
     ok = vec_trace_box(sub, 0, 0, double(g.w), double(g.h), r.corners ? r.corners : kSquare, scale, &px, &py);
   } else {
     const double xc = double(g.rx), yc = double(g.ry), ra = xc, rb = double(g.ry);
-    const double a0 = g.start * kDegrees, a1 = g.end * kDegrees;
+    const double a0 = g.start * VEC_RADIANS_PER_DEGREE, a1 = g.end * VEC_RADIANS_PER_DEGREE;
     const bool full = g.start == 0 && g.end == 360;
     const double sx = xc + ra * std::cos(a0), sy = yc + rb * std::sin(a0);
-    auto at = [](double x, double y) { return FT_Vector{to_26_6(x), to_26_6(y)}; };
     if (full) {
-      sub.begin_open_subpath(at(sx, sy));
+      sub.begin_open_subpath(point_26_6(sx, sy));
     } else {
-      sub.begin_open_subpath(at(xc, yc));
-      sub.line_to(at(sx, sy));
+      sub.begin_open_subpath(point_26_6(xc, yc));
+      sub.line_to(point_26_6(sx, sy));
     }
     vec_trace_arc(sub, xc, yc, ra, rb, a0, vec_arc_span(a0, a1, g.clockwise != 0), scale, &px, &py);
-    if (!full) sub.line_to(at(xc, yc));
+    if (!full) sub.line_to(point_26_6(xc, yc));
     ok = sub.end_subpath_as(false) == 0;
   }
   if (!ok || !vec_export_left_border(s.stroker, {{0, false}}, false, out)) return false;
