@@ -23,10 +23,11 @@ packages=(
   # outline fonts and independent readers the TrueType tests compare with
   fonts-dejavu-core fonts-freefont-otf ttf-bitstream-vera python3-freetype python3-fonttools
   python3-numpy  # the text renderer's reference model
+  python3-cairo  # the vector engine's independent geometry check (python3-freetype: its model)
 )
 # Benchmarks only (run by hand): bash scripts/deps.sh --bench
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(libssl-dev libpixman-1-dev valgrind)
+  packages+=(libssl-dev libpixman-1-dev valgrind libcairo2-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -8,11 +8,21 @@
 #include "text/fonts/font_front_end.h"
 #include "text/fonts/font_handle.h"
 #include "text/fonts/truetype.h"
+#include "vector/inbuilt/inbuilt_engine.h"
 #include "vector/vector_path.h"
 
 namespace {
 
-VectorEngine g_inbuilt = {{}, VECTORFLAG_MATRIX, VECTOR_CODE_NATIVE, nullptr, {}};
+template <class F>
+void* slot(F* fn)
+{
+  return reinterpret_cast<void*>(fn);
+}
+
+VectorEngine g_inbuilt = {{slot(vec_inbuilt_get_extents), slot(vec_inbuilt_draw_path), slot(vec_inbuilt_translate_path),
+                           slot(vec_inbuilt_current_point), slot(vec_inbuilt_create_font), slot(vec_inbuilt_free_font),
+                           slot(vec_inbuilt_open_font), slot(vec_inbuilt_close_font)},
+                          VECTORFLAG_MATRIX, VECTOR_CODE_NATIVE, nullptr, {}};
 const VectorEngine* g_current = &g_inbuilt;
 VectorEngineLookup g_lookup = nullptr;
 

@@ -35,8 +35,7 @@ struct VectorEngine {
   char name[256];     // the plug-in's module file name; empty for the inbuilt engine
 };
 
-// The inbuilt engine (flags 1); its entry points stay NULL until the
-// inbuilt engine's code installs them.
+// The inbuilt engine (flags 1) on FreeType (vector/inbuilt).
 VectorEngine* vec_inbuilt_engine();
 bool vec_engine_is_inbuilt(const VectorEngine* engine);
 const VectorEngine* vec_current_engine();

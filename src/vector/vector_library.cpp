@@ -16,6 +16,7 @@
 #include "text/fonts/font_front_end.h"
 #include "text/fonts/font_handle.h"
 #include "text/text_style.h"
+#include "vector/inbuilt/inbuilt_engine.h"
 #include "vector/path_brush.h"
 #include "vector/path_layers.h"
 #include "vector/vector_engine.h"
@@ -610,6 +611,7 @@ ErrorCode vector_library_open(VmState* vm)
   fonts_set_vector_font_free(free_vector_font);
   draw_set_vec_shape_drawer(vec_draw_shape);
   path_layers_install();
+  vec_inbuilt_install_shapes();
   register_commands(vm, nullptr, kVectorCommands, 0);
   ErrorCode code = register_library(kVectorCommands, "vectorgraphics");
   if (code) return code;
@@ -627,6 +629,7 @@ void vector_library_close(VmState* vm)
   vec_style_free_dash(vec_current_style());
   fonts_free_vector_fonts();
   draw_set_vec_shape_drawer(nullptr);
+  vec_inbuilt_remove_shapes();
   draw_set_force_path_use(0);
   vec_set_current_engine(vec_inbuilt_engine());
   if (g_list_registered) {

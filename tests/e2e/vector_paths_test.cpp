@@ -85,11 +85,11 @@ for r in PathItems(1) do walked = walked + 1 ClearPath(1) end
        "C('FILLRULEWINDING'), C('FILLRULEEVENODD')",
        "0 1 2 0 1 2 0 1"},
       {"GetAttribute(C('VECTORPATH'), 0, C('ATTRCOUNT'))", "6"},
-      // The inbuilt engine's entry points are not installed: its calls yield nothing.
-      {"GetPathExtents(3)", "0 0 0 0"},
+      // The inbuilt engine measures the stroke of width 1 and moves the coordinates.
+      {"GetPathExtents(3)", "0.5 -4.5 4 2.5"},
       {"(function() local x, y = GetCurrentPoint(3) return x .. ' ' .. y end)()", "0 0"},
       {"(function() TranslatePath(3, 5, 5) NormalizePath(3) return items(3) end)()",
-       "[MoveTo 0 1 2][LineTo 0 3.5 -4][MoveTo 0 0 0]"},
+       "[MoveTo 0 0 6][LineTo 0 2.5 0][MoveTo 0 -1 4]"},
       {"(function() local q = StartPath(Nil) FreePath(p) MoveTo(q, 1, 1) return IsPathEmpty(q) end)()", "0"},
       {"(function() SetVectorEngine('DEFAULT') SetVectorEngine('default') return 1 end)()", "1"},
       {"(function() ForcePathUse(1) ForcePathUse(0) return 1 end)()", "1"},
@@ -112,8 +112,6 @@ TEST_F(VectorPaths, RefusalsGiveTheirCodeAndMessage)
       {one + "ClearPath(1)\nDrawPath(1, 0, 0)", ERR_EMPTYPATH},
       {one + "AddTextToPath(1, 'abc')", ERR_VFONTTYPE},
       {one + "AddTextToPath(1, 'abc', {encoding = 5})", ERR_WRONGUSAGE},
-      // Until the inbuilt engine makes vector fonts, TrueType text needs a plug-in's.
-      {one + "SetFont(GetConstant('#SANS'), 20)\nAddTextToPath(1, 'abc')", ERR_VFONT},
       {one + "PathToBrush(1, {})", ERR_EMPTYTABLE},
       {one + "PathToBrush(1, {5})", ERR_TABEXPECTED3},
       {one + "PathToBrush(1, {{x = 1}})", ERR_MISSINGFIELD, 0, "id"},

@@ -195,8 +195,8 @@ TEST_F(VectorEngines, ChoosingEnginesByName)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(count_of("DrawPath"), c.draws) << c.source;
   }
-  // The inbuilt engine measures nothing yet: an empty box.
-  EXPECT_EQ(error_of("SetVectorEngine('default')\n" + draw + "DrawPath(1, 0, 0)", device()), message(ERR_EMPTYPATH));
+  // Back on the inbuilt engine the box draws.
+  EXPECT_EQ(error_of("SetVectorEngine('default')\n" + draw + "DrawPath(1, 0, 0)", device()), "");
 }
 
 TEST_F(VectorEngines, EngineFailures)
@@ -207,12 +207,12 @@ TEST_F(VectorEngines, EngineFailures)
             message(ERR_VFONT));
   // A foreign engine could never be called.
   EXPECT_EQ(error_with("", "vecrec_foreign"), message(ERR_FINDPLUGIN, "vecrec.pmp"));
-  // Text made under one engine is rebound to the drawing engine; the
-  // inbuilt one makes no vector font yet.
+  // Text made under one engine is rebound to the drawing engine's vector
+  // font (the inbuilt one's is the font's face).
   EXPECT_EQ(error_with("SetFont(GetConstant('#SANS'), 20)\nStartPath(1)\nAddTextToPath(1, 'a')\n"
                        "SetVectorEngine('default')\nGetPathExtents(1)",
                        "vecrec"),
-            message(ERR_VFONT));
+            "");
 }
 
 // The pixels of brush 2 (w x h) as one line per row: X where it is 0xFF0000.
