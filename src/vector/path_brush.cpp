@@ -15,6 +15,7 @@
 #include "layers/brush_store.h"
 #include "layers/object_effects.h"
 #include "pixel/bitmap/bitmap_blit.h"
+#include "pixel/bitmap/bitmap_planes.h"
 #include "pixel/bitmap/picture.h"
 #include "pixel/formats/image_memory.h"
 #include "vector/vector_engine.h"
@@ -157,9 +158,13 @@ ErrorCode path_items_render(VmState* vm, PathItem* items, const double matrix[4]
     const int64_t sx = std::max<int64_t>(0, -dx), sy = std::max<int64_t>(0, -dy);
     const int64_t cw = std::min<int64_t>(p.width - sx, w - std::max<int64_t>(dx, 0));
     const int64_t ch = std::min<int64_t>(p.height - sy, h - std::max<int64_t>(dy, 0));
-    if (cw > 0 && ch > 0)
-      bitmap_alpha_blit_sw(p.bitmap, int(sx), int(sy), out.bitmap, int(std::max<int64_t>(dx, 0)),
-                           int(std::max<int64_t>(dy, 0)), int(cw), int(ch), p.alpha, out.alpha, 2);
+    if (cw <= 0 || ch <= 0) continue;
+    const int tx = int(std::max<int64_t>(dx, 0)), ty = int(std::max<int64_t>(dy, 0));
+    // The colour blends over what the canvas holds (reading its alpha), then
+    // the canvas's alpha takes the item's over it: the colour first.
+    bitmap_alpha_blit_sw(p.bitmap, int(sx), int(sy), out.bitmap, tx, ty, int(cw), int(ch), p.alpha, out.alpha, 2);
+    alpha_copy_clipped(p.alpha, int(sx), int(sy), out.alpha, tx, ty, int(cw), int(ch), p.width, p.height, int(w),
+                       int(h), ALPHA_OVER, 0);
   }
   *bitmap = out.bitmap, *alpha = out.alpha;
   *width = int(w), *height = int(h);

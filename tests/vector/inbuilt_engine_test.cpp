@@ -219,6 +219,39 @@ TEST_F(InbuiltEngine, PixelCountsOfTheEdgeCases)
   EXPECT_EQ(pm_test::slurp(dir_ / "solid.png"), pm_test::slurp(dir_ / "dashed.png"));
 }
 
+TEST_F(InbuiltEngine, PathToBrushKeepsTheCoverageAsItsAlpha)
+{
+  // The path brush's alpha plane is the coverage DrawPath gives in a black
+  // brush (which rounds a blend down by up to 4 levels), its colour the path's.
+  for (const char* aa : {"NORMAL", "ANTIALIAS"}) {
+    const std::string path = std::string("SetFormStyle(GetConstant('#") + aa + "'))\nSetFillStyle(1)\nStartPath(1)\n" +
+                             "AddCircleToPath(1, 30, 20, 18)\nClosePath(1)\nAddBoxToPath(1, 40, 30, 25, 12)\nClosePath(1)\n";
+    ASSERT_EQ(run_tl(path + "PathToBrush(2, {{id = 1, color = 0xFFFFFF}})\nSaveBrush(2, 'brush.png', 0, 1)\n"
+                              "CreateBrush(3, 100, 60)\nSelectBrush(3)\nDrawPath(1, 0, 0, 0xFFFFFF)\nEndSelect()\n"
+                              "SaveBrush(3, 'drawn.png', 0, 1)\n")
+                  .status,
+              0)
+        << debug_text();
+    const std::string check = R"(
+import sys
+from PIL import Image
+b = Image.open('brush.png').convert('RGBA'); d = Image.open('drawn.png').convert('RGB')
+tol = int(sys.argv[1]); worst = 0; covered = 0
+for y in range(d.size[1]):
+    for x in range(d.size[0]):
+        want = d.getpixel((x, y))[0]
+        r, g, bl, a = b.getpixel((x, y)) if x < b.size[0] and y < b.size[1] else (0, 0, 0, 0)
+        if a and (r, g, bl) != (255, 255, 255): print('colour', x, y, (r, g, bl)); sys.exit(1)
+        if a < want or a - want > tol: print('alpha', x, y, a, want); sys.exit(1)
+        covered += a == 255
+print('ok' if covered > 1000 else 'only %d covered' % covered)
+)";
+    pm_test::spit(dir_ / "check.py", check);
+    pm_test::RunResult m = run(std::string("/usr/bin/python3 check.py ") + (aa[0] == 'N' ? "0" : "4"));
+    EXPECT_EQ(m.out, "ok\n") << aa << m.err;
+  }
+}
+
 TEST_F(InbuiltEngine, VectorTextLeavesTheTrueTypeRunAlone)
 {
   const std::string font = std::string("SetFont('") + kVera + "', 20, {engine = GetConstant('#FONTENGINE_INBUILT')})\n";
