@@ -5,45 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/brush_support.h"
+#include "e2e/transition_support.h"
 
 namespace {
 
 using brush_test::message;
 
-constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-function E(f) ExitOnError(0) f() local e = GetLastError() ExitOnError(1) return e end
-SetFPSLimit(1000)
-)";
-
-class Transitions : public brush_test::BrushTest {
- protected:
-  Transitions() = default;
-
-  // Runs source in the test player; the debug text before the error report.
-  std::string log(const std::string& source, std::string* error = nullptr)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    const std::string reported = pm_test::reported_error(text);
-    if (error) *error = reported;
-    else EXPECT_EQ(reported, "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
-  }
-  std::string model(const std::string& args)
-  {
-    return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") + " " +
-               args)
-        .out;
-  }
-  static std::string code(ErrorCode c) { return std::to_string(c); }
-};
+class Transitions : public transition_test::TransitionTest {};
 
 TEST_F(Transitions, Refusals)
 {

@@ -7,10 +7,14 @@
 //                                 display's picture and "frame frame_count phase"
 //   FxTestProbe(type, n, flags [, fail_step, fail_code])
 //                                 type draws as the probe: step k copies band
-//                                 k of n (rows k h / n to (k + 1) h / n); flag 1
-//                                 prints each call ("probe phase P frame F
-//                                 seeking S"); a step numbered fail_step
-//                                 returns fail_code
+//                                 k of n (rows k h / n to (k + 1) h / n), or
+//                                 with flag 2 bands of n rows (the count
+//                                 follows the height); flag 1 prints each
+//                                 call ("probe phase P frame F seeking S
+//                                 realtime R") and after each step the
+//                                 layer's fades ("probe fade F shadow border");
+//                                 a step numbered fail_step returns fail_code
+#include <algorithm>
 #include <string>
 
 #include "base/rand48.h"
@@ -23,6 +27,7 @@
 #include "fx/effect_table.h"
 #include "fx/fx_effect.h"
 #include "fx/transition_driver.h"
+#include "layers/layer_record.h"
 #include "base/mem.h"
 #include "pixel/bitmap/bitmap_argb_masked.h"
 #include "pixel/formats/image_save.h"
@@ -37,6 +42,7 @@ std::string g_prefix;
 struct Probe {
   int bands = 1;
   int log = 0;
+  int rows_per_band = 0;
   int fail_step = 0;
   ErrorCode fail_code = ERR_NONE;
 } g_probe;
@@ -59,9 +65,20 @@ void save_frame(TransitionState* t, void*)
   mem_free(pixels);
 }
 
-// Band k of n of the changing rectangle.
+int band_count(const TransitionState* t)
+{
+  if (!g_probe.rows_per_band) return g_probe.bands;
+  return std::max(1, (t->height + g_probe.bands - 1) / g_probe.bands);
+}
+
+// Band k of the changing rectangle.
 void band_rows(const TransitionState* t, int k, int* top, int* rows)
 {
+  if (g_probe.rows_per_band) {
+    *top = std::min(t->height, k * g_probe.bands);
+    *rows = std::min(t->height - *top, g_probe.bands);
+    return;
+  }
   const int64_t n = g_probe.bands;
   *top = static_cast<int>(t->height * k / n);
   *rows = static_cast<int>(t->height * (k + 1) / n) - *top;
@@ -69,10 +86,11 @@ void band_rows(const TransitionState* t, int k, int* top, int* rows)
 
 ErrorCode probe_step(TransitionState* t, int* done)
 {
-  if (g_probe.log) debug_print("probe phase %d frame %d seeking %d\n", t->phase, t->frame, t->seeking);
+  if (g_probe.log)
+    debug_print("probe phase %d frame %d seeking %d realtime %d\n", t->phase, t->frame, t->seeking, t->realtime);
   if (t->phase == FX_PHASE_SETUP) {
     if (ErrorCode code = fx_private_new(t, 16)) return code;
-    t->frame_count = g_probe.bands;
+    t->frame_count = band_count(t);
     return ERR_NONE;
   }
   if (g_probe.fail_step && t->frame + 1 == g_probe.fail_step) return g_probe.fail_code;
@@ -90,6 +108,8 @@ ErrorCode probe_step(TransitionState* t, int* done)
     if (ErrorCode code = fx_draw_rect(t, 0, top, t->width, rows)) return code;
   }
   fx_step_end(t);
+  if (g_probe.log && t->layer)
+    debug_print("probe fade %d %d %d\n", t->frame, t->layer->shadow_fade, t->layer->border_fade);
   if (done) *done = t->frame >= t->frame_count;
   return ERR_NONE;
 }
@@ -117,7 +137,9 @@ int cmd_fx_test_probe(VmState* s)
   const int type = arg_check_int(s, 1);
   g_probe.bands = arg_check_int(s, 2);
   if (g_probe.bands < 1) g_probe.bands = 1;
-  g_probe.log = arg_check_int(s, 3) & 1;
+  const int flags = arg_check_int(s, 3);
+  g_probe.log = flags & 1;
+  g_probe.rows_per_band = flags & 2;
   g_probe.fail_step = arg_opt_int(s, 4, 0);
   g_probe.fail_code = static_cast<ErrorCode>(arg_opt_int(s, 5, ERR_WRONGUSAGE));
   transition_effect_override(type, TransitionEffect{probe_step, nullptr});
