@@ -379,10 +379,9 @@ ErrorCode run_frames(TransitionState* t, DisplayRecord* d, TransitionState* bloc
   int done = 0;
   for (;;) {
     ErrorCode stop = ERR_NONE;
-    if (poll_system_events(t->vm, 2, &stop)) {
-      if (stop) return stop;
-      break;
-    }
+    // A quit request stops without a code of its own: the command fails
+    // with "User abort!" and the error exit redraws the layer it showed.
+    if (poll_system_events(t->vm, 2, &stop)) return stop ? stop : ERR_USERABORT;
     p = d->output.bgpic;
     if (p->cur_width != noted_w || p->cur_height != noted_h) {
       noted_w = p->cur_width;

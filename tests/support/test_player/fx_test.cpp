@@ -13,6 +13,12 @@
 //                                 call ("probe phase P frame F seeking S
 //                                 realtime R") and after each step the
 //                                 layer's fades ("probe fade F shadow border");
+//                                 with flag 4 the run goes on until stopped
+//                                 and prints the window's size at the set-up
+//                                 ("probe set up W H"), at the first step and
+//                                 after it changed ("probe window W H"), and
+//                                 "probe drawn" after the last band, and at
+//                                 its release "probe release COMPLETED";
 //                                 a step numbered fail_step returns fail_code
 #include <algorithm>
 #include <string>
@@ -43,6 +49,8 @@ struct Probe {
   int bands = 1;
   int log = 0;
   int rows_per_band = 0;
+  int window_sizes = 0;
+  int window_width = -1, window_height = -1;
   int fail_step = 0;
   ErrorCode fail_code = ERR_NONE;
 } g_probe;
@@ -84,6 +92,19 @@ void band_rows(const TransitionState* t, int k, int* top, int* rows)
   *rows = static_cast<int>(t->height * (k + 1) / n) - *top;
 }
 
+// Flag 4: the window's size at the set-up and whenever it changed.
+void note_window_size(const TransitionState* t, const char* what)
+{
+  const DisplayRecord* d = display_current();
+  if (!g_probe.window_sizes || !d) return;
+  if (t->phase != FX_PHASE_SETUP && t->frame > 0 && d->ev.width == g_probe.window_width &&
+      d->ev.height == g_probe.window_height)
+    return;
+  g_probe.window_width = d->ev.width;
+  g_probe.window_height = d->ev.height;
+  debug_print("probe %s %d %d\n", what, d->ev.width, d->ev.height);
+}
+
 ErrorCode probe_step(TransitionState* t, int* done)
 {
   if (g_probe.log)
@@ -91,9 +112,11 @@ ErrorCode probe_step(TransitionState* t, int* done)
   if (t->phase == FX_PHASE_SETUP) {
     if (ErrorCode code = fx_private_new(t, 16)) return code;
     t->frame_count = band_count(t);
+    note_window_size(t, "set up");
     return ERR_NONE;
   }
   if (g_probe.fail_step && t->frame + 1 == g_probe.fail_step) return g_probe.fail_code;
+  note_window_size(t, "window");
   fx_step_begin(t);
   if (t->phase == FX_PHASE_SEEK) {
     // Everything up to step frame at once.
@@ -104,14 +127,22 @@ ErrorCode probe_step(TransitionState* t, int* done)
   }
   int top = 0, rows = 0;
   band_rows(t, t->frame, &top, &rows);
-  if (rows > 0) {
+  if (rows > 0 && t->frame < t->frame_count) {
     if (ErrorCode code = fx_draw_rect(t, 0, top, t->width, rows)) return code;
   }
   fx_step_end(t);
   if (g_probe.log && t->layer)
     debug_print("probe fade %d %d %d\n", t->frame, t->layer->shadow_fade, t->layer->border_fade);
-  if (done) *done = t->frame >= t->frame_count;
+  if (g_probe.window_sizes && t->frame == t->frame_count) debug_print("probe drawn\n");
+  if (done) *done = !g_probe.window_sizes && t->frame >= t->frame_count;
   return ERR_NONE;
+}
+
+// With flag 4 the run's end shows too: completed 1 after the last step,
+// 0 after an error or a stop.
+void probe_release(TransitionState*, int completed)
+{
+  if (g_probe.window_sizes) debug_print("probe release %d\n", completed);
 }
 
 int cmd_fx_test_seed(VmState* s)
@@ -140,9 +171,11 @@ int cmd_fx_test_probe(VmState* s)
   const int flags = arg_check_int(s, 3);
   g_probe.log = flags & 1;
   g_probe.rows_per_band = flags & 2;
+  g_probe.window_sizes = flags & 4;
+  g_probe.window_width = g_probe.window_height = -1;
   g_probe.fail_step = arg_opt_int(s, 4, 0);
   g_probe.fail_code = static_cast<ErrorCode>(arg_opt_int(s, 5, ERR_WRONGUSAGE));
-  transition_effect_override(type, TransitionEffect{probe_step, nullptr});
+  transition_effect_override(type, TransitionEffect{probe_step, probe_release});
   return 0;
 }
 
