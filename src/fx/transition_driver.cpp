@@ -11,6 +11,7 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/safe_blit.h"
+#include "display/screen_record.h"
 #include "display/vwait.h"
 #include "fx/effect_table.h"
 #include "fx/transition_async.h"
@@ -329,9 +330,11 @@ void set_drawing_options(TransitionState* t, DisplayRecord* d)
   if (d->adapter_buffered_fx) {
     t->blit_flags |= SBLIT_NO_PRESENT;
     t->draw_visible = 1;
+  } else if ((fx_type_classes(t->type) & FXC_ADAPTER_PATH) && display_screen_record()) {
+    t->adapter_path = 1;
+    t->blit_flags |= SBLIT_NO_PRESENT;
+    t->draw_visible = 1;
   }
-  // No screen record is ever installed here (display_screen_record), so
-  // the adapter path of the slides, zooms and coin flips stays off.
   if (t->mode == OBJ_BGPIC && d->output.layers_on) t->blit_flags |= SBLIT_PRESENT;
 }
 

@@ -168,7 +168,7 @@ TEST_F(LayerTransitions, RealTimeModeWhereTheLayerIsNotPlain)
   for (const auto& c : cases) {
     const std::string text = log(std::string(kScene) + c.before + "\nFxTestProbe(0, 3, 1)\nFxTestProbe(55, 3, 1)\n" +
                                  c.run + "\n");
-    const std::string want = "probe phase 0 frame 0 seeking 0 realtime " + std::to_string(c.realtime) + "\n";
+    const std::string want = "probe phase 0 frame 0 seeking 0 realtime " + std::to_string(c.realtime) + " ";
     EXPECT_NE(text.find(want), std::string::npos) << c.name << "\n" << text;
   }
 }

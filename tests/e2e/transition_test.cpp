@@ -185,4 +185,50 @@ TEST_F(Transitions, BandEffectFramesFollowTheModel)
   EXPECT_EQ(text.find("frame 101 "), std::string::npos);
 }
 
+// While a screen record is installed the slides, zoom-in and coin flips
+// draw into the visible buffer and refresh what changed (the probe sees
+// draw_visible); other types and runs without a record do not. The frames
+// stay those of the models.
+TEST_F(Transitions, AScreenRecordTurnsOnTheAdapterPathOfSlides)
+{
+  ASSERT_EQ(run("convert -size 41x30 gradient:'#00FFFF-#FF00FF' PNG24:new.png").status, 0);
+  const std::string text = log(R"(
+CreateBGPic(2, 41, 30, 0xFF0000)
+LoadBGPic(3, 'new.png')
+LoadBGPic(4, 'new.png')
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+SaveSnapshot('old.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestScreenRecord(1)
+FxTestFrames('s')
+DisplayTransitionFX(3, {type = 101, speed = 5, parameter = 0xFF})
+FxTestFrames('')
+DisplayTransitionFX(2, 0)
+SaveSnapshot('old2.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestProbe(0, 3, 1)
+FxTestProbe(118, 3, 1)
+FxTestFrames('p')
+DebugPrint('zoom in, record')
+DisplayTransitionFX(4, 118)
+FxTestFrames('')
+DebugPrint('stripes, record')
+DisplayTransitionFX(2, 0)
+FxTestScreenRecord(0)
+DebugPrint('zoom in')
+DisplayTransitionFX(4, 118)
+)");
+  EXPECT_EQ(model("check 101 0 old.png new.png 0 0 s 5 255 0"), "frames 17\n");
+  auto visible = [&](const std::string& label) {
+    const size_t at = text.find(label + "\n");
+    const size_t probe = text.find("probe phase 0 ", at);
+    return at == std::string::npos || probe == std::string::npos
+               ? std::string("none")
+               : text.substr(text.find("visible ", probe), 9);
+  };
+  EXPECT_EQ(visible("zoom in, record"), "visible 1");
+  EXPECT_EQ(visible("stripes, record"), "visible 0");
+  EXPECT_EQ(visible("zoom in"), "visible 0");
+  EXPECT_EQ(model("check 0 3 old2.png new.png 0 0 p"), "frames 3\n");
+}
+
 }  // namespace

@@ -5,13 +5,15 @@
 //                                 run-time library's (random stripes, dissolve)
 //   FxTestFrames(prefix)          after each step: prefix<k>.png of the
 //                                 display's picture and "frame frame_count phase"
+//   FxTestScreenRecord(on)        installs a screen record (display_screen_record)
+//                                 or, with 0, removes it
 //   FxTestProbe(type, n, flags [, fail_step, fail_code])
 //                                 type draws as the probe: step k copies band
 //                                 k of n (rows k h / n to (k + 1) h / n), or
 //                                 with flag 2 bands of n rows (the count
 //                                 follows the height); flag 1 prints each
 //                                 call ("probe phase P frame F seeking S
-//                                 realtime R") and after each step the
+//                                 realtime R visible V") and after each step the
 //                                 layer's fades ("probe fade F shadow border");
 //                                 with flag 4 the run goes on until stopped
 //                                 and prints the window's size at the set-up
@@ -30,6 +32,7 @@
 #include "display/display_client.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
+#include "display/screen_record.h"
 #include "fx/effect_table.h"
 #include "fx/fx_effect.h"
 #include "fx/transition_driver.h"
@@ -108,7 +111,8 @@ void note_window_size(const TransitionState* t, const char* what)
 ErrorCode probe_step(TransitionState* t, int* done)
 {
   if (g_probe.log)
-    debug_print("probe phase %d frame %d seeking %d realtime %d\n", t->phase, t->frame, t->seeking, t->realtime);
+    debug_print("probe phase %d frame %d seeking %d realtime %d visible %d\n", t->phase, t->frame, t->seeking,
+                t->realtime, t->draw_visible);
   if (t->phase == FX_PHASE_SETUP) {
     if (ErrorCode code = fx_private_new(t, 16)) return code;
     t->frame_count = band_count(t);
@@ -179,11 +183,21 @@ int cmd_fx_test_probe(VmState* s)
   return 0;
 }
 
+DisplayScreenRecord g_screen_record{};
+
+int cmd_fx_test_screen_record(VmState* s)
+{
+  arg_check_count(s, 1, 1, 0, 0);
+  display_set_screen_record(arg_check_int(s, 1) ? &g_screen_record : nullptr);
+  return 0;
+}
+
 }  // namespace
 
 const CommandTable kFxTestCommands[] = {
     {"FxTestSeed", cmd_fx_test_seed},
     {"FxTestFrames", cmd_fx_test_frames},
     {"FxTestProbe", cmd_fx_test_probe},
+    {"FxTestScreenRecord", cmd_fx_test_screen_record},
     {nullptr, nullptr},
 };
