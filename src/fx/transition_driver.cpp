@@ -236,7 +236,9 @@ ErrorCode prepare_layer_mode(TransitionState* t, DisplayRecord* d)
   if (is_async_draw_target(l)) return ERR_ALREADYASYNC;
   t->layer = l;
   if (l->kind == OBJ_VIDEO && video_layer_is_playing(t->vm, l) && !t->async) t->async = t->async_wait = 1;
-  if (t->emulate_bgpic) transition_emulate_bgpic(t);
+  if (t->emulate_bgpic) {
+    if (ErrorCode code = transition_emulate_bgpic(t)) return code;
+  }
   if (fx_type_classes(t->type) & FXC_SCROLL) return transition_prepare_scroll(t);
   if (!t->realtime) {
     if (d->adapter_buffered_fx) t->force_realtime = 1;

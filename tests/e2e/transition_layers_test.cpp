@@ -226,4 +226,37 @@ ShowLayerFX(1, {type = 0, noborderfade = 1})
   EXPECT_TRUE(same("faded_in.png", "plain.png"));
 }
 
+// BGPic emulation on a display that keeps its layers scaled (twice the
+// picture's size): the emulation picture is first scaled to the display, so
+// the layer shows its pixels doubled, from its top-left corner.
+TEST_F(LayerTransitions, EmulationPictureIsScaledToTheDisplay)
+{
+  tool("/usr/bin/python3 -c \"from PIL import Image\n"
+       "a = Image.new('RGB', (48, 32))\n"
+       "a.putdata([(255 - x * 5, 100, y * 7) for y in range(32) for x in range(48)])\n"
+       "a.save('" + path("emulated.png") + "')\"");
+  log(R"(
+LoadBGPic(2, 'back.png')
+LoadBGPic(3, 'emulated.png')
+CreateDisplay(2, {bgpic = 2, layers = 1, scalemode = 2, scalewidth = 96, scaleheight = 64})
+SelectDisplay(2)
+LoadBrush(1, 'brush.png')
+DisplayBrush(1, 7, 5)
+HideLayer(1)
+FxTestProbe(0, 3, 0)
+ShowLayerFX(1, {type = 0, bgpicemu = 1, bgpic = 3})
+snap('emulating.png')
+)");
+  // The layer's 40 x 24 at (14, 10) of the scaled display; the snapshot
+  // holds the scaled picture's first 48 x 32.
+  pm_test::spit(dir_ / "doubled.py",
+                "from PIL import Image\n"
+                "shot = Image.open('emulating.png').convert('RGB')\n"
+                "emu = Image.open('emulated.png').convert('RGB')\n"
+                "bad = [(x, y) for y in range(10, 32) for x in range(14, 48)\n"
+                "       if shot.getpixel((x, y)) != emu.getpixel(((x - 14) // 2, (y - 10) // 2))]\n"
+                "print(len(bad), bad[:3])\n");
+  EXPECT_EQ(tool("/usr/bin/python3 " + path("doubled.py")), "0 []\n");
+}
+
 }  // namespace
