@@ -9,19 +9,18 @@
 //                                 or, with 0, removes it
 //   FxTestProbe(type, n, flags [, fail_step, fail_code])
 //                                 type draws as the probe: step k copies band
-//                                 k of n (rows k h / n to (k + 1) h / n), or
-//                                 with flag 2 bands of n rows (the count
-//                                 follows the height); flag 1 prints each
-//                                 call ("probe phase P frame F seeking S
-//                                 realtime R visible V") and after each step the
-//                                 layer's fades ("probe fade F shadow border");
-//                                 with flag 4 the run goes on until stopped
-//                                 and prints the window's size at the set-up
-//                                 ("probe set up W H"), at the first step and
-//                                 after it changed ("probe window W H"), and
-//                                 "probe drawn" after the last band, and at
-//                                 its release "probe release COMPLETED";
-//                                 a step numbered fail_step returns fail_code
+//                                 k of n (rows k h / n to (k + 1) h / n); a
+//                                 step numbered fail_step returns fail_code.
+//                                 Flags: 1 prints each call ("probe phase P
+//                                 frame F seeking S realtime R visible V") and
+//                                 the layer's fades after each step ("probe
+//                                 fade F shadow border"); 2 makes the bands n
+//                                 rows each (the count follows the height); 4
+//                                 runs on until stopped, printing the window's
+//                                 size at the set-up ("probe set up W H"), at
+//                                 the first step and when it changed ("probe
+//                                 window W H"), "probe drawn" after the last
+//                                 band and "probe release COMPLETED"
 #include <algorithm>
 #include <string>
 
