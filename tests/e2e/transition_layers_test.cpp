@@ -2,7 +2,8 @@
 // runs frame by frame against the synchronous ones and the probe's model
 // (tests/fx/model/fx_model.py), seeking, finishing, cancelling and a layer
 // resized halfway; when a layer is drawn in real-time mode; hiding in
-// real-time mode; the fade of a layer's border while it appears.
+// real-time mode; the fade of a layer's border while it appears; BGPic
+// emulation on a display that scales its layers.
 #include <sstream>
 #include <string>
 
@@ -11,7 +12,7 @@
 namespace {
 
 // A 48 x 32 picture behind a 20 x 12 brush (brush 1) shown hidden at (7, 5),
-// a 20 x 20 one (brush 3) and the same brush with an alpha plane (brush 4).
+// a 20 x 20 one (brush 3) and a 20 x 12 one with an alpha plane (brush 4).
 constexpr const char* kScene = R"(
 LoadBGPic(2, 'back.png')
 CreateDisplay(2, {bgpic = 2, layers = 1})
@@ -63,8 +64,9 @@ class LayerTransitions : public transition_test::TransitionTest {
 };
 
 // For a probe replayed from frame 0 (type 0) and one that seeks by itself
-// (type 55): AsyncDrawFrame k draws the frame the synchronous run drew at
-// step k; seeking to k draws it too; FinishAsyncDraw shows the layer whole
+// (type 55): AsyncDrawFrame k draws the frame the synchronous run (in
+// real-time mode too, so that the snapshots show its frames) drew at step k;
+// seeking to k draws it too; FinishAsyncDraw shows the layer whole
 // and CancelAsyncDraw leaves it hidden.
 TEST_F(LayerTransitions, AsyncFramesAreTheSynchronousFrames)
 {
