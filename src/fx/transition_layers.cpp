@@ -5,6 +5,7 @@
 #include "fx/transition_helpers.h"
 #include "layers/bgpic_store.h"
 #include "layers/compositor.h"
+#include "layers/filter_chain.h"
 #include "layers/layer_commands.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
@@ -39,6 +40,8 @@ void transition_release_prepared(pmLayer* l)
   free_state_prepared(l->base);
   if (l->transformed != l->base) free_state_prepared(l->transformed);
   if (l->current != l->base && l->current != l->transformed) free_state_prepared(l->current);
+  // Filtered copies made meanwhile were made from the prepared pictures.
+  if (filters_any_enabled(l->filters)) layer_free_filtered(l);
   l->effect_copy = 0;
 }
 

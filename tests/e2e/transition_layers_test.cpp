@@ -138,6 +138,35 @@ DebugPrint('last', AsyncDrawFrame(a))
         << k;
 }
 
+// A filter switched on after 2 of 6 steps: the run goes on with the
+// layer's own (filtered) picture, step by step, and FinishAsyncDraw shows it
+// whole. (The pictures fetched after the change were once the half-drawn
+// prepared ones, so no later band appeared, and the filtered copy made from
+// them outlived the run.)
+TEST_F(LayerTransitions, AsyncRunGoesOnWhenTheLayerGetsAFilter)
+{
+  tool("/usr/bin/python3 -c \"from PIL import Image, ImageOps\n"
+       "ImageOps.invert(Image.open('" + path("brush.png") + "').convert('RGB')).save('" + path("inverted.png") +
+       "')\"");
+  log(std::string(kScene) + R"(
+FxTestProbe(0, 6, 0)
+a = ShowLayerFX(1, {type = 0, async = 1})
+AsyncDrawFrame(a)
+AsyncDrawFrame(a)
+SetLayerStyle(1, {filters = {{name = 'invert'}}})
+snap('f2.png')
+AsyncDrawFrame(a)
+snap('f3.png')
+FinishAsyncDraw(a)
+snap('f6.png')
+)");
+  for (int k : {2, 3, 6})
+    EXPECT_EQ(model("frame " + path("back.png") + " " + path("inverted.png") + " 7 5 6 " + std::to_string(k) + " " +
+                    path("f" + std::to_string(k) + ".png")),
+              "same\n")
+        << k;
+}
+
 // Whether a layer is drawn into its own prepared pictures (real-time) or
 // straight onto the display, as the probe's set-up sees it.
 TEST_F(LayerTransitions, RealTimeModeWhereTheLayerIsNotPlain)
