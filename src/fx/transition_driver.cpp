@@ -11,6 +11,7 @@
 #include "display/display_present.h"
 #include "display/display_record.h"
 #include "display/safe_blit.h"
+#include "display/screen_record.h"
 #include "display/vwait.h"
 #include "fx/effect_table.h"
 #include "fx/transition_async.h"
@@ -235,7 +236,9 @@ ErrorCode prepare_layer_mode(TransitionState* t, DisplayRecord* d)
   if (is_async_draw_target(l)) return ERR_ALREADYASYNC;
   t->layer = l;
   if (l->kind == OBJ_VIDEO && video_layer_is_playing(t->vm, l) && !t->async) t->async = t->async_wait = 1;
-  if (t->emulate_bgpic) transition_emulate_bgpic(t);
+  if (t->emulate_bgpic) {
+    if (ErrorCode code = transition_emulate_bgpic(t)) return code;
+  }
   if (fx_type_classes(t->type) & FXC_SCROLL) return transition_prepare_scroll(t);
   if (!t->realtime) {
     if (d->adapter_buffered_fx) t->force_realtime = 1;
@@ -329,9 +332,11 @@ void set_drawing_options(TransitionState* t, DisplayRecord* d)
   if (d->adapter_buffered_fx) {
     t->blit_flags |= SBLIT_NO_PRESENT;
     t->draw_visible = 1;
+  } else if ((fx_type_classes(t->type) & FXC_ADAPTER_PATH) && display_screen_record()) {
+    t->adapter_path = 1;
+    t->blit_flags |= SBLIT_NO_PRESENT;
+    t->draw_visible = 1;
   }
-  // No screen record is ever installed here (display_screen_record), so
-  // the adapter path of the slides, zooms and coin flips stays off.
   if (t->mode == OBJ_BGPIC && d->output.layers_on) t->blit_flags |= SBLIT_PRESENT;
 }
 
@@ -379,10 +384,9 @@ ErrorCode run_frames(TransitionState* t, DisplayRecord* d, TransitionState* bloc
   int done = 0;
   for (;;) {
     ErrorCode stop = ERR_NONE;
-    if (poll_system_events(t->vm, 2, &stop)) {
-      if (stop) return stop;
-      break;
-    }
+    // A quit request stops without a code of its own: the command fails
+    // with "User abort!" and the error exit redraws the layer it showed.
+    if (poll_system_events(t->vm, 2, &stop)) return stop ? stop : ERR_USERABORT;
     p = d->output.bgpic;
     if (p->cur_width != noted_w || p->cur_height != noted_h) {
       noted_w = p->cur_width;

@@ -241,7 +241,13 @@ ErrorCode transition_layer_pictures(TransitionState* t, pmLayer* layer, BitmapHa
   LayerPixels px;
   // A layer's own filters are run over the prepared pictures later.
   const int use_filtered = !filters_any_enabled(layer->filters);
-  if (ErrorCode code = layer_source_bitmaps(t->vm, layer, st, use_filtered, 1, -1, &px)) return code;
+  // The layer's own pictures: a running transition's prepared ones (taken
+  // first by the layer system) are set aside while they are asked for.
+  BitmapHandle* prepared[] = {st->prepared_bitmap, st->prepared_mask, st->prepared_alpha};
+  st->prepared_bitmap = st->prepared_mask = st->prepared_alpha = nullptr;
+  const ErrorCode asked = layer_source_bitmaps(t->vm, layer, st, use_filtered, 1, -1, &px);
+  st->prepared_bitmap = prepared[0], st->prepared_mask = prepared[1], st->prepared_alpha = prepared[2];
+  if (asked) return asked;
   if (!px.bitmap) return ERR_BITMAP;
   *width = st->drawn_width;
   *height = st->drawn_height;

@@ -3,7 +3,9 @@
 #include "display/display_record.h"
 #include "fx/effect_table.h"
 #include "fx/transition_helpers.h"
+#include "layers/bgpic_store.h"
 #include "layers/compositor.h"
+#include "layers/filter_chain.h"
 #include "layers/layer_commands.h"
 #include "layers/layer_list.h"
 #include "layers/layer_render.h"
@@ -38,6 +40,8 @@ void transition_release_prepared(pmLayer* l)
   free_state_prepared(l->base);
   if (l->transformed != l->base) free_state_prepared(l->transformed);
   if (l->current != l->base && l->current != l->transformed) free_state_prepared(l->current);
+  // Filtered copies made meanwhile were made from the prepared pictures.
+  if (filters_any_enabled(l->filters)) layer_free_filtered(l);
   l->effect_copy = 0;
 }
 
@@ -111,6 +115,12 @@ ErrorCode transition_emulate_bgpic(TransitionState* t)
   DisplayRecord* d = transition_display();
   if (d && d->output.bgpic) d->output.bgpic->layers_changed = 0;
   if (fx_is_whole_display(t->type)) t->layer->effect_flag |= 1;
+  // A display keeping its layers scaled shows the picture at its own size.
+  BgPicRecord* e = t->emulation_bgpic;
+  if (d && e && d->layerscale && d->scale_width && d->scale_height &&
+      (e->cur_width != d->scale_width || e->cur_height != d->scale_height)) {
+    if (ErrorCode code = bgpic_scale_to_display(t->vm, d, e, 0)) return code;
+  }
   t->realtime = 1;
   return ERR_NONE;
 }

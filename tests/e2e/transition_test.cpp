@@ -5,45 +5,13 @@
 #include <sstream>
 #include <string>
 
-#include "e2e/brush_support.h"
+#include "e2e/transition_support.h"
 
 namespace {
 
 using brush_test::message;
 
-constexpr const char* kPrelude = R"(
-function C(n) return GetConstant('#' .. n) end
-function E(f) ExitOnError(0) f() local e = GetLastError() ExitOnError(1) return e end
-SetFPSLimit(1000)
-)";
-
-class Transitions : public brush_test::BrushTest {
- protected:
-  Transitions() = default;
-
-  // Runs source in the test player; the debug text before the error report.
-  std::string log(const std::string& source, std::string* error = nullptr)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    const std::string reported = pm_test::reported_error(text);
-    if (error) *error = reported;
-    else EXPECT_EQ(reported, "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
-  }
-  std::string model(const std::string& args)
-  {
-    return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") + " " +
-               args)
-        .out;
-  }
-  static std::string code(ErrorCode c) { return std::to_string(c); }
-};
+class Transitions : public transition_test::TransitionTest {};
 
 TEST_F(Transitions, Refusals)
 {
@@ -215,6 +183,52 @@ TEST_F(Transitions, BandEffectFramesFollowTheModel)
                                "CreateBrush(1, 100, 10, 0xFF00)\nFxTestFrames('')\nDisplayBrushFX(1, 0, 0, 78)\n");
   EXPECT_NE(text.find("frame 100 100 1\n"), std::string::npos) << text.substr(0, 200);
   EXPECT_EQ(text.find("frame 101 "), std::string::npos);
+}
+
+// While a screen record is installed the slides, zoom-in and coin flips
+// draw into the visible buffer and refresh what changed (the probe sees
+// draw_visible); other types and runs without a record do not. The frames
+// stay those of the models.
+TEST_F(Transitions, AScreenRecordTurnsOnTheAdapterPathOfSlides)
+{
+  ASSERT_EQ(run("convert -size 41x30 gradient:'#00FFFF-#FF00FF' PNG24:new.png").status, 0);
+  const std::string text = log(R"(
+CreateBGPic(2, 41, 30, 0xFF0000)
+LoadBGPic(3, 'new.png')
+LoadBGPic(4, 'new.png')
+CreateDisplay(2, {bgpic = 2})
+SelectDisplay(2)
+SaveSnapshot('old.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestScreenRecord(1)
+FxTestFrames('s')
+DisplayTransitionFX(3, {type = 101, speed = 5, parameter = 0xFF})
+FxTestFrames('')
+DisplayTransitionFX(2, 0)
+SaveSnapshot('old2.png', C('SNAPDISPLAY'), C('IMGFMT_PNG'))
+FxTestProbe(0, 3, 1)
+FxTestProbe(118, 3, 1)
+FxTestFrames('p')
+DebugPrint('zoom in, record')
+DisplayTransitionFX(4, 118)
+FxTestFrames('')
+DebugPrint('stripes, record')
+DisplayTransitionFX(2, 0)
+FxTestScreenRecord(0)
+DebugPrint('zoom in')
+DisplayTransitionFX(4, 118)
+)");
+  EXPECT_EQ(model("check 101 0 old.png new.png 0 0 s 5 255 0"), "frames 17\n");
+  auto visible = [&](const std::string& label) {
+    const size_t at = text.find(label + "\n");
+    const size_t probe = text.find("probe phase 0 ", at);
+    return at == std::string::npos || probe == std::string::npos
+               ? std::string("none")
+               : text.substr(text.find("visible ", probe), 9);
+  };
+  EXPECT_EQ(visible("zoom in, record"), "visible 1");
+  EXPECT_EQ(visible("stripes, record"), "visible 0");
+  EXPECT_EQ(visible("zoom in"), "visible 0");
+  EXPECT_EQ(model("check 0 3 old2.png new.png 0 0 p"), "frames 3\n");
 }
 
 }  // namespace

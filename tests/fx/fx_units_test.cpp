@@ -10,6 +10,7 @@
 #include "fx/effect_table.h"
 #include "fx/transition_helpers.h"
 #include "fx_harness.h"
+#include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_planes.h"
 
 namespace {
@@ -126,18 +127,67 @@ TEST(FxHelpers, LayerBlitPerFlag)
   fx_test::release(&t);
 }
 
-TEST(FxHelpers, LayerBlitAlphaModes)
+// The alpha side of the layer blit, flag by flag, on the rectangle
+// (1, 1, 4, 2) of a prepared alpha plane holding 9 and a progress plane
+// holding 77; outside it nothing changes. The source alpha is
+// 40 x (x mod 7), 0 in column 0.
+TEST(FxHelpers, LayerBlitAlphaFlags)
 {
+  enum Value { KEEP = -1, SOURCE = -2 };
+  const struct {
+    const char* name;
+    int flags;
+    int alpha_at_1, alpha_at_3;  // columns 1 (source 40) and 3 (source 120); KEEP or SOURCE or a value
+    int progress;
+    bool pixels_copied, pixels_blended;
+  } cases[] = {
+      {"copy", 0, SOURCE, SOURCE, 255, true, false},
+      {"copy, progress left alone", FXB_NO_PROGRESS, SOURCE, SOURCE, 77, true, false},
+      {"copy through the alpha", FXB_THROUGH_SOURCE, SOURCE, SOURCE, 255, false, true},
+      {"clear", FXB_CLEAR, 0, 0, 0, false, false},
+      {"clear to opaque", FXB_CLEAR | FXB_OPAQUE, 255, 255, 255, false, false},
+      {"clear, progress left alone", FXB_CLEAR | FXB_NO_PROGRESS, 0, 0, 77, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx_test::Pictures pics(6, 4, fx_test::WITH_ALPHA);
+    fx_test::Prepared prep(6, 4, false, true);
+    TransitionState t = fx_test::state(pics, prep);
+    bitmap_blit(pics.old, 0, 0, prep.bitmap(), 0, 0, 6, 4);
+    alpha_fill_rect(prep.alpha(), 0, 0, 6, 4, 9);
+    alpha_fill_rect(t.progress_alpha, 0, 0, 6, 4, 77);
+    transition_layer_blit(c.flags & FXB_CLEAR ? nullptr : pics.fresh, 1, 1, prep.bitmap(), nullptr, prep.alpha(), 1,
+                          1, 4, 2, 6, 4, 6, 4, nullptr, c.flags & FXB_CLEAR ? nullptr : pics.alpha, &t,
+                          c.flags | FXB_NO_PRESENT);
+    auto want = [&](int value, int x) { return value == SOURCE ? alpha_read_pixel(pics.alpha, x, 1) : value; };
+    EXPECT_EQ(alpha_read_pixel(prep.alpha(), 1, 1), want(c.alpha_at_1, 1));
+    EXPECT_EQ(alpha_read_pixel(prep.alpha(), 3, 2), want(c.alpha_at_3, 3));
+    EXPECT_EQ(alpha_read_pixel(t.progress_alpha, 4, 2), c.progress);
+    // Outside the rectangle.
+    EXPECT_EQ(alpha_read_pixel(prep.alpha(), 5, 1), 9);
+    EXPECT_EQ(alpha_read_pixel(prep.alpha(), 1, 3), 9);
+    EXPECT_EQ(alpha_read_pixel(t.progress_alpha, 0, 0), 77);
+    EXPECT_EQ(fx_test::origin(prep.bitmap(), 5, 1), fx_test::old_pixel(5, 1));
+    const uint32_t at3 = fx_test::origin(prep.bitmap(), 3, 1);
+    if (c.pixels_copied) EXPECT_EQ(at3, fx_test::fresh_pixel(3, 1));
+    if (c.pixels_blended) EXPECT_TRUE(at3 != fx_test::fresh_pixel(3, 1) && at3 != fx_test::old_pixel(3, 1)) << at3;
+    if (!c.pixels_copied && !c.pixels_blended) EXPECT_EQ(at3, fx_test::old_pixel(3, 1));
+    fx_test::release(&t);
+  }
+  // Flag 1 copies only the source's non-zero values (column 0 is 0).
   fx_test::Pictures pics(6, 4, fx_test::WITH_ALPHA);
   fx_test::Prepared prep(6, 4, false, true);
   TransitionState t = fx_test::state(pics, prep);
   alpha_fill_rect(prep.alpha(), 0, 0, 6, 4, 9);
-  // Flag 1 copies only non-zero source values (the source's column 0 is 0).
   transition_layer_blit(pics.fresh, 0, 0, prep.bitmap(), nullptr, prep.alpha(), 0, 0, 6, 4, 6, 4, 6, 4, nullptr,
                         pics.alpha, &t, FXB_COMBINE | FXB_NO_PRESENT);
   EXPECT_EQ(alpha_read_pixel(prep.alpha(), 0, 1), 9);
   EXPECT_EQ(alpha_read_pixel(prep.alpha(), 3, 1), alpha_read_pixel(pics.alpha, 3, 1));
   EXPECT_EQ(alpha_read_pixel(t.progress_alpha, 3, 1), 255);
+  // Without flag 1 the zero is copied too.
+  transition_layer_blit(pics.fresh, 0, 0, prep.bitmap(), nullptr, prep.alpha(), 0, 0, 6, 4, 6, 4, 6, 4, nullptr,
+                        pics.alpha, &t, FXB_NO_PRESENT);
+  EXPECT_EQ(alpha_read_pixel(prep.alpha(), 0, 1), 0);
   fx_test::release(&t);
 }
 

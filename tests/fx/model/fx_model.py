@@ -235,6 +235,15 @@ def main(argv):
                 return 1
         print("frames %d" % len(want))
         return 0
+    if argv[1] == "frame":
+        # One probe frame: old new x y n k file.
+        old = Image.open(argv[2]).convert("RGB")
+        new = Image.open(argv[3]).convert("RGB")
+        x, y, n, k = (int(v) for v in argv[4:8])
+        want = probe_frames(old, new, x, y, n)[k - 1]
+        got = Image.open(argv[8]).convert("RGB")
+        print("same" if list(got.getdata()) == list(want.getdata()) else "differs")
+        return 0
     if argv[1] == "harness":
         return harness(argv[2])
     if argv[1] == "picks":
