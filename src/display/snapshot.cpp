@@ -42,8 +42,9 @@ ErrorCode display_picture(VmState* vm, DisplayRecord* d, Source* out)
   const OutputState& o = d->output;
   if (o.dbuf_hardware || o.dbuf_hardware_saved) return ERR_WRONGUSAGE;
   const BgPicRecord* p = o.bgpic;
-  out->width = p ? p->width : d->ev.width;
-  out->height = p ? p->height : d->ev.height;
+  // As shown: a display that scales its picture saves it at the scaled size.
+  out->width = p ? p->cur_width : d->ev.width;
+  out->height = p ? p->cur_height : d->ev.height;
   const DisplayClient& c = display_client();
   if (o.dbuf_active || o.dbuf_suspended) {
     out->bitmap = o.dbuf_front;

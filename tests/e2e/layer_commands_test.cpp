@@ -244,6 +244,17 @@ TEST_F(LayerCommands, TheCommonGuardAndTheLayerModeSwitch)
   has(text, code("scaled", ERR_NODISLAYERS));
 }
 
+TEST_F(LayerCommands, ASnapshotOfAScaledDisplayIsThePictureAsShown)
+{
+  // A 12 x 9 picture shown at 24 x 18 with its layers scaled: the snapshot
+  // is all of it at the shown size, not its top-left quarter.
+  printed("CreateBGPic(5, 12, 9, 0x203040)\nCreateDisplay(3, {bgpic = 5, layers = 1, "
+          "scalemode = C('SCALEMODE_LAYER'), scalewidth = 24, scaleheight = 18})\nSelectDisplay(3)\n"
+          "InsertLayer(0, C('BRUSH'), 1, 8, 5)\nsnap('scaled.png')\n");
+  const Brush doubled{8, 8, NONE, std::vector<uint32_t>(64, 0xFF0000), {}};
+  EXPECT_EQ(snapshot("scaled.png"), model({{&doubled, 16, 10}}));
+}
+
 TEST_F(LayerCommands, CreateLayerMakesABrushThatGoesWithItsLayer)
 {
   const std::string count = "GetAttribute(C('BRUSH'), 0, C('ATTRCOUNT'))";
