@@ -102,6 +102,8 @@ FAMILIES.update(moves.MODELS)
 HARNESS = dict(pixels.MODELS)
 HARNESS.update(scaled.MODELS)
 HARNESS.update(ripple.MODELS)
+import rolls  # noqa: E402
+HARNESS.update(rolls.MODELS)
 
 
 class Case:
