@@ -104,6 +104,7 @@ HARNESS.update(scaled.MODELS)
 HARNESS.update(ripple.MODELS)
 import rolls  # noqa: E402
 HARNESS.update(rolls.MODELS)
+FAMILIES.update({t: rolls.frames for t in rolls.MODELS})
 
 
 class Case:

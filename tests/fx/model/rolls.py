@@ -271,3 +271,26 @@ def strange_push(case):
 
 MODELS = {t: roll for t in range(84, 88)}
 MODELS.update({99: strange_push, 100: strange_push})
+
+
+def frames(old, new, x, y, speed, parameter, t, seed=0):
+    """The types on PIL images as the player shows them: a plain new
+    picture at (x, y) of the display old."""
+    import fx_model
+    from PIL import Image
+
+    def words(im):
+        rgb = np.asarray(im.convert('RGB'), dtype=np.int64)
+        return (rgb[..., 0] << 16) | (rgb[..., 1] << 8) | rgb[..., 2]
+
+    w, h = new.size
+    case = fx_model.Case(old=words(old.crop((x, y, x + w, y + h))), new=words(new), t=t, speed=speed,
+                         parameter=parameter, seed=seed)
+    out = []
+    for f in MODELS[t](case):
+        p = f['pixels']
+        rgb = np.stack([(p >> 16) & 255, (p >> 8) & 255, p & 255], axis=-1).astype(np.uint8)
+        shown = old.copy()
+        shown.paste(Image.fromarray(rgb, 'RGB'), (x, y))
+        out.append(shown)
+    return out
