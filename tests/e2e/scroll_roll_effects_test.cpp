@@ -4,6 +4,8 @@
 // (move/move_model.py), a scrolled brush on a display without layers
 // snapshot after every step against the pictures PIL reads, and the rolls'
 // and pushes' frames against tests/fx/model/rolls.py.
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +58,19 @@ class ScrollRollEffects : public brush_test::BrushTest {
     magick("-size 10x8 gradient:'#00FF00-#FFFF00' -fill '#FF00FF' -draw 'rectangle 3,2 5,4' PNG24:brush.png");
   }
   std::string printed(const std::string& source) { return ok(kPrelude + source); }
+  // Runs source in the test player (FxTestFrames); the debug text.
+  std::string test_player(const std::string& source)
+  {
+    std::filesystem::remove(dir_ / "debug.txt");
+    const std::string applet = compile_tl(kPrelude + source);
+    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
+                               " -QUIET " + pm_test::quote(applet));
+    const std::string text = debug_text();
+    EXPECT_EQ(pm_test::reported_error(text), "") << text;
+    EXPECT_NE(r.status, 99) << r.err;
+    return text;
+  }
   // The move engine's places for a move from (x1, y1) to (x2, y2).
   std::string model(int x1, int y1, int x2, int y2, int speed, int fx)
   {
@@ -157,6 +172,48 @@ TEST_F(ScrollRollEffects, ABrushScrollsOverTheDisplayWithoutLayers)
   Argb shown = old;
   expect_frames("nw", -kBrushW, -kBrushH, 10, shown);
   expect_frames("s", kX, kH, 9, shown);
+}
+
+TEST_F(ScrollRollEffects, AWholePictureScrollsInOverTheOldOne)
+{
+  // Picture 3 comes in from the top (30 high: from -30), with and without
+  // layers, every step recorded by the test player.
+  magick("-size 41x30 gradient:'#00FFFF-#FF00FF' PNG24:new.png");
+  for (int layers : {0, 1}) {
+    const std::string l = std::to_string(layers);
+    test_player("CreateBGPic(2, 41, 30, 0xFF0000)\nLoadBGPic(3, 'new.png')\nCreateDisplay(2, {bgpic = 2, layers = " + l +
+                "})\nSelectDisplay(2)\nBox(5, 4, 20, 9, 0x0000FF)\nsnap('old" + l + ".png')\nFxTestFrames('w" + l +
+                "_')\nDisplayTransitionFX(3, {type = C('SCROLLTOP'), speed = 4})\n");
+    const Argb old = pil("old" + l + ".png", "opaque"), fresh = pil("new.png", "opaque");
+    std::istringstream places(model(0, -30, 0, 0, 4, 0));
+    int k = 0;
+    for (std::string p; places >> p;) {
+      const int py = std::stoi(p.substr(p.find(',') + 1));
+      Argb want = old;
+      for (int y = std::max(0, py); y < std::min(30, py + 30); y++)
+        for (int x = 0; x < 41; x++) want.words[size_t(y) * 41 + x] = fresh.at(x, y - py);
+      const Argb got = pil("w" + l + "_" + std::to_string(++k) + ".png", "opaque");
+      ASSERT_EQ(got.words.size(), want.words.size());
+      const auto at = std::mismatch(got.words.begin(), got.words.end(), want.words.begin()).first - got.words.begin();
+      ASSERT_EQ(at, std::ssize(got.words)) << "layers " << l << " step " << k << " differs at (" << at % 41 << ", "
+                                          << at / 41 << "): " << std::hex << got.words[at] << " not " << want.words[at];
+    }
+    EXPECT_EQ(k, 8);
+  }
+}
+
+TEST_F(ScrollRollEffects, RollsAndPushesShowAndHideLayers)
+{
+  // Real-time runs through the player: each shows the brush whole at its
+  // place and hides it again, the display back to what it was.
+  for (int type : {84, 85, 86, 87, 99, 100}) {
+    const std::string t = std::to_string(type);
+    printed("display(1)\nsnap('before" + t + ".png')\nDisplayBrush(1, 20, 14)\nsnap('shown" + t + ".png')\n"
+            "HideLayer(1)\nShowLayerFX(1, {type = " + t + ", speed = 7})\nsnap('in" + t + ".png')\n"
+            "HideLayerFX(1, {type = " + t + ", speed = 7})\nsnap('out" + t + ".png')\n");
+    EXPECT_EQ(pil("in" + t + ".png", "opaque"), pil("shown" + t + ".png", "opaque")) << type;
+    EXPECT_EQ(pil("out" + t + ".png", "opaque"), pil("before" + t + ".png", "opaque")) << type;
+  }
 }
 
 TEST_F(ScrollRollEffects, ScrollRefusalsAndABorderedLayer)
