@@ -227,8 +227,12 @@ TEST_F(ScrollRollEffects, ScrollRefusalsAndABorderedLayer)
   const std::string text = printed("display(1)\nDisplayBrush(1, 20, 14)\nSetLayerBorder(1, 1, 0x0000FF, 2)\n"
                                    "HideLayer(1)\nShowLayerFX(1, {type = 52, speed = 20})\n"
                                    "HideLayerFX(1, {type = 54, speed = 20})\n"
-                                   "local st = GetLayerStyle(1)\nDebugPrint('after', st.x, st.y, st.hidden)\n");
+                                   "local st = GetLayerStyle(1)\nDebugPrint('after', st.x, st.y, st.hidden)\n"
+                                   "DisplayBrushFX(1, 30, 5, {type = C('SCROLLEAST')})\n"
+                                   "st = GetLayerStyle(2)\nDebugPrint('brush', st.x, st.y, st.hidden)\n");
   EXPECT_NE(text.find("after 20 14 1"), std::string::npos) << text;
+  // A brush shown on a layered display becomes a layer that scrolls in.
+  EXPECT_NE(text.find("brush 30 5 0"), std::string::npos) << text;
 }
 
 TEST_F(ScrollRollEffects, RollAndPushFramesEqualTheModel)
