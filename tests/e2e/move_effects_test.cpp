@@ -10,19 +10,7 @@ namespace {
 
 class MoveEffectRuns : public brush_test::BrushTest {
  protected:
-  // Runs source in the test player; the debug text.
-  std::string log(const std::string& source)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl("SetFPSLimit(1000)\n" + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    EXPECT_EQ(pm_test::reported_error(text), "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text;
-  }
+  std::string log(const std::string& source) { return test_player("SetFPSLimit(1000)\n" + source); }
   std::string model(const std::string& args)
   {
     return run("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/fx/model/fx_model.py") + " " +

@@ -5,7 +5,6 @@
 // snapshot after every step against the pictures PIL reads, and the rolls'
 // and pushes' frames against tests/fx/model/rolls.py.
 #include <algorithm>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,19 +57,6 @@ class ScrollRollEffects : public brush_test::BrushTest {
     magick("-size 10x8 gradient:'#00FF00-#FFFF00' -fill '#FF00FF' -draw 'rectangle 3,2 5,4' PNG24:brush.png");
   }
   std::string printed(const std::string& source) { return ok(kPrelude + source); }
-  // Runs source in the test player (FxTestFrames); the debug text.
-  std::string test_player(const std::string& source)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    EXPECT_EQ(pm_test::reported_error(text), "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text;
-  }
   // The move engine's places for a move from (x1, y1) to (x2, y2).
   std::string model(int x1, int y1, int x2, int y2, int speed, int fx)
   {
@@ -181,8 +167,8 @@ TEST_F(ScrollRollEffects, AWholePictureScrollsInOverTheOldOne)
   magick("-size 41x30 gradient:'#00FFFF-#FF00FF' PNG24:new.png");
   for (int layers : {0, 1}) {
     const std::string l = std::to_string(layers);
-    test_player("CreateBGPic(2, 41, 30, 0xFF0000)\nLoadBGPic(3, 'new.png')\nCreateDisplay(2, {bgpic = 2, layers = " + l +
-                "})\nSelectDisplay(2)\nBox(5, 4, 20, 9, 0x0000FF)\nsnap('old" + l + ".png')\nFxTestFrames('w" + l +
+    test_player(kPrelude + std::string("CreateBGPic(2, 41, 30, 0xFF0000)\nLoadBGPic(3, 'new.png')\n") +
+                "CreateDisplay(2, {bgpic = 2, layers = " + l + "})\nSelectDisplay(2)\nBox(5, 4, 20, 9, 0x0000FF)\nsnap('old" + l + ".png')\nFxTestFrames('w" + l +
                 "_')\nDisplayTransitionFX(3, {type = C('SCROLLTOP'), speed = 4})\n");
     const Argb old = pil("old" + l + ".png", "opaque"), fresh = pil("new.png", "opaque");
     std::istringstream places(model(0, -30, 0, 0, 4, 0));

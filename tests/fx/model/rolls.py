@@ -55,7 +55,8 @@ class Layer:
         return f
 
 
-def _cut(lines, first, count, extent):
+def _cut(first, count, extent):
+    """Lines [first, first + count) cut to the extent, or None."""
     a, b = max(0, min(first, extent)), max(0, min(first + count, extent))
     return slice(a, b) if b > a else None
 
@@ -81,12 +82,9 @@ def roll(case):
     shown = Layer(c)
     transparent = c.mask is not None or c.alpha is not None
 
-    def line(a, picture, value=None):
-        """Line a of a plane (a row, or a column when cols) as an index."""
-        return (slice(None), a) if cols else (a, slice(None))
-
-    def lines(sl):
-        return (slice(None), sl) if cols else (sl, slice(None))
+    def lines(at):
+        """Line at (an index or a slice of lines) of a plane: rows, or columns when cols."""
+        return (slice(None), at) if cols else (at, slice(None))
 
     def kernel(a):
         k, first = 0, NONE
@@ -94,7 +92,7 @@ def roll(case):
             i, src = a - n + 1 + j, a + turns[j]
             if not (0 <= i < e and 0 <= src < e):
                 continue
-            di, si = line(i, None), line(src, None)
+            di, si = lines(i), lines(src)
             if c.mask is not None:
                 m = c.mask[si]
                 roll_px[di] = np.where(m, c.new[si], roll_px[di])
@@ -111,7 +109,7 @@ def roll(case):
         return k, first
 
     def flat(first, count):
-        sl = _cut(None, first, count, e)
+        sl = _cut(first, count, e)
         if sl is None:
             return
         ix = lines(sl)
@@ -122,7 +120,7 @@ def roll(case):
             _layer_copy(shown, c, ix)
 
     def strip(b, k):
-        sl = _cut(None, b, k, e)
+        sl = _cut(b, k, e)
         if sl is None:
             return
         ix = lines(sl)
@@ -149,7 +147,7 @@ def roll(case):
             shown.alpha[ix] = np.where(ra != 0, ra, shown.alpha[ix])
 
     def clear(first, count):
-        sl = _cut(None, first, count, e)
+        sl = _cut(first, count, e)
         if sl is None:
             return
         ix = lines(sl)
