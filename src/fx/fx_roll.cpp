@@ -31,7 +31,6 @@ struct RollData {
   RollJob job;
   int32_t position;
   int32_t previous_start;  // of the last strip drawn, or kNoStrip
-  int32_t end;
   int32_t last_flat;
 };
 
@@ -132,7 +131,6 @@ ErrorCode roll_setup(TransitionState* t)
   if (!d->roll || !d->work) return ERR_BITMAP;
   if (t->new_mask && !(d->roll_mask = mask_new(d->roll, w, h, 1, nullptr, 0))) return ERR_ALLOCMASK;
   if (t->new_alpha && !(d->roll_alpha = alpha_plane_new(w, h, 1, nullptr, 0))) return ERR_ALLOCALPHA;
-  d->end = e + s;
   d->position = t->reverse ? e : 0;
   d->previous_start = t->reverse ? e - 1 : kNoStrip;
   d->angles = static_cast<double*>(mem_alloc(sizeof(double) * static_cast<size_t>(n), 0));
