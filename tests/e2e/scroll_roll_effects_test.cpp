@@ -215,10 +215,15 @@ TEST_F(ScrollRollEffects, ScrollRefusalsAndABorderedLayer)
                                    "HideLayerFX(1, {type = 54, speed = 20})\n"
                                    "local st = GetLayerStyle(1)\nDebugPrint('after', st.x, st.y, st.hidden)\n"
                                    "DisplayBrushFX(1, 30, 5, {type = C('SCROLLEAST')})\n"
-                                   "st = GetLayerStyle(2)\nDebugPrint('brush', st.x, st.y, st.hidden)\n");
+                                   "st = GetLayerStyle(2)\nDebugPrint('brush', st.x, st.y, st.hidden)\n"
+                                   "CreateBGPic(3, 64, 48, 0x4080C0)\nHideLayer(2)\n"
+                                   "ShowLayerFX(2, {type = C('SCROLLSOUTHWEST'), bgpicemu = 1, bgpic = 3})\n"
+                                   "st = GetLayerStyle(2)\nDebugPrint('emulating', st.x, st.y, st.hidden)\n");
   EXPECT_NE(text.find("after 20 14 1"), std::string::npos) << text;
   // A brush shown on a layered display becomes a layer that scrolls in.
   EXPECT_NE(text.find("brush 30 5 0"), std::string::npos) << text;
+  // And on a layer that shows as if the display changed its picture.
+  EXPECT_NE(text.find("emulating 30 5 0"), std::string::npos) << text;
 }
 
 TEST_F(ScrollRollEffects, RollAndPushFramesEqualTheModel)
