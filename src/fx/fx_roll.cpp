@@ -10,6 +10,7 @@
 
 #include "base/mem.h"
 #include "fx/fx_effect.h"
+#include "fx/fx_picture_copy.h"
 #include "fx/move_effects.h"
 #include "fx/transition_helpers.h"
 #include "pixel/bitmap/bitmap_access.h"
@@ -60,6 +61,7 @@ ErrorCode draw_flat(TransitionState* t, RollData* d, int64_t first, int64_t coun
 {
   const Lines r = lines_of(t, first, count);
   if (empty(r)) return ERR_NONE;
+  if (!transparent(t)) return fx_copy_picture(t, t->new_picture, r.x, r.y, r.x, r.y, r.width, r.height);
   return fx_roll_compose(t, t->new_picture, r.x, r.y, t->x + r.x, t->y + r.y, r.width, r.height, layer_flags,
                          t->old_picture, t->new_mask, d->work, t->new_alpha);
 }
