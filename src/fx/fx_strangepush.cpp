@@ -58,7 +58,8 @@ void copy_through(TransitionState* t, StrangePushData* d, const BitmapHandle* pl
     transition_layer_blit(alpha ? nullptr : t->new_picture, sx, sy, p.bitmap, p.mask, p.alpha, dx, dy, width, height,
                           t->width, t->height, t->width, t->height, mask, alpha, t,
                           FXB_COMBINE | FXB_THROUGH_SOURCE | FXB_NO_PRESENT);
-    if (alpha && p.bitmap) bitmap_alpha_blit_sw(t->new_picture, sx, sy, p.bitmap, dx, dy, width, height, alpha, nullptr, 1);
+    if (alpha && p.bitmap)
+      bitmap_alpha_blit_sw(t->new_picture, sx, sy, p.bitmap, dx, dy, width, height, alpha, nullptr, 1);
   } else if (mask) {
     bitmap_blit_masked(t->new_picture, sx, sy, d->work, dx, dy, width, height, mask);
   } else {
@@ -77,7 +78,8 @@ ErrorCode fx_strangepush_planes(TransitionState* t)
     d->alpha_a = alpha_plane_new(w, h, 1, nullptr, 0);
     d->alpha_b = alpha_plane_new(w, h, 1, nullptr, 0);
     if (!d->alpha_a || !d->alpha_b) return ERR_ALLOCALPHA;
-    for (BitmapHandle* plane : {d->alpha_a, d->alpha_b}) alpha_copy(t->new_alpha, 0, 0, plane, 0, 0, w, h, ALPHA_COPY, 0);
+    for (BitmapHandle* plane : {d->alpha_a, d->alpha_b})
+      alpha_copy(t->new_alpha, 0, 0, plane, 0, 0, w, h, ALPHA_COPY, 0);
   } else {
     d->mask_a = mask_new(t->new_picture, w, h, 1, nullptr, 0);
     d->mask_b = mask_new(t->new_picture, w, h, 1, nullptr, 0);

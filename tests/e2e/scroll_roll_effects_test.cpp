@@ -62,8 +62,8 @@ class ScrollRollEffects : public brush_test::BrushTest {
   {
     std::ostringstream args;
     args << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << ' ' << speed << ' ' << fx;
-    std::string out = tool("/usr/bin/python3 " + pm_test::quote(pm_test::source_dir() + "/tests/e2e/move/move_model.py") +
-                           " " + args.str());
+    const std::string script = pm_test::source_dir() + "/tests/e2e/move/move_model.py";
+    std::string out = tool("/usr/bin/python3 " + pm_test::quote(script) + " " + args.str());
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
@@ -132,12 +132,21 @@ TEST_F(ScrollRollEffects, ALayerScrollsInAndOutAlongTheMoveModel)
 
 TEST_F(ScrollRollEffects, ABrushScrollsOverTheDisplayWithoutLayers)
 {
-  printed("display(0)\nsnap('old.png')\n"
-          "snaps(DisplayBrushFX(1, 20, 14, {type = C('SCROLLNORTHWEST'), async = 1}), 'nw')\n"
-          "snaps(DisplayBrushFX(1, 20, 14, {type = C('SCROLLSOUTH'), speed = 9, async = 1}), 's')\n");
-  const Argb old = pil("old.png", "opaque"), brush = pil("brush.png", "FF00FF");
-  auto expect_frames = [&](const std::string& prefix, int x1, int y1, int speed, Argb& shown) {
-    std::istringstream places(model(x1, y1, kX, kY, speed, 0));
+  // Each type in turn brings the masked brush to (20, 14) over what the
+  // last one left there.
+  const struct {
+    int type, speed;
+  } cases[] = {{47, -1}, {48, -2}, {49, -3}, {50, 9}, {51, -1}, {52, 6}, {53, -2}, {54, -1}};
+  std::string source = "display(0)\nsnap('old.png')\n";
+  for (const auto& c : cases)
+    source += "snaps(DisplayBrushFX(1, 20, 14, {type = " + std::to_string(c.type) + ", speed = " +
+              std::to_string(c.speed) + ", async = 1}), 's" + std::to_string(c.type) + "_')\n";
+  printed(source);
+  const Argb brush = pil("brush.png", "FF00FF");
+  Argb shown = pil("old.png", "opaque");
+  for (const auto& c : cases) {
+    const auto [ox, oy] = outside(c.type);
+    std::istringstream places(model(ox, oy, kX, kY, pixels_of(c.speed), 0));
     int k = 0;
     for (std::string p; places >> p;) {
       k++;
@@ -150,14 +159,12 @@ TEST_F(ScrollRollEffects, ABrushScrollsOverTheDisplayWithoutLayers)
           if (dx >= 0 && dy >= 0 && dx < kW && dy < kH && brush.at(x, y) >> 24)
             want.words[size_t(dy) * kW + dx] = brush.at(x, y) | 0xFF000000u;
         }
-      ASSERT_EQ(pil(prefix + std::to_string(k) + ".png", "opaque"), want) << prefix << " step " << k;
+      ASSERT_EQ(pil("s" + std::to_string(c.type) + "_" + std::to_string(k) + ".png", "opaque"), want)
+          << c.type << " step " << k;
       if (px == kX && py == kY) shown = want;
     }
-    EXPECT_GT(k, 1);
-  };
-  Argb shown = old;
-  expect_frames("nw", -kBrushW, -kBrushH, 10, shown);
-  expect_frames("s", kX, kH, 9, shown);
+    EXPECT_GT(k, 1) << c.type;
+  }
 }
 
 TEST_F(ScrollRollEffects, AWholePictureScrollsInOverTheOldOne)
@@ -168,7 +175,8 @@ TEST_F(ScrollRollEffects, AWholePictureScrollsInOverTheOldOne)
   for (int layers : {0, 1}) {
     const std::string l = std::to_string(layers);
     test_player(kPrelude + std::string("CreateBGPic(2, 41, 30, 0xFF0000)\nLoadBGPic(3, 'new.png')\n") +
-                "CreateDisplay(2, {bgpic = 2, layers = " + l + "})\nSelectDisplay(2)\nBox(5, 4, 20, 9, 0x0000FF)\nsnap('old" + l + ".png')\nFxTestFrames('w" + l +
+                "CreateDisplay(2, {bgpic = 2, layers = " + l + "})\nSelectDisplay(2)\nBox(5, 4, 20, 9, 0x0000FF)\n" +
+                "snap('old" + l + ".png')\nFxTestFrames('w" + l +
                 "_')\nDisplayTransitionFX(3, {type = C('SCROLLTOP'), speed = 4})\n");
     const Argb old = pil("old" + l + ".png", "opaque"), fresh = pil("new.png", "opaque");
     std::istringstream places(model(0, -30, 0, 0, 4, 0));
@@ -205,8 +213,8 @@ TEST_F(ScrollRollEffects, RollsAndPushesShowAndHideLayers)
 TEST_F(ScrollRollEffects, ScrollRefusalsAndABorderedLayer)
 {
   for (const char* speed : {"0", "-4"}) {
-    const std::string text = failure(kPrelude + std::string("display(0)\nDisplayBrushFX(1, 20, 14, {type = 47, speed = ") +
-                                     speed + "})\n");
+    const std::string text =
+        failure(kPrelude + std::string("display(0)\nDisplayBrushFX(1, 20, 14, {type = 47, speed = ") + speed + "})\n");
     EXPECT_NE(text.find(message(ERR_WRONGUSAGE)), std::string::npos) << speed << ": " << text;
   }
   // A layer with a border scrolls in and out and keeps its place.
