@@ -104,7 +104,7 @@ TEST_F(ScrollRollEffects, ALayerScrollsInAndOutAlongTheMoveModel)
   struct Case {
     int type, speed, fx;
   } cases[] = {{47, -1, -1}, {48, -2, 0}, {49, -3, -1}, {50, 7, -1},
-               {51, -1, -1}, {52, 4, -1}, {53, -1, 1}, {54, -1, -1}};
+               {51, -1, -1}, {52, 4, -1}, {53, -1, 1}, {54, -1, -1}, {49, 2147483647, -1}};
   std::string source = "display(1)\nDisplayBrush(1, " + std::to_string(kX) + ", " + std::to_string(kY) + ")\n";
   for (const Case& c : cases) {
     const std::string options = "{type = " + std::to_string(c.type) + ", speed = " + std::to_string(c.speed) +

@@ -46,6 +46,25 @@ void check_types(std::initializer_list<int> types)
 }
 
 TEST(RollEffects, RollsAndWallpapersAgainstTheModel) { check_types({84, 85, 86, 87}); }
+
+// Tall and wide areas, where the strip is longer than 20 lines: 40 for
+// ROLLTOP on 480 rows, 240 for a wallpaper.
+TEST(RollEffects, LongStripsAgainstTheModel)
+{
+  ModelCheck check;
+  const Case cases[] = {{84, 5, 480, 1000}, {86, 3, 480, 40}, {85, 480, 2, 1000}, {87, 480, 3, 40}};
+  for (Case c : cases)
+    for (fx_test::PictureKind kind : {fx_test::PLAIN, fx_test::MASKED, fx_test::WITH_ALPHA})
+      for (fx_test::RunMode mode : {fx_test::DISPLAY, fx_test::REALTIME, fx_test::HIDING}) {
+        c.parameter = -1;
+        c.kind = kind;
+        c.mode = mode;
+        check.run(c, fx_test::effect_of(c.type));
+        if (testing::Test::HasFatalFailure()) return;
+      }
+  const std::string verdict = check.verdict();
+  EXPECT_EQ(verdict.substr(0, 3), "ok ") << verdict;
+}
 TEST(RollEffects, StrangePushesAgainstTheModel) { check_types({99, 100}); }
 
 TEST(RollEffects, StepSizesAndCounts)
