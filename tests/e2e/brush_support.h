@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -166,23 +165,6 @@ class BrushTest : public pm_test::AppletTest {
       a.words.push_back(0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2]);
     }
     return a;
-  }
-  // Runs source in the test player (pantomime_testplayer, with its FxTest
-  // commands) without a window; the debug text before any error report. A
-  // reported error fails the test unless error is given to receive it.
-  std::string test_player(const std::string& source, std::string* error = nullptr)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    const std::string reported = pm_test::reported_error(text);
-    if (error) *error = reported;
-    else EXPECT_EQ(reported, "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
   }
   // "w h" and the words.
   static Argb parse(const std::string& text)
