@@ -1,7 +1,8 @@
 // One step of the per-pixel and scaling effects on a 1920 x 1080 rectangle
 // against the plain work of a frame: a CROSSFADE step against bitmap_mix of
 // the frame, a ZOOMCENTER step against bitmap_resize to its size, WATER1 and
-// STRUDEL steps against memcpy of the frame (bench/fx/README.md).
+// STRUDEL steps against memcpy of the frame, a ROLLTOP run against blits of
+// its strip's rows (bench/fx/README.md).
 // Each step is a seek (phase 2) to a middle step, which draws what a step
 // draws.
 #include <cstdio>
@@ -109,6 +110,23 @@ int main(int argc, char** argv)
                 m.reference, m.ours / m.reference);
     tear_down(&t);
   }
+  // A whole ROLLTOP run (N = 1080 / 12 = 90 rows, 2 a step) against a blit
+  // of N rows for each of its steps.
+  int steps = 0;
+  const bench::Medians r = bench::run_alternately(
+      runs,
+      [&] {
+        TransitionState t = set_up(p, 84, -1);
+        t.phase = FX_PHASE_STEP;
+        steps = 0;
+        for (int done = 0; !done; steps++) t.step(&t, &done);
+        tear_down(&t);
+      },
+      [&] {
+        for (int k = 0; k < 540; k++) bitmap_blit(p.fresh, 0, (k * 2) % (kHeight - 90), work, 0, 0, kWidth, 90);
+      });
+  std::printf("  ROLLTOP %d steps %.3f ms, as many blits of 90 rows %.3f ms, ratio %.3f (target <= 2)\n", steps, r.ours,
+              r.reference, r.ours / r.reference);
   bitmap_free(work);
   return 0;
 }

@@ -71,7 +71,7 @@ constexpr FamilyRow kFamilies[] = {
     {34, 34, {fx_vlines2_step, nullptr}}, {35, 35, {fx_hlines2_step, nullptr}},  // lines
     {36, 36, {fx_hlines_step, nullptr}}, {37, 37, {fx_vlines_step, nullptr}},
     {38, 46, {fx_rect_step, nullptr}},  // growing rectangles
-    {47, 54, {}},    // scroll
+    {47, 54, {fx_scroll_step, fx_scroll_free}},  // scrolls
     {55, 69, {fx_stretch_step, nullptr}},  // stretch and zoom
     {70, 70, {fx_flow_top_step, fx_flow_free}}, {71, 71, {fx_flow_bottom_step, fx_flow_free}},  // flows
     {72, 72, {fx_flow_left_step, fx_flow_free}}, {73, 73, {fx_flow_right_step, fx_flow_free}},
@@ -79,10 +79,10 @@ constexpr FamilyRow kFamilies[] = {
     {76, 76, {fx_vopengate_step, nullptr}}, {77, 77, {fx_vclosegate_step, nullptr}},
     {78, 81, {fx_push_step, nullptr}},  // pushes
     {82, 82, {fx_puzzle_step, fx_puzzle_free}}, {83, 83, {fx_diagonal_step, nullptr}},  // puzzle, diagonal
-    {84, 87, {}},    // roll and wallpaper
+    {84, 87, {fx_roll_step, fx_roll_free}},  // rolls and wallpapers
     {88, 96, {fx_rectback_step, nullptr}},  // shrinking rectangles
     {97, 98, {shape_family_step, shape_family_release}},  // clock wipe, star
-    {99, 100, {}},   // strange push
+    {99, 100, {fx_strangepush_step, fx_strangepush_free}},  // strange pushes
     {101, 104, {fx_slide_step, nullptr}}, {111, 112, {fx_card_step, nullptr}},  // slides, cards
     {105, 105, {fx_spiral_step, nullptr}},  // spiral
     {106, 106, {fx_swiss_step, nullptr}}, {107, 107, {fx_quadrect_step, nullptr}},  // swiss, quad rectangles

@@ -3,6 +3,7 @@
 // step, so a move across the whole int range needs no table of its length.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "layers/move_object.h"
 
@@ -151,8 +152,9 @@ void move_path_setup(MoveState* m, int picture_height)
   m->x = m->prev_x = m->x1;
   m->y = m->prev_y = m->y1;
   const int s = m->speed;
-  m->slow_zone = 6 * s;
-  m->slow_step = std::max(1, (s + 5) / 10);
+  // In 64 bits: a speed near the int range would overflow the zone.
+  m->slow_zone = static_cast<int32_t>(std::min<int64_t>(int64_t{6} * s, INT32_MAX));
+  m->slow_step = static_cast<int32_t>(std::max<int64_t>(1, (int64_t{s} + 5) / 10));
   m->stage = 0;
   if (is_curve(m)) {
     m->speed = m->initial_speed = static_cast<int32_t>(sign_of(dx) * s);

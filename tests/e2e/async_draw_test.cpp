@@ -25,22 +25,11 @@ class AsyncDrawing : public pm_test::AppletTest {
  protected:
   AsyncDrawing() : AppletTest("pm_async") {}
 
-  // Runs source in the test player: the debug device's lines before the
-  // error report, and the report's message ("" without one).
+  // The test player's debug lines before the error report (its message in
+  // error when given, else a report fails the test).
   std::vector<std::string> log(const std::string& source, std::string* error = nullptr)
   {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    const std::string reported = pm_test::reported_error(text);
-    if (error) *error = reported;
-    else EXPECT_EQ(reported, "") << text;
-    EXPECT_NE(r.status, 99) << r.err;  // a sanitizer finding
-    // The report comes last, after the libraries freed their objects.
-    return lines_of(text.substr(0, text.find("@_pmerror")));
+    return lines_of(test_player(source, error));
   }
 };
 

@@ -20,18 +20,7 @@ function snap(name) SaveSnapshot(name, C('SNAPDISPLAY'), C('IMGFMT_PNG')) end
 class TransitionRuns : public brush_test::BrushTest {
  protected:
   // Runs source in the test player; the debug text before the error report.
-  std::string log(const std::string& source)
-  {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    EXPECT_EQ(pm_test::reported_error(text), "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
-  }
+  std::string log(const std::string& source) { return test_player(kPrelude + source); }
   // fx_model.py check of the frames prefix<k>.png of brush.png drawn at
   // (x, y) over old.png.
   std::string check(int type, const std::string& prefix, int x, int y, int speed, int parameter, int seed = 0)

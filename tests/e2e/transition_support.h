@@ -22,17 +22,7 @@ class TransitionTest : public brush_test::BrushTest {
   // Runs source in the test player; the debug text before the error report.
   std::string log(const std::string& source, std::string* error = nullptr)
   {
-    std::filesystem::remove(dir_ / "debug.txt");
-    const std::string applet = compile_tl(kPrelude + source);
-    pm_test::RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
-                               pm_test::quote(pm_test::binary_dir() + "/pantomime_testplayer") + " " + device() +
-                               " -QUIET " + pm_test::quote(applet));
-    const std::string text = debug_text();
-    const std::string reported = pm_test::reported_error(text);
-    if (error) *error = reported;
-    else EXPECT_EQ(reported, "") << text;
-    EXPECT_NE(r.status, 99) << r.err;
-    return text.substr(0, text.find("@_pmerror"));
+    return test_player(kPrelude + source, error);
   }
   std::string model(const std::string& args)
   {

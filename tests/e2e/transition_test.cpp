@@ -27,7 +27,6 @@ TEST_F(Transitions, Refusals)
       {"UndoFX(C('BRUSH'), 1)", ERR_NOLAYERS},
       {"DisplayTransitionFX(3, {speed = 'x'})", ERR_NUMTABLEARG},
       {"DisplayTransitionFX(3, 500)", ERR_WRONGUSAGE},
-      {"DisplayTransitionFX(3, 47)", ERR_UNIMPLCMD},
       {"SelectBrush(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTBRUSH},
       {"SelectMask(1)\nDisplayBrushFX(2, 0, 0, 0)", ERR_SELECTMASK},
       {"EnableLayers()\nUndoFX(C('BRUSH'), 1)", ERR_FINDARRAY},

@@ -52,7 +52,9 @@ TEST(FxRules, ClassesAndReversePairs)
   EXPECT_EQ(transition_effect_lookup(113, &e), ERR_WRONGUSAGE);
   EXPECT_EQ(transition_effect_lookup(-1, &e), ERR_WRONGUSAGE);
   EXPECT_EQ(transition_effect_lookup(140, &e), ERR_WRONGUSAGE);
-  EXPECT_EQ(transition_effect_lookup(47, &e), ERR_UNIMPLCMD);
+  // A built family with a free function (the scrolls release their move).
+  EXPECT_EQ(transition_effect_lookup(47, &e), ERR_NONE);
+  EXPECT_NE(e.release, nullptr);
 }
 
 // The script's generator as drand48 computes it.

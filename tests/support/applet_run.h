@@ -81,6 +81,23 @@ class AppletTest : public FolderTest {
   std::string debug_path() const { return (dir_ / "debug.txt").string(); }
   std::string debug_text() const { return slurp(dir_ / "debug.txt"); }
 
+  // Runs source in the test player (pantomime_testplayer, with its test
+  // commands) without a window; the debug text before any error report. A
+  // reported error fails the test unless error is given to receive it.
+  std::string test_player(const std::string& source, std::string* error = nullptr)
+  {
+    std::filesystem::remove(dir_ / "debug.txt");
+    const std::string applet = compile_tl(source);
+    RunResult r = run("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                      quote(binary_dir() + "/pantomime_testplayer") + " " + device() + " -QUIET " + quote(applet));
+    const std::string text = debug_text();
+    const std::string reported = reported_error(text);
+    if (error) *error = reported;
+    else EXPECT_EQ(reported, "") << text;
+    EXPECT_NE(r.status, 99) << r.err;
+    return text.substr(0, text.find("@_pmerror"));
+  }
+
   // Runs `source` with the debug device and returns the error line's message
   // part ("" when the run reported no error).
   std::string error_of(const std::string& source, const std::string& options = "")

@@ -105,6 +105,9 @@ HARNESS.update(ripple.MODELS)
 import stretch  # noqa: E402
 FAMILIES.update({t: pixels.frames for t in stretch.MODELS})
 HARNESS.update(stretch.MODELS)
+import rolls  # noqa: E402
+HARNESS.update(rolls.MODELS)
+FAMILIES.update({t: rolls.frames for t in rolls.MODELS})
 
 
 class Case:
