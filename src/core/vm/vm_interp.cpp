@@ -114,6 +114,10 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
 #define RK(x) (__builtin_expect((x) >= VM_RK_CONST * sizeof(VmValue), 0) ? slot_at(k, (x) - VM_RK_CONST * sizeof(VmValue)) : slot_at(base, (x)))
 #define RKB() RK(byte_b(i))
 #define RKC() RK(byte_c(i))
+// Operands whose kind the load-time form tells.
+#define RC() slot_at(base, byte_c(i))
+#define KB() slot_at(k, byte_b(i) - VM_RK_CONST * sizeof(VmValue))
+#define KC() slot_at(k, byte_c(i) - VM_RK_CONST * sizeof(VmValue))
 // Anything that can call out may move the slot array.
 #define SAVEPC() (pc_mem = pc)
 #define RAISE(code)               \
@@ -185,11 +189,12 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     if (back_) DISPATCH_CHECKED();                                    \
     DISPATCH();                                                       \
   } while (0)
-#define ARITH(ev, fast)                                             \
+// The operands as rb and rc; numbers is the test of the fast path.
+#define ARITH_OF(RBX, RCX, numbers, ev, fast)                       \
   {                                                                 \
-    const VmValue* rb = RKB();                                      \
-    const VmValue* rc = RKC();                                      \
-    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
+    const VmValue* rb = RBX;                                        \
+    const VmValue* rc = RCX;                                        \
+    if (__builtin_expect(numbers, 1)) {                             \
       const double nb = val_num(rb), nc = val_num(rc);              \
       fast;                                                         \
     } else {                                                        \
@@ -197,6 +202,14 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     }                                                               \
     DISPATCH();                                                     \
   }
+#define ARITH(ev, fast) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, fast)
+// An opcode and its load-time forms: two registers, a register and a number
+// constant, a number constant and a register.
+#define ARITH_FORMS(name, ev, fast)                                                         \
+  CASE(name) ARITH(ev, fast)                                                                \
+  CASE(name##_RR) ARITH_OF(RB(), RC(), val_is_number(rb) && val_is_number(rc), ev, fast)    \
+  CASE(name##_RN) ARITH_OF(RB(), KC(), val_is_number(rb), ev, fast)                         \
+  CASE(name##_NR) ARITH_OF(KB(), RC(), val_is_number(rc), ev, fast)
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
@@ -221,13 +234,14 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
       &&op_TEST, &&op_CALL, &&op_TAIL_CALL, &&op_RETURN, &&op_FOR_STEP,                  \
       &&op_FOR_IN_STEP, &&op_FOR_IN_PREP, &&op_SET_LIST, &&op_SET_LIST, &&op_CLOSE,       \
       &&op_CLOSURE, &&op_SELF, &&op_CALL, &&op_TAIL_CALL,                                 \
-      /* 45 .. 63: never pass the code check */                                          \
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
-      &&op_BAD, &&op_BAD, &&op_BAD
+      /* 45 .. 56: the load-time forms */                                                 \
+      &&op_ADD_RR, &&op_SUB_RR, &&op_MUL_RR, &&op_DIV_RR, &&op_ADD_RN, &&op_SUB_RN,       \
+      &&op_MUL_RN, &&op_DIV_RN, &&op_ADD_NR, &&op_SUB_NR, &&op_MUL_NR, &&op_DIV_NR,       \
+      /* 57 .. 63: never pass the code check */                                          \
+      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD
   static void* const labels[256] = {OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS};
 #undef OPCODE_LABELS
-  static_assert(VM_OPCODE_COUNT == 45, "one label per opcode");
+  static_assert(VM_OPCODE_COUNT == 45 && VM_FORM_END == 57, "one label per opcode and form");
   static_assert(VM_SIZE_OP == 6, "the opcode is the low 6 bits of the byte the tables are indexed by");
 #define T4 &&traced, &&traced, &&traced, &&traced
 #define T16 T4, T4, T4, T4
@@ -436,11 +450,10 @@ attention:
     PROTECT(gc_check(s));
     DISPATCH();
   }
-  CASE(ADD) ARITH(VM_EV_ADD, val_set_number(RA(), nb + nc))
-  CASE(SUB) ARITH(VM_EV_SUB, val_set_number(RA(), nb - nc))
-  CASE(MUL) ARITH(VM_EV_MUL, val_set_number(RA(), nb * nc))
-  CASE(DIV)
-  ARITH(VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
+  ARITH_FORMS(ADD, VM_EV_ADD, val_set_number(RA(), nb + nc))
+  ARITH_FORMS(SUB, VM_EV_SUB, val_set_number(RA(), nb - nc))
+  ARITH_FORMS(MUL, VM_EV_MUL, val_set_number(RA(), nb * nc))
+  ARITH_FORMS(DIV, VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
   CASE(INT_DIV)
   ARITH(VM_EV_DIVINT, {
     const int64_t d = vm_trunc32(nc);
@@ -923,6 +936,9 @@ stopped : {
 #undef RK
 #undef RKB
 #undef RKC
+#undef RC
+#undef KB
+#undef KC
 #undef PROTECT
 #undef RELOAD_TRAP
 #undef SAVEPC
@@ -934,4 +950,6 @@ stopped : {
 #undef SET_DISP
 #undef CASE
 #undef ARITH
+#undef ARITH_OF
+#undef ARITH_FORMS
 }

@@ -108,6 +108,33 @@ inline constexpr int vm_get_jump(VmInstruction i) {
 inline constexpr int vm_get_jump_flags(VmInstruction i) { return static_cast<int>(i >> VM_POS_JFLAGS); }
 inline constexpr bool vm_is_k(int rk) { return rk >= VM_RK_CONST; }
 
+// ---- Load-time forms (never in a chunk) -------------------------------------
+// Once a function has passed the code check, the loader gives each ADD, SUB,
+// MUL and DIV whose operands are two registers, a register and a number
+// constant, or a number constant and a register an opcode of its own form
+// (45 and up), so that the interpreter takes its operands without the
+// register-or-constant test and, for the constant, without its type test.
+// Readers of loaded code other than the interpreter (the code check's
+// symbolic pass, the debug names, the chunk writer) see the instruction as
+// it was through vm_public_instruction.
+enum VmArithForm : int { VM_FORM_RR = 0, VM_FORM_RN = 1, VM_FORM_NR = 2 };
+constexpr int VM_FORM_FIRST = VM_OPCODE_COUNT;
+constexpr int VM_FORM_OPS = 4;  // ADD, SUB, MUL, DIV
+constexpr int VM_FORM_END = VM_FORM_FIRST + 3 * VM_FORM_OPS;
+static_assert(static_cast<int>(VmOp::DIV) - static_cast<int>(VmOp::ADD) == VM_FORM_OPS - 1, "ADD, SUB, MUL, DIV in a row");
+static_assert(VM_FORM_END <= 64, "the forms fit the 6-bit opcode");
+
+inline constexpr bool vm_has_forms(VmOp op) { return op >= VmOp::ADD && op <= VmOp::DIV; }
+inline constexpr VmInstruction vm_with_form(VmInstruction i, VmArithForm form) {
+  const uint32_t op = VM_FORM_FIRST + form * VM_FORM_OPS + ((i & 0x3f) - static_cast<uint32_t>(VmOp::ADD));
+  return (i & ~0x3fu) | op;
+}
+inline constexpr VmInstruction vm_public_instruction(VmInstruction i) {
+  const uint32_t form_op = (i & 0x3f) - static_cast<uint32_t>(VM_FORM_FIRST);
+  if (form_op >= static_cast<uint32_t>(VM_FORM_END - VM_FORM_FIRST)) return i;
+  return (i & ~0x3fu) | (static_cast<uint32_t>(VmOp::ADD) + form_op % VM_FORM_OPS);
+}
+
 // ---- Encoding (tools and tests) ---------------------------------------------
 inline constexpr VmInstruction vm_encode_abc(VmOp op, int a, int b, int c) {
   return static_cast<uint32_t>(op) | (static_cast<uint32_t>(a) & VM_MAXARG_A) << VM_POS_A |
