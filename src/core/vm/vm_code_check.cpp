@@ -187,12 +187,18 @@ bool vm_code_check(const VmProto* p) {
 void vm_code_specialize(VmProto* p) {
   for (int pc = 0; pc < p->size_code; pc++) {
     const uint32_t i = p->code[pc];
-    if (!vm_has_forms(vm_get_op(i))) continue;
-    const int b = vm_get_b(i), c = vm_get_c(i);
+    const VmOp op = vm_get_op(i);
+    if (!vm_has_forms(op)) continue;
+    const int a = vm_get_a(i), b = vm_get_b(i), c = vm_get_c(i);
     const auto number_k = [p](int rk) { return vm_is_k(rk) && val_is_number(&p->k[rk - VM_RK_CONST]); };
-    if (!vm_is_k(b) && !vm_is_k(c)) p->code[pc] = vm_with_form(i, VM_FORM_RR);
-    else if (!vm_is_k(b) && number_k(c)) p->code[pc] = vm_with_form(i, VM_FORM_RN);
-    else if (number_k(b) && !vm_is_k(c)) p->code[pc] = vm_with_form(i, VM_FORM_NR);
+    VmArithForm form;
+    if (!vm_is_k(b) && !vm_is_k(c)) form = a == b ? VM_FORM_BR : VM_FORM_RR;
+    else if (!vm_is_k(b) && number_k(c)) form = a == b ? VM_FORM_BN : VM_FORM_RN;
+    else if (number_k(b) && !vm_is_k(c)) form = VM_FORM_NR;
+    else continue;
+    uint32_t n = vm_form_opcode(op, form);
+    if (n == 0) n = vm_form_opcode(op, VM_FORM_RN);  // DIV into B's register by a constant
+    p->code[pc] = (i & ~0x3fu) | n;
   }
 }
 

@@ -189,12 +189,47 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     if (back_) DISPATCH_CHECKED();                                    \
     DISPATCH();                                                       \
   } while (0)
-// The operands as rb and rc; numbers is the test of the fast path.
-#define ARITH_OF(RBX, RCX, numbers, ev, fast)                       \
+// ADD, SUB, MUL and DIV (see vm_opcodes.h): the operands as rb and rc,
+// numbers the test of the fast path, guard what it checks before the result.
+#define ARITH_OF(RBX, RCX, numbers, ev, guard, value)               \
   {                                                                 \
     const VmValue* rb = RBX;                                        \
     const VmValue* rc = RCX;                                        \
     if (__builtin_expect(numbers, 1)) {                             \
+      const double nb = val_num(rb), nc = val_num(rc);              \
+      guard;                                                        \
+      val_set_number(RA(), value);                                  \
+    } else {                                                        \
+      PROTECT(value_arith(s, RA(), rb, rc, ev));                    \
+    }                                                               \
+    DISPATCH();                                                     \
+  }
+// The result into B's register, a number already: its tag stays.
+#define ARITH_INTO_B(RCX, numbers, ev, guard, value)                \
+  {                                                                 \
+    VmValue* const rb = RB();                                       \
+    const VmValue* rc = RCX;                                        \
+    if (__builtin_expect(numbers, 1)) {                             \
+      const double nb = val_num(rb), nc = val_num(rc);              \
+      guard;                                                        \
+      rb->v.n = value;                                              \
+    } else {                                                        \
+      PROTECT(value_arith(s, rb, rb, rc, ev));                      \
+    }                                                               \
+    DISPATCH();                                                     \
+  }
+#define ARITH_FORMS(name, ev, guard, value)                                                        \
+  CASE(name) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)      \
+  CASE(name##_RR) ARITH_OF(RB(), RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)   \
+  CASE(name##_RN) ARITH_OF(RB(), KC(), val_is_number(rb), ev, guard, value)                        \
+  CASE(name##_NR) ARITH_OF(KB(), RC(), val_is_number(rc), ev, guard, value)                        \
+  CASE(name##_BR) ARITH_INTO_B(RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)
+// The other arithmetic and bitwise opcodes: fast is the fast path.
+#define ARITH(ev, fast)                                             \
+  {                                                                 \
+    const VmValue* rb = RKB();                                      \
+    const VmValue* rc = RKC();                                      \
+    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
       const double nb = val_num(rb), nc = val_num(rc);              \
       fast;                                                         \
     } else {                                                        \
@@ -202,14 +237,6 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     }                                                               \
     DISPATCH();                                                     \
   }
-#define ARITH(ev, fast) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, fast)
-// An opcode and its load-time forms: two registers, a register and a number
-// constant, a number constant and a register.
-#define ARITH_FORMS(name, ev, fast)                                                         \
-  CASE(name) ARITH(ev, fast)                                                                \
-  CASE(name##_RR) ARITH_OF(RB(), RC(), val_is_number(rb) && val_is_number(rc), ev, fast)    \
-  CASE(name##_RN) ARITH_OF(RB(), KC(), val_is_number(rb), ev, fast)                         \
-  CASE(name##_NR) ARITH_OF(KB(), RC(), val_is_number(rc), ev, fast)
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
@@ -234,14 +261,14 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
       &&op_TEST, &&op_CALL, &&op_TAIL_CALL, &&op_RETURN, &&op_FOR_STEP,                  \
       &&op_FOR_IN_STEP, &&op_FOR_IN_PREP, &&op_SET_LIST, &&op_SET_LIST, &&op_CLOSE,       \
       &&op_CLOSURE, &&op_SELF, &&op_CALL, &&op_TAIL_CALL,                                 \
-      /* 45 .. 56: the load-time forms */                                                 \
+      /* 45 .. 63: the load-time forms, given after the code check */                     \
       &&op_ADD_RR, &&op_SUB_RR, &&op_MUL_RR, &&op_DIV_RR, &&op_ADD_RN, &&op_SUB_RN,       \
       &&op_MUL_RN, &&op_DIV_RN, &&op_ADD_NR, &&op_SUB_NR, &&op_MUL_NR, &&op_DIV_NR,       \
-      /* 57 .. 63: never pass the code check */                                          \
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD
+      &&op_ADD_BR, &&op_SUB_BR, &&op_MUL_BR, &&op_DIV_BR, &&op_ADD_BN, &&op_SUB_BN,       \
+      &&op_MUL_BN
   static void* const labels[256] = {OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS};
 #undef OPCODE_LABELS
-  static_assert(VM_OPCODE_COUNT == 45 && VM_FORM_END == 57, "one label per opcode and form");
+  static_assert(VM_OPCODE_COUNT == 45 && VM_FORM_END == 64, "one label per opcode and form");
   static_assert(VM_SIZE_OP == 6, "the opcode is the low 6 bits of the byte the tables are indexed by");
 #define T4 &&traced, &&traced, &&traced, &&traced
 #define T16 T4, T4, T4, T4
@@ -450,10 +477,13 @@ attention:
     PROTECT(gc_check(s));
     DISPATCH();
   }
-  ARITH_FORMS(ADD, VM_EV_ADD, val_set_number(RA(), nb + nc))
-  ARITH_FORMS(SUB, VM_EV_SUB, val_set_number(RA(), nb - nc))
-  ARITH_FORMS(MUL, VM_EV_MUL, val_set_number(RA(), nb * nc))
-  ARITH_FORMS(DIV, VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
+  ARITH_FORMS(ADD, VM_EV_ADD, , nb + nc)
+  CASE(ADD_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_ADD, , nb + nc)
+  ARITH_FORMS(SUB, VM_EV_SUB, , nb - nc)
+  CASE(SUB_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_SUB, , nb - nc)
+  ARITH_FORMS(MUL, VM_EV_MUL, , nb * nc)
+  CASE(MUL_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_MUL, , nb * nc)
+  ARITH_FORMS(DIV, VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION), nb / nc)
   CASE(INT_DIV)
   ARITH(VM_EV_DIVINT, {
     const int64_t d = vm_trunc32(nc);
@@ -918,7 +948,6 @@ attention:
     PROTECT(value_get(s, RB(), rc, RA(), false));
     DISPATCH();
   }
-  CASE(BAD) RAISE(ERR_BADBYTECODE);  // never passes the code check
 
 stopped : {
   // Every script frame of this run returns with no results.
@@ -952,4 +981,5 @@ stopped : {
 #undef ARITH
 #undef ARITH_OF
 #undef ARITH_FORMS
+#undef ARITH_INTO_B
 }

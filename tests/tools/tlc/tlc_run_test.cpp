@@ -38,6 +38,8 @@ const RuntimeErrorCase kRuntimeErrors[] = {
     {"division_of_registers_by_zero", "local a, d = 1, 0\nlocal x = a / d", ERR_ZERODIVISION},
     {"division_of_a_register_by_zero", "local a = 1\nlocal x = a / 0", ERR_ZERODIVISION},
     {"division_of_a_constant_by_zero", "local d = 0\nlocal x = 1 / d", ERR_ZERODIVISION},
+    {"division_in_place_by_zero", "local a, d = 1, 0\na = a / d", ERR_ZERODIVISION},
+    {"arithmetic_in_place_on_a_table", "local t = {}\nt = t - 1", ERR_WRONGOP},
     {"arithmetic_on_a_table", "local x = {} + 1", ERR_WRONGOP},
     {"arithmetic_on_table_registers", "local t = {}\nlocal x = t * t", ERR_WRONGOP},
     {"arithmetic_of_a_constant_on_a_table", "local t = {}\nlocal x = 1 - t", ERR_WRONGOP},
