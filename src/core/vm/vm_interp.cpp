@@ -763,8 +763,9 @@ attention:
     if ((i & bc_mask) == (2u << VM_POS_B) && nested != 0 && !(s->hook_mask & VM_MASK_RETURN)) {
       VmCallFrame* const caller = s->ci - 1;
       // C of the calling instruction: 2 keeps one result, 0 all of them.
-      const uint32_t caller_c = (caller->saved_pc[-1] >> VM_POS_C) & VM_MAXARG_C;
-      if ((caller_c & ~2u) == 0) {
+      // Tested in place in the instruction word (no shift, no mask).
+      const uint32_t call = caller->saved_pc[-1];
+      if ((call & ((VM_MAXARG_C & ~2u) << VM_POS_C)) == 0) {
         // The open cells are listed highest slot first.
         if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
         if (gosubs) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
@@ -774,7 +775,7 @@ attention:
         s->ci = caller;
         base = caller->base;
         s->base = base;
-        s->top = caller_c != 0 ? caller->top : res + 1;
+        s->top = (call & (2u << VM_POS_C)) != 0 ? caller->top : res + 1;
         // As at retframe: the saved position stays valid for the line tracing.
         caller->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
         pc = caller->saved_pc;
