@@ -189,8 +189,8 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     if (back_) DISPATCH_CHECKED();                                    \
     DISPATCH();                                                       \
   } while (0)
-// ADD, SUB, MUL and DIV (see vm_opcodes.h): the operands as rb and rc,
-// numbers the test of the fast path, guard what it checks before the result.
+// Arithmetic and bitwise opcodes: the operands as rb and rc, numbers the
+// test of the fast path, guard what it checks before the result.
 #define ARITH_OF(RBX, RCX, numbers, ev, guard, value)               \
   {                                                                 \
     const VmValue* rb = RBX;                                        \
@@ -204,7 +204,9 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     }                                                               \
     DISPATCH();                                                     \
   }
-// The result into B's register, a number already: its tag stays.
+#define ARITH(ev, guard, value) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)
+// The load-time forms of ADD, SUB, MUL and DIV (see vm_opcodes.h); with
+// the result into B's register, a number already, its tag stays.
 #define ARITH_INTO_B(RCX, numbers, ev, guard, value)                \
   {                                                                 \
     VmValue* const rb = RB();                                       \
@@ -219,24 +221,11 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     DISPATCH();                                                     \
   }
 #define ARITH_FORMS(name, ev, guard, value)                                                        \
-  CASE(name) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)      \
+  CASE(name) ARITH(ev, guard, value)                                                               \
   CASE(name##_RR) ARITH_OF(RB(), RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)   \
   CASE(name##_RN) ARITH_OF(RB(), KC(), val_is_number(rb), ev, guard, value)                        \
   CASE(name##_NR) ARITH_OF(KB(), RC(), val_is_number(rc), ev, guard, value)                        \
   CASE(name##_BR) ARITH_INTO_B(RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)
-// The other arithmetic and bitwise opcodes: fast is the fast path.
-#define ARITH(ev, fast)                                             \
-  {                                                                 \
-    const VmValue* rb = RKB();                                      \
-    const VmValue* rc = RKC();                                      \
-    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
-      const double nb = val_num(rb), nc = val_num(rc);              \
-      fast;                                                         \
-    } else {                                                        \
-      PROTECT(value_arith(s, RA(), rb, rc, ev));                    \
-    }                                                               \
-    DISPATCH();                                                     \
-  }
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
@@ -485,25 +474,17 @@ attention:
   CASE(MUL_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_MUL, , nb * nc)
   ARITH_FORMS(DIV, VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION), nb / nc)
   CASE(INT_DIV)
-  ARITH(VM_EV_DIVINT, {
-    const int64_t d = vm_trunc32(nc);
-    if (d == 0) RAISE(ERR_ZERODIVISION);
-    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d));
-  })
+  ARITH(VM_EV_DIVINT, const int64_t d = vm_trunc32(nc); if (d == 0) RAISE(ERR_ZERODIVISION),
+        static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d))
   CASE(MOD)
-  ARITH(VM_EV_MOD, {
-    const int64_t d = vm_trunc32(nc);
-    if (d == 0) RAISE(ERR_ZERODIVISION);
-    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d));
-  })
-  CASE(SHL)
-  ARITH(VM_EV_LSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31))))
-  CASE(SHR)
-  ARITH(VM_EV_RSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31))))
-  CASE(BIT_OR) ARITH(VM_EV_OR, val_set_number(RA(), static_cast<double>(vm_u32(nb) | vm_u32(nc))))
-  CASE(BIT_AND) ARITH(VM_EV_AND, val_set_number(RA(), static_cast<double>(vm_u32(nb) & vm_u32(nc))))
-  CASE(BIT_XOR) ARITH(VM_EV_XOR, val_set_number(RA(), static_cast<double>(vm_u32(nb) ^ vm_u32(nc))))
-  CASE(POW) ARITH(VM_EV_POW, val_set_number(RA(), std::pow(nb, nc)))
+  ARITH(VM_EV_MOD, const int64_t d = vm_trunc32(nc); if (d == 0) RAISE(ERR_ZERODIVISION),
+        static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d))
+  CASE(SHL) ARITH(VM_EV_LSH, , static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31)))
+  CASE(SHR) ARITH(VM_EV_RSH, , static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31)))
+  CASE(BIT_OR) ARITH(VM_EV_OR, , static_cast<double>(vm_u32(nb) | vm_u32(nc)))
+  CASE(BIT_AND) ARITH(VM_EV_AND, , static_cast<double>(vm_u32(nb) & vm_u32(nc)))
+  CASE(BIT_XOR) ARITH(VM_EV_XOR, , static_cast<double>(vm_u32(nb) ^ vm_u32(nc)))
+  CASE(POW) ARITH(VM_EV_POW, , std::pow(nb, nc))
   CASE(NEG) {
     const VmValue* rb = RB();
     if (val_is_number(rb)) val_set_number(RA(), -val_num(rb));
