@@ -61,7 +61,7 @@ class Dumper {
     for (int i = 0; i < f->size_p; i++) function(f->p[i], f->source);
 
     integer(f->size_code);
-    words(f->code, f->size_code);
+    words(f->code, f->size_code, vm_public_instruction);
   }
 
  private:
@@ -81,14 +81,17 @@ class Dumper {
     put(bits, 8);
   }
   // An array of 4-byte items, in blocks from a local buffer (the writer may
-  // use the machine, so nothing of it is borrowed here).
-  void words(const uint32_t* w, int n) {
+  // use the machine, so nothing of it is borrowed here); code goes through
+  // as_written, which gives back the instructions as they were loaded.
+  void words(const uint32_t* w, int n, VmInstruction (*as_written)(VmInstruction) = nullptr) {
     uint8_t out[1024];
     int done = 0;
     while (done < n) {
       int m = n - done < 256 ? n - done : 256;
-      for (int i = 0; i < m; i++)
-        for (int j = 0; j < 4; j++) out[4 * i + j] = static_cast<uint8_t>(w[done + i] >> (8 * j));
+      for (int i = 0; i < m; i++) {
+        const uint32_t v = as_written ? as_written(w[done + i]) : w[done + i];
+        for (int j = 0; j < 4; j++) out[4 * i + j] = static_cast<uint8_t>(v >> (8 * j));
+      }
       block(out, static_cast<size_t>(m) * 4);
       done += m;
     }

@@ -117,6 +117,7 @@ class Loader {
     for (int i = 0; i < n; i++) f->code[i] = in_.read_u32();
 
     if (!vm_code_check(f)) in_.fail(ERR_BADBYTECODE);
+    vm_code_specialize(f);
     return f;
   }
 

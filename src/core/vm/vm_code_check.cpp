@@ -43,13 +43,15 @@ bool open_use_ok(const VmProto* p, int pc) {
 }
 
 // The pass itself: false when the code is bad; *last gets the last writer
-// of reg before lastpc (reg NO_REG: the full check).
-bool symbolic_run(const VmProto* p, int lastpc, int reg, int* last) {
+// of reg before lastpc (reg NO_REG: the full check). Code as read from a
+// chunk has no load-time forms (an opcode from 45 on is refused); loaded
+// code is read as it was before it got them.
+bool symbolic_run(const VmProto* p, int lastpc, int reg, int* last, bool loaded) {
   *last = -1;
   if (!precheck(p)) return false;
   const int size = p->size_code;
   for (int pc = 0; pc < lastpc; pc++) {
-    const uint32_t i = p->code[pc];
+    const uint32_t i = loaded ? vm_public_instruction(p->code[pc]) : p->code[pc];
     const int opn = vm_get_opcode(i);
     if (opn >= VM_OPCODE_COUNT) return false;
     const VmOp op = static_cast<VmOp>(opn);
@@ -179,13 +181,31 @@ const char* local_name(const VmProto* p, int n, int pc) {
 
 bool vm_code_check(const VmProto* p) {
   int last;
-  return symbolic_run(p, p->size_code, NO_REG, &last);
+  return symbolic_run(p, p->size_code, NO_REG, &last, false);
+}
+
+void vm_code_specialize(VmProto* p) {
+  for (int pc = 0; pc < p->size_code; pc++) {
+    const uint32_t i = p->code[pc];
+    const VmOp op = vm_get_op(i);
+    if (!vm_has_forms(op)) continue;
+    const int a = vm_get_a(i), b = vm_get_b(i), c = vm_get_c(i);
+    const auto number_k = [p](int rk) { return vm_is_k(rk) && val_is_number(&p->k[rk - VM_RK_CONST]); };
+    VmArithForm form;
+    if (!vm_is_k(b) && !vm_is_k(c)) form = a == b ? VM_FORM_BR : VM_FORM_RR;
+    else if (!vm_is_k(b) && number_k(c)) form = a == b ? VM_FORM_BN : VM_FORM_RN;
+    else if (number_k(b) && !vm_is_k(c)) form = VM_FORM_NR;
+    else continue;
+    uint32_t n = vm_form_opcode(op, form);
+    if (n == 0) n = vm_form_opcode(op, VM_FORM_RN);  // DIV into B's register by a constant
+    p->code[pc] = (i & ~0x3fu) | n;
+  }
 }
 
 int vm_code_last_writer(const VmProto* p, int lastpc, int reg) {
   int last;
   if (lastpc > p->size_code) lastpc = p->size_code;
-  if (!symbolic_run(p, lastpc, reg, &last)) return -1;
+  if (!symbolic_run(p, lastpc, reg, &last, true)) return -1;
   return last;
 }
 
@@ -197,7 +217,7 @@ const char* vm_code_register_name(const VmProto* p, int pc, int reg, const char*
     }
     int last = vm_code_last_writer(p, pc, reg);
     if (last < 0) break;
-    const uint32_t i = p->code[last];
+    const uint32_t i = vm_public_instruction(p->code[last]);
     switch (vm_get_op(i)) {
       case VmOp::GET_GLOBAL: {
         int k = vm_get_bx(i);

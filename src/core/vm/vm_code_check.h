@@ -14,6 +14,10 @@ constexpr int VM_MAX_FUNCTION_NESTING = 200;
 // checked when they are loaded).
 bool vm_code_check(const VmProto* p);
 
+// Gives the arithmetic instructions of a function that passed vm_code_check
+// their load-time forms (see vm_opcodes.h).
+void vm_code_specialize(VmProto* p);
+
 // The last instruction before lastpc that wrote register reg, -1 when none.
 // The function must have passed vm_code_check.
 int vm_code_last_writer(const VmProto* p, int lastpc, int reg);

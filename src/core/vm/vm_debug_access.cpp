@@ -67,7 +67,7 @@ int symbolic_last_write(const VmProto* p, int lastpc, int reg) {
   int last = -1;
   if (lastpc > p->size_code) lastpc = p->size_code;
   for (int pc = 0; pc < lastpc; ++pc) {
-    uint32_t i = p->code[pc];
+    uint32_t i = vm_public_instruction(p->code[pc]);
     int op = vm_get_opcode(i);
     if (op >= VM_OPCODE_COUNT) continue;
     int a = vm_get_a(i), b = vm_get_b(i);
@@ -119,7 +119,7 @@ const char* object_name(const VmCallFrame* ci, int reg, const char** name, int d
   if (*name) return "local";
   int last = symbolic_last_write(p, pc, reg);
   if (last < 0) return nullptr;
-  uint32_t i = p->code[last];
+  uint32_t i = vm_public_instruction(p->code[last]);
   switch (vm_get_op(i)) {
     case VmOp::GET_GLOBAL: {
       int k = vm_get_bx(i);
@@ -151,7 +151,7 @@ const char* call_site_name(const VmCallFrame* caller, const char** name) {
   if (!p) return nullptr;
   int pc = current_pc(caller);
   if (pc < 0) return nullptr;
-  uint32_t i = p->code[pc];
+  uint32_t i = vm_public_instruction(p->code[pc]);
   switch (vm_get_op(i)) {
     case VmOp::CALL:
     case VmOp::TAIL_CALL:

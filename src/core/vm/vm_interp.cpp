@@ -114,6 +114,10 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
 #define RK(x) (__builtin_expect((x) >= VM_RK_CONST * sizeof(VmValue), 0) ? slot_at(k, (x) - VM_RK_CONST * sizeof(VmValue)) : slot_at(base, (x)))
 #define RKB() RK(byte_b(i))
 #define RKC() RK(byte_c(i))
+// Operands whose kind the load-time form tells.
+#define RC() slot_at(base, byte_c(i))
+#define KB() slot_at(k, byte_b(i) - VM_RK_CONST * sizeof(VmValue))
+#define KC() slot_at(k, byte_c(i) - VM_RK_CONST * sizeof(VmValue))
 // Anything that can call out may move the slot array.
 #define SAVEPC() (pc_mem = pc)
 #define RAISE(code)               \
@@ -185,18 +189,43 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
     if (back_) DISPATCH_CHECKED();                                    \
     DISPATCH();                                                       \
   } while (0)
-#define ARITH(ev, fast)                                             \
+// Arithmetic and bitwise opcodes: the operands as rb and rc, numbers the
+// test of the fast path, guard what it checks before the result.
+#define ARITH_OF(RBX, RCX, numbers, ev, guard, value)               \
   {                                                                 \
-    const VmValue* rb = RKB();                                      \
-    const VmValue* rc = RKC();                                      \
-    if (__builtin_expect(val_is_number(rb) && val_is_number(rc), 1)) { \
+    const VmValue* rb = RBX;                                        \
+    const VmValue* rc = RCX;                                        \
+    if (__builtin_expect(numbers, 1)) {                             \
       const double nb = val_num(rb), nc = val_num(rc);              \
-      fast;                                                         \
+      guard;                                                        \
+      val_set_number(RA(), value);                                  \
     } else {                                                        \
       PROTECT(value_arith(s, RA(), rb, rc, ev));                    \
     }                                                               \
     DISPATCH();                                                     \
   }
+#define ARITH(ev, guard, value) ARITH_OF(RKB(), RKC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)
+// The load-time forms of ADD, SUB, MUL and DIV (see vm_opcodes.h); with
+// the result into B's register, a number already, its tag stays.
+#define ARITH_INTO_B(RCX, numbers, ev, guard, value)                \
+  {                                                                 \
+    VmValue* const rb = RB();                                       \
+    const VmValue* rc = RCX;                                        \
+    if (__builtin_expect(numbers, 1)) {                             \
+      const double nb = val_num(rb), nc = val_num(rc);              \
+      guard;                                                        \
+      rb->v.n = value;                                              \
+    } else {                                                        \
+      PROTECT(value_arith(s, rb, rb, rc, ev));                      \
+    }                                                               \
+    DISPATCH();                                                     \
+  }
+#define ARITH_FORMS(name, ev, guard, value)                                                        \
+  CASE(name) ARITH(ev, guard, value)                                                               \
+  CASE(name##_RR) ARITH_OF(RB(), RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)   \
+  CASE(name##_RN) ARITH_OF(RB(), KC(), val_is_number(rb), ev, guard, value)                        \
+  CASE(name##_NR) ARITH_OF(KB(), RC(), val_is_number(rc), ev, guard, value)                        \
+  CASE(name##_BR) ARITH_INTO_B(RC(), val_is_number(rb) && val_is_number(rc), ev, guard, value)
 
   const uint32_t* pc_mem = nullptr;  // the position others read through pc_ref, stored before calling out
   uint64_t i = 0;  // the instruction, zero-extended (see byte_b)
@@ -221,13 +250,14 @@ PM_OWN_DISPATCH VmValue* vm_execute(VmState* s) {
       &&op_TEST, &&op_CALL, &&op_TAIL_CALL, &&op_RETURN, &&op_FOR_STEP,                  \
       &&op_FOR_IN_STEP, &&op_FOR_IN_PREP, &&op_SET_LIST, &&op_SET_LIST, &&op_CLOSE,       \
       &&op_CLOSURE, &&op_SELF, &&op_CALL, &&op_TAIL_CALL,                                 \
-      /* 45 .. 63: never pass the code check */                                          \
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
-      &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD, &&op_BAD,     \
-      &&op_BAD, &&op_BAD, &&op_BAD
+      /* 45 .. 63: the load-time forms, given after the code check */                     \
+      &&op_ADD_RR, &&op_SUB_RR, &&op_MUL_RR, &&op_DIV_RR, &&op_ADD_RN, &&op_SUB_RN,       \
+      &&op_MUL_RN, &&op_DIV_RN, &&op_ADD_NR, &&op_SUB_NR, &&op_MUL_NR, &&op_DIV_NR,       \
+      &&op_ADD_BR, &&op_SUB_BR, &&op_MUL_BR, &&op_DIV_BR, &&op_ADD_BN, &&op_SUB_BN,       \
+      &&op_MUL_BN
   static void* const labels[256] = {OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS, OPCODE_LABELS};
 #undef OPCODE_LABELS
-  static_assert(VM_OPCODE_COUNT == 45, "one label per opcode");
+  static_assert(VM_OPCODE_COUNT == 45 && VM_FORM_END == 64, "one label per opcode and form");
   static_assert(VM_SIZE_OP == 6, "the opcode is the low 6 bits of the byte the tables are indexed by");
 #define T4 &&traced, &&traced, &&traced, &&traced
 #define T16 T4, T4, T4, T4
@@ -436,31 +466,25 @@ attention:
     PROTECT(gc_check(s));
     DISPATCH();
   }
-  CASE(ADD) ARITH(VM_EV_ADD, val_set_number(RA(), nb + nc))
-  CASE(SUB) ARITH(VM_EV_SUB, val_set_number(RA(), nb - nc))
-  CASE(MUL) ARITH(VM_EV_MUL, val_set_number(RA(), nb * nc))
-  CASE(DIV)
-  ARITH(VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION); val_set_number(RA(), nb / nc))
+  ARITH_FORMS(ADD, VM_EV_ADD, , nb + nc)
+  CASE(ADD_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_ADD, , nb + nc)
+  ARITH_FORMS(SUB, VM_EV_SUB, , nb - nc)
+  CASE(SUB_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_SUB, , nb - nc)
+  ARITH_FORMS(MUL, VM_EV_MUL, , nb * nc)
+  CASE(MUL_BN) ARITH_INTO_B(KC(), val_is_number(rb), VM_EV_MUL, , nb * nc)
+  ARITH_FORMS(DIV, VM_EV_DIV, if (nc == 0) RAISE(ERR_ZERODIVISION), nb / nc)
   CASE(INT_DIV)
-  ARITH(VM_EV_DIVINT, {
-    const int64_t d = vm_trunc32(nc);
-    if (d == 0) RAISE(ERR_ZERODIVISION);
-    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d));
-  })
+  ARITH(VM_EV_DIVINT, const int64_t d = vm_trunc32(nc); if (d == 0) RAISE(ERR_ZERODIVISION),
+        static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) / d))
   CASE(MOD)
-  ARITH(VM_EV_MOD, {
-    const int64_t d = vm_trunc32(nc);
-    if (d == 0) RAISE(ERR_ZERODIVISION);
-    val_set_number(RA(), static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d));
-  })
-  CASE(SHL)
-  ARITH(VM_EV_LSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31))))
-  CASE(SHR)
-  ARITH(VM_EV_RSH, val_set_number(RA(), static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31))))
-  CASE(BIT_OR) ARITH(VM_EV_OR, val_set_number(RA(), static_cast<double>(vm_u32(nb) | vm_u32(nc))))
-  CASE(BIT_AND) ARITH(VM_EV_AND, val_set_number(RA(), static_cast<double>(vm_u32(nb) & vm_u32(nc))))
-  CASE(BIT_XOR) ARITH(VM_EV_XOR, val_set_number(RA(), static_cast<double>(vm_u32(nb) ^ vm_u32(nc))))
-  CASE(POW) ARITH(VM_EV_POW, val_set_number(RA(), std::pow(nb, nc)))
+  ARITH(VM_EV_MOD, const int64_t d = vm_trunc32(nc); if (d == 0) RAISE(ERR_ZERODIVISION),
+        static_cast<double>(static_cast<int64_t>(vm_trunc32(nb)) % d))
+  CASE(SHL) ARITH(VM_EV_LSH, , static_cast<double>(vm_u32(nb) << (vm_trunc32(nc) & 31)))
+  CASE(SHR) ARITH(VM_EV_RSH, , static_cast<double>(vm_u32(nb) >> (vm_trunc32(nc) & 31)))
+  CASE(BIT_OR) ARITH(VM_EV_OR, , static_cast<double>(vm_u32(nb) | vm_u32(nc)))
+  CASE(BIT_AND) ARITH(VM_EV_AND, , static_cast<double>(vm_u32(nb) & vm_u32(nc)))
+  CASE(BIT_XOR) ARITH(VM_EV_XOR, , static_cast<double>(vm_u32(nb) ^ vm_u32(nc)))
+  CASE(POW) ARITH(VM_EV_POW, , std::pow(nb, nc))
   CASE(NEG) {
     const VmValue* rb = RB();
     if (val_is_number(rb)) val_set_number(RA(), -val_num(rb));
@@ -720,8 +744,9 @@ attention:
     if ((i & bc_mask) == (2u << VM_POS_B) && nested != 0 && !(s->hook_mask & VM_MASK_RETURN)) {
       VmCallFrame* const caller = s->ci - 1;
       // C of the calling instruction: 2 keeps one result, 0 all of them.
-      const uint32_t caller_c = (caller->saved_pc[-1] >> VM_POS_C) & VM_MAXARG_C;
-      if ((caller_c & ~2u) == 0) {
+      // Tested in place in the instruction word (no shift, no mask).
+      const uint32_t call = caller->saved_pc[-1];
+      if ((call & ((VM_MAXARG_C & ~2u) << VM_POS_C)) == 0) {
         // The open cells are listed highest slot first.
         if (s->open_upval && static_cast<VmUpvalue*>(s->open_upval)->v >= base) vm_upval_close(s, base);
         if (gosubs) vm_gosub_drop(s, static_cast<int>(s->ci - s->base_ci));
@@ -731,7 +756,7 @@ attention:
         s->ci = caller;
         base = caller->base;
         s->base = base;
-        s->top = caller_c != 0 ? caller->top : res + 1;
+        s->top = (call & (2u << VM_POS_C)) != 0 ? caller->top : res + 1;
         // As at retframe: the saved position stays valid for the line tracing.
         caller->state = VM_CI_HASFRAME | VM_CI_SAVEDPC;
         pc = caller->saved_pc;
@@ -905,7 +930,6 @@ attention:
     PROTECT(value_get(s, RB(), rc, RA(), false));
     DISPATCH();
   }
-  CASE(BAD) RAISE(ERR_BADBYTECODE);  // never passes the code check
 
 stopped : {
   // Every script frame of this run returns with no results.
@@ -923,6 +947,9 @@ stopped : {
 #undef RK
 #undef RKB
 #undef RKC
+#undef RC
+#undef KB
+#undef KC
 #undef PROTECT
 #undef RELOAD_TRAP
 #undef SAVEPC
@@ -934,4 +961,7 @@ stopped : {
 #undef SET_DISP
 #undef CASE
 #undef ARITH
+#undef ARITH_OF
+#undef ARITH_FORMS
+#undef ARITH_INTO_B
 }

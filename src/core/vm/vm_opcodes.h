@@ -108,6 +108,43 @@ inline constexpr int vm_get_jump(VmInstruction i) {
 inline constexpr int vm_get_jump_flags(VmInstruction i) { return static_cast<int>(i >> VM_POS_JFLAGS); }
 inline constexpr bool vm_is_k(int rk) { return rk >= VM_RK_CONST; }
 
+// ---- Load-time forms (never in a chunk) -------------------------------------
+// Once a function has passed the code check, the loader gives each ADD, SUB,
+// MUL and DIV whose operands are two registers, a register and a number
+// constant, or a number constant and a register an opcode of its own form
+// (45 and up), so that the interpreter takes its operands without the
+// register-or-constant test and, for the constant, without its type test.
+// When the result goes to B's register (x = x + y) the result's slot is B's
+// and keeps its number tag. Readers of loaded code other than the
+// interpreter (the code check's symbolic pass, the debug names, the chunk
+// writer) see the instruction as it was through vm_public_instruction.
+enum VmArithForm : int {
+  VM_FORM_RR = 0,  // two registers
+  VM_FORM_RN = 1,  // a register and a number constant
+  VM_FORM_NR = 2,  // a number constant and a register
+  VM_FORM_BR = 3,  // two registers, the result into B's
+  VM_FORM_BN = 4,  // a register and a number constant, the result into B's
+};
+constexpr int VM_FORM_FIRST = VM_OPCODE_COUNT;
+constexpr int VM_FORM_OPS = 4;  // ADD, SUB, MUL, DIV
+// The opcodes run out at DIV in the last form: a division into B's register
+// by a constant keeps the form RN.
+constexpr int VM_FORM_END = 64;
+static_assert(static_cast<int>(VmOp::DIV) - static_cast<int>(VmOp::ADD) == VM_FORM_OPS - 1, "ADD, SUB, MUL, DIV in a row");
+static_assert(VM_FORM_FIRST + VM_FORM_BN * VM_FORM_OPS + 3 == VM_FORM_END, "every form but the last DIV fits the 6-bit opcode");
+
+inline constexpr bool vm_has_forms(VmOp op) { return op >= VmOp::ADD && op <= VmOp::DIV; }
+// The opcode of op in a form, 0 (MOVE) when it has none.
+inline constexpr uint32_t vm_form_opcode(VmOp op, VmArithForm form) {
+  const uint32_t n = VM_FORM_FIRST + form * VM_FORM_OPS + (static_cast<uint32_t>(op) - static_cast<uint32_t>(VmOp::ADD));
+  return n < VM_FORM_END ? n : 0;
+}
+inline constexpr VmInstruction vm_public_instruction(VmInstruction i) {
+  const uint32_t form_op = (i & 0x3f) - static_cast<uint32_t>(VM_FORM_FIRST);
+  if (form_op >= static_cast<uint32_t>(VM_FORM_END - VM_FORM_FIRST)) return i;
+  return (i & ~0x3fu) | (static_cast<uint32_t>(VmOp::ADD) + form_op % VM_FORM_OPS);
+}
+
 // ---- Encoding (tools and tests) ---------------------------------------------
 inline constexpr VmInstruction vm_encode_abc(VmOp op, int a, int b, int c) {
   return static_cast<uint32_t>(op) | (static_cast<uint32_t>(a) & VM_MAXARG_A) << VM_POS_A |

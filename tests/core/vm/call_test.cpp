@@ -67,6 +67,12 @@ TEST_F(Calls, ScriptCalleeThroughTheCodeFormRaises) {
 TEST_F(Calls, NamesOfWhatCouldNotBeCalledOrIndexed) {
   EXPECT_EQ(run("  GET_GLOBAL r0, \"nothing\"\n  CALL r0, 1, 1\n  RETURN r0, 1\n").code, ERR_FUNCDECLA);
   EXPECT_STREQ(error_arg_string(), "nothing()");
+  // Arithmetic before the call is read back in its loaded form.
+  EXPECT_EQ(run("  LOAD_CONST r1, 2\n  ADD r1, r1, r1\n  SUB r1, r1, 1\n  MUL r1, 3, r1\n"
+                "  GET_GLOBAL r0, \"nothing\"\n  CALL r0, 1, 1\n  RETURN r0, 1\n")
+                .code,
+            ERR_FUNCDECLA);
+  EXPECT_STREQ(error_arg_string(), "nothing()");
   EXPECT_EQ(run("  NEW_TABLE r1, 0, 0\n  GET_TABLE r0, r1, \"m\"\n  CALL r0, 1, 1\n  RETURN r0, 1\n").code,
             ERR_FIELDINIT);
   EXPECT_EQ(run("  NEW_TABLE r1, 0, 0\n  SELF r0, r1, \"m\"\n  CALL r0, 2, 1\n  RETURN r0, 1\n").code, ERR_FUNCDECLA);

@@ -134,8 +134,12 @@ TEST_F(Chunks, DumpGivesBackTheBytesItWasLoadedFrom) {
   const char* listing =
       ".source \"@prog.pms\"\n.line 1\n"
       "  LOAD_CONST r0, nil\n  LOAD_CONST r1, 3.25\n  LOAD_CONST r2, \"text\\0more\"\n"
-      ".line 2\n  CLOSURE r3, inner\n  MOVE r0, r0\n  RETURN r0, 4\n"
-      ".local \"a\" 0 6\n.local \"b\" 1 6\n"
+      ".line 2\n  CLOSURE r3, inner\n  MOVE r0, r0\n"
+      // Arithmetic that the loader gives forms of its own, and one it keeps.
+      "  ADD r1, r1, r1\n  SUB r1, r1, 3.25\n  MUL r1, 3.25, r1\n  DIV r0, r1, r2\n  MUL r0, r1, 3.25\n"
+      "  DIV r1, r1, 3.25\n  DIV r1, r1, \"text\\0more\"\n"
+      "  RETURN r0, 4\n"
+      ".local \"a\" 0 13\n.local \"b\" 1 13\n"
       ".function inner\n.source none\n.linedefined 2\n.upvalues 1\n.upvalue \"a\"\n.params 1\n.vararg\n"
       ".line 3\n  GET_UPVALUE r2, u0\n  RETURN r2, 2\n"
       "  .function deeper\n  .source \"@other\"\n  RETURN r0, 1\n  .end\n"

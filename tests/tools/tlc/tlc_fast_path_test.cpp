@@ -65,6 +65,22 @@ const FastPathCase kCases[] = {
      "return fib(n - 1) + fib(n - 2) end\nprint(fib(12))\n"
      "sethook(20, 0)\nlocal w = 0\nfor i = 1, 10 do if i == 3 then request() end w = w + i end\nprint(w)",
      "5050 1\n144\n55\n"},
+    {"arithmetic_on_registers_and_constants_of_every_kind",
+     // Two registers, a register and a number constant and the reverse, each
+     // also with the result into the first register (the loader's own
+     // forms), a string constant (the general form), with numbers, strings
+     // that convert and tables with metamethods.
+     "local mt = {__add = function(a, b) return 'add' end, __sub = function(a, b) return 'sub' end,\n"
+     "  __mul = function(a, b) return 'mul' end, __div = function(a, b) return 'div' end}\n"
+     "local o = setmetatable({}, mt)\nlocal x, y, s = 6, 4, '3'\n"
+     "print(x + y, x - y, x * y, x / y)\nprint(x + 2, x - 2, x * 2, x / 2.5)\n"
+     "print(2 + y, 2 - y, 2 * y, 2 / y)\nprint(s + y, x - s, s * 2, 2 / s, s + s, x + '1')\n"
+     "print(o + x, x - o, o * 2, 2 / o, o + o, o - '1')\n"
+     "local a, b, c, d = 1, 2, '5', '4'\na = a + b a = a * b a = a - 1 a = a / b\n"
+     "b = b + 1 b = b * 3 b = b - 0.5 b = b / 2\nc = c + 1 d = d * d\n"
+     "local p, q, r = o, o, o\np = p + 1 q = q * q r = r / 2\nprint(a, b, c, d, p, q, r)",
+     "10 2 24 1.5\n8 4 12 2.4\n6 -2 8 0.5\n7 3 6 0.66666666666667 6 7\nadd sub mul div add sub\n"
+     "2.5 4.25 6 16 add mul div\n"},
     {"jumps_forward_back_and_out_of_loops",
      "local n, i = 0, 0\nwhile i < 10 do i = i + 1 if i % 2 == 0 then n = n + i elseif i == 7 then break end end\n"
      "print(n, i)\nlocal r = 0\nrepeat r = r + 1 until r >= 3\nprint(r)\n"
