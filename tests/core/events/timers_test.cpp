@@ -241,7 +241,8 @@ TEST(PlatformTimer, TheRealClockFiresAndWakes)
   timer_use_fake_clock(0);
   timer_set_wake_hook([] { wakes++; });
   ASSERT_EQ(wait_timer_start(5), 0);
-  for (int i = 0; i < 400 && !wait_timer_fired(); i++) sleep_ms(5);
+  // The thread marks the timer fired before it calls the wake hook: wait for both.
+  for (int i = 0; i < 400 && !(wait_timer_fired() && wakes.load() >= 1); i++) sleep_ms(5);
   EXPECT_EQ(wait_timer_fired(), 1);
   EXPECT_GE(wakes.load(), 1);
   wait_timer_stop();
