@@ -265,7 +265,10 @@ void sprites_paint(VmState* s, DisplayRecord*, BgPicRecord* p, BitmapHandle* tar
                    int height, int marked_only)
 {
   const LayerRect rect{x, y, width, height};
+  const int64_t right = int64_t{x} + width, bottom = int64_t{y} + height;
   for (const SpriteListEntry* e = p->sprites; e; e = e->next) {
+    // Most entries lie elsewhere: the cheapest test first.
+    if (e->x >= right || e->y >= bottom || int64_t{e->x} + e->width <= x || int64_t{e->y} + e->height <= y) continue;
     if (e->draw_mark == -1 || (marked_only && !e->draw_mark)) continue;
     LayerRect area = rect_intersect(rect, box_of(e));
     if (e->clip) area = rect_intersect(area, LayerRect{e->clip->x, e->clip->y, e->clip->width, e->clip->height});

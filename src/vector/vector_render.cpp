@@ -339,10 +339,9 @@ ErrorCode vec_path_render(VmState* vm, PathRenderJob* job, int x, int y, const T
       pic.take(fill.bitmap, nullptr, nullptr, w, h);
       fill.bitmap = nullptr;
     } else {
-      BitmapHandle* bitmap = bitmap_new(w, h, 0, nullptr);
+      BitmapHandle* bitmap = bitmap_new_filled(w, h, 0xFF000000u | (job->colour & 0xFFFFFF));
       if (!bitmap) return ERR_BITMAP;
       pic.take(bitmap, nullptr, nullptr, w, h);
-      bitmap_fill_rect(pic.bitmap, 0, 0, w, h, 0xFF000000u | (job->colour & 0xFFFFFF));
     }
     if (!(pic.alpha = alpha_plane_new(w, h, 1, nullptr, 0))) return ERR_ALLOCALPHA;
     if ((code = rasterise_into(*job, style, main, main_box, m, pic.alpha))) return code;

@@ -140,6 +140,28 @@ void bitmap_fill_rect(BitmapHandle* bitmap, int x, int y, int w, int h, uint32_t
   pix_fill_rect(d->pixels, x, y, d->modulo, w, h, colour, 255, d->format, d->bytes_per_pixel);
 }
 
+BitmapHandle* bitmap_new_filled(int width, int height, uint32_t colour) {
+  // Only a heap store of ours is known to be written whole below.
+  const bool heap = !(display_adapter_flags() & ADAPTER_OWN_BITMAPS);
+  BitmapHandle* bitmap = bitmap_new(width, height, heap ? BMNEW_UNCLEARED : 0, nullptr);
+  if (!bitmap) return nullptr;
+  if (heap) {
+    // The fill leaves the row padding and the spare row: cleared as
+    // bitmap_new clears them.
+    ScopedLock d(bitmap, 0);
+    if (d) {
+      auto* rows = static_cast<uint8_t*>(d->pixels);
+      const size_t row = size_t(d->modulo) * size_t(d->bytes_per_pixel);
+      const size_t used = size_t(width) * size_t(d->bytes_per_pixel);
+      if (row > used)
+        for (int y = 0; y < height; y++) std::memset(rows + size_t(y) * row + used, 0, row - used);
+      std::memset(rows + size_t(height) * row, 0, row);
+    }
+  }
+  bitmap_fill_rect(bitmap, 0, 0, width, height, colour);
+  return bitmap;
+}
+
 void bitmap_draw_line(BitmapHandle* bitmap, int x1, int y1, int x2, int y2, uint32_t colour) {
   if (!bitmap) return;
   if (to_adapter(bitmap, ADAPTER_CAP_LINE)) {

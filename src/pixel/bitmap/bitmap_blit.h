@@ -36,6 +36,10 @@ void bitmap_alpha_blit_sw(const BitmapHandle* src, int sx, int sy, BitmapHandle*
 // ---- Fills and lines ------------------------------------------------------------------
 // colour is 0xAARRGGBB; software paths convert it to the bitmap's format.
 void bitmap_fill_rect(BitmapHandle* bitmap, int x, int y, int width, int height, uint32_t colour);
+// A new colour bitmap filled with the colour: the bytes of bitmap_new and
+// bitmap_fill_rect over it, without clearing the pixels first. NULL when
+// bitmap_new fails.
+BitmapHandle* bitmap_new_filled(int width, int height, uint32_t colour);
 // A one-pixel anti-aliased line at full opacity, clipped to the bitmap.
 void bitmap_draw_line(BitmapHandle* bitmap, int x1, int y1, int x2, int y2, uint32_t colour);
 // Paints the colour where the mask bit is set; the mask is read at (mx, my)

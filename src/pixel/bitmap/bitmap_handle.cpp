@@ -99,11 +99,11 @@ BitmapHandle* bitmap_new(int width, int height, int flags, const void* request) 
   uint32_t af = display_adapter_flags();
   if (flags & BMNEW_VIDEO) h->video = 1;
   if ((flags & BMNEW_VIDEO) && (af & ADAPTER_VIDEO_BITMAPS)) {
-    h->store = adapter_alloc_video_bitmap(width, height, flags, &h->video_alpha, request);
+    h->store = adapter_alloc_video_bitmap(width, height, flags & ~BMNEW_UNCLEARED, &h->video_alpha, request);
   } else if (af & ADAPTER_OWN_BITMAPS) {
     h->store = adapter_alloc_bitmap(BITMAP_COLOUR, width, height, 0, nullptr);
   } else {
-    HeapBitmap* store = heap_bitmap_alloc(width, height, flags);
+    HeapBitmap* store = heap_bitmap_alloc(width, height, flags & ~BMNEW_UNCLEARED, !(flags & BMNEW_UNCLEARED));
     if (store) heap_bitmap_init(store, request, &h->video_alpha);
     h->store = store;
   }

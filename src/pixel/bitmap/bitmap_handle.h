@@ -55,7 +55,9 @@ enum : int {
 };
 
 // bitmap_new flags the bitmap layer reads (others pass on to the adapter).
-enum : int { BMNEW_VIDEO = 8 };
+// BMNEW_UNCLEARED leaves a heap store's pixels as they come, for a caller
+// that writes every byte (bitmap_new_filled).
+enum : int { BMNEW_VIDEO = 8, BMNEW_UNCLEARED = 0x40000000 };
 
 // bitmap_query codes.
 enum BitmapAttr : int {

@@ -52,14 +52,14 @@ int heap_screen_format() {
   return PIXFMT_ARGB32;
 }
 
-HeapBitmap* heap_bitmap_alloc(int width, int height, int flags) {
+HeapBitmap* heap_bitmap_alloc(int width, int height, int flags, bool clear) {
   if (width < 0 || height < 0) return nullptr;
   int format = heap_screen_format();
   int bpp = pixel_format_bytes(format);
   int64_t padded = (int64_t{width} + 3) & ~int64_t{3};
   int64_t row = padded * bpp;
   if (row > kMaxBlock) return nullptr;
-  HeapBitmap* b = heap_record(BITMAP_COLOUR, width, height, row, plane_block_bytes(int64_t{height} + 1, row), 1);
+  HeapBitmap* b = heap_record(BITMAP_COLOUR, width, height, row, plane_block_bytes(int64_t{height} + 1, row), clear);
   if (!b) return nullptr;
   b->bytes_per_pixel = bpp;
   b->format = format;

@@ -35,8 +35,9 @@ int heap_screen_format();
 
 // A colour store: rows of the width rounded up to 4 pixels in the screen
 // format, height + 1 rows (a spare row for kernels that read one pixel past
-// the last), pixels cleared. NULL when an allocation fails (nothing is left).
-HeapBitmap* heap_bitmap_alloc(int width, int height, int flags);
+// the last), pixels cleared unless the caller writes them all itself. NULL
+// when an allocation fails (nothing is left).
+HeapBitmap* heap_bitmap_alloc(int width, int height, int flags, bool clear = true);
 // Sets *video_alpha to 0; a heap bitmap needs no further set-up.
 int heap_bitmap_init(HeapBitmap* bitmap, const void* request, int32_t* video_alpha);
 // Frees the pixels (unless they belong to the caller) and the record; NULL allowed.

@@ -280,3 +280,34 @@ TEST_F(InvertMatchesImageMagick, NegateOfAPlasma) {
 }
 
 }  // namespace
+
+// A filled new bitmap is written without clearing first: its whole block,
+// row padding and the spare row included, must still hold the bytes of a
+// cleared bitmap filled afterwards, even over reused dirty memory.
+TEST(BitmapFill, NewFilledMatchesClearedThenFilled) {
+  for (int w : {5, 8, 1})
+    for (int h : {3, 1}) {
+      SCOPED_TRACE("width " + std::to_string(w) + ", height " + std::to_string(h));
+      BitmapHandle* dirty = bitmap_new(w, h, 0, nullptr);
+      {
+        BitmapLock l;
+        ASSERT_TRUE(bitmap_lock(dirty, 0, &l));
+        std::memset(l.pixels, 0xAB, size_t(l.modulo) * size_t(l.bytes_per_pixel) * size_t(h + 1));
+        bitmap_unlock(&l);
+      }
+      bitmap_free(dirty);  // its block is the likeliest to come back next
+      BitmapHandle* filled = bitmap_new_filled(w, h, 0xFF123456);
+      BitmapHandle* expected = bitmap_new(w, h, 0, nullptr);
+      ASSERT_TRUE(filled && expected);
+      bitmap_fill_rect(expected, 0, 0, w, h, 0xFF123456);
+      BitmapLock a, b;
+      ASSERT_TRUE(bitmap_lock(filled, BMLOCK_READ_ONLY, &a) && bitmap_lock(expected, BMLOCK_READ_ONLY, &b));
+      ASSERT_EQ(a.modulo, b.modulo);
+      const size_t bytes = size_t(a.modulo) * size_t(a.bytes_per_pixel) * size_t(h + 1);
+      EXPECT_EQ(std::memcmp(a.pixels, b.pixels, bytes), 0);
+      bitmap_unlock(&a);
+      bitmap_unlock(&b);
+      bitmap_free(filled);
+      bitmap_free(expected);
+    }
+}
