@@ -151,13 +151,18 @@ int save_image(int format, const uint32_t* pixels, int width, int height, const 
     record.bytesperrow = width * 4;
     if (alpha && (entry->flags & PLUGINSAVER_ALPHA)) record.flags |= PLUGINSAVE_ALPHA;
   } else {
-    if (options.colours < 1 || options.colours > 256) return *code = ERR_WRONGUSAGE, 1;
     int32_t count = options.colours;
     const int key = transparent == -1 ? -1 : static_cast<int>(static_cast<uint32_t>(transparent) & 0xFFFFFFu);
+    if (count < 1 || count > 256) {
+      *code = ERR_WRONGUSAGE;
+      return 1;
+    }
     indices = mem_block<uint8_t>(static_cast<size_t>(width) * height);
     if (!indices || !quantize_colors(pixels, PIXFMT_ARGB32, 4, width, height, width, indices.get(), palette, &count,
-                                     key, 0, options.dither, &key_index))
-      return *code = ERR_MEM, 1;
+                                     key, 0, options.dither, &key_index)) {
+      *code = ERR_MEM;
+      return 1;
+    }
     for (int32_t i = 0; i < count; i++) palette[i] |= 0xFF000000u;
     record.pixels = indices.get();
     record.palette = palette;

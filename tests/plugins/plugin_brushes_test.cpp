@@ -77,4 +77,10 @@ TEST_F(PluginBrushes, ALentBrushRefusesChangesUntilItComesBack)
       << out;
 }
 
+TEST_F(PluginBrushes, ABrushStillLentAtTheEndGoesBackAfterTheBrushesWent)
+{
+  // The sanitizer build sees the give-back touch nothing freed.
+  EXPECT_NE(start("CreateBrush(1, 4, 3, 0xFF0000)\nDebugPrint(TestApiLend(1))\n").find("1\n"), std::string::npos);
+}
+
 }  // namespace

@@ -7,7 +7,7 @@
  * api_create_brush's code; mode 1: the picture refuses to be transformed,
  * mode 2: its pixels are of another size than the brush's.
  * TestApiLend(id) locks a brush for writing and holds it until
- * TestApiGiveBack(); it answers 1 when the lock was granted. */
+ * TestApiGiveBack() or the end; it answers 1 when the lock was granted. */
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <errno.h>
@@ -584,4 +584,8 @@ PM_PLUGIN_EXPORT int InitLibrary(struct VmState *s)
   (void)s;
   return 0;
 }
-PM_PLUGIN_EXPORT void _FreeLibrary(struct VmState *s) { (void)s; }
+/* A brush still lent goes back here, after the player freed its brushes. */
+PM_PLUGIN_EXPORT void _FreeLibrary(struct VmState *s)
+{
+  cmd_give_back(s);
+}

@@ -99,9 +99,18 @@ struct BrushLoan {
   BrushRecord* brush;
 };
 
+// A plug-in may give a brush back only after shutdown freed every brush
+// (in its _FreeLibrary): the record is then no longer listed.
+bool brush_listed(const BrushRecord* record)
+{
+  for (const BrushRecord* b = brush_first(); b; b = brush_next(b))
+    if (b == record) return true;
+  return false;
+}
+
 void unlock_brush_loan(BrushLoan* loan)
 {
-  if (loan->brush) loan->brush->locked--;
+  if (loan->brush && brush_listed(loan->brush)) loan->brush->locked--;
   bitmap_unlock(&loan->colour);
   bitmap_unlock(&loan->mask);
   bitmap_unlock(&loan->alpha);
