@@ -193,6 +193,33 @@ typedef struct PluginSaverFormat {
 #define PLUGINSAVER_MORE_IMAGE 0x8u
 #define PLUGINSAVER_MORE_ANIM 0x10u
 #define PLUGINSAVER_MORE_SAMPLE 0x1u
+/* Flags of an image saver's format: it takes 0xAARRGGBB pixels (else
+ * palette indices), and it keeps their alpha. */
+#define PLUGINSAVER_TRUECOLOUR 0x1u
+#define PLUGINSAVER_ALPHA 0x4u
+
+/* What SaveImage gets (56 bytes, zeroed by the host): the picture as
+ * 0xAARRGGBB words, or, for a format without PLUGINSAVER_TRUECOLOUR, as one
+ * palette index a byte with its palette. */
+typedef struct PluginImageSaveInfo {
+  const void *pixels;
+  const uint32_t *palette; /* 0xFFRRGGBB entries; NULL for ARGB */
+  int32_t width;
+  int32_t height;
+  int32_t bytesperrow; /* width x 4 for ARGB, width for indices */
+  int32_t indexed;     /* 1: pixels are palette indices */
+  int32_t quality;     /* 1..100 */
+  int32_t colours;     /* palette entries, 0 for ARGB */
+  int32_t transparent; /* the transparent index, with PLUGINSAVE_TRANSPARENT */
+  uint32_t flags;      /* PLUGINSAVE_* */
+  int32_t formatid;
+  int32_t reserved;
+} PluginImageSaveInfo;
+#define PLUGINSAVE_ALPHA 0x1u       /* the alpha bytes count */
+#define PLUGINSAVE_TRANSPARENT 0x2u /* transparent holds an index */
+/* Writes the picture to file; the transparent index again, or -1. Non-zero
+ * on success. */
+typedef int (*PluginSaveImageFunc)(const char *file, const PluginImageSaveInfo *info, int transparent);
 
 /* The tags handed to RequirePlugin, each only when the caller has it. */
 #define PLUGINREQUIRETAG_RESULT 1  /* pointer to a uint32_t result word, cleared */
@@ -366,6 +393,10 @@ PM_PLUGIN_ASSERT(sizeof(PluginHelpString) == 16, "a help entry is 16 bytes");
 PM_PLUGIN_AT(PluginSaverFormat, formatid, 4);
 PM_PLUGIN_AT(PluginSaverFormat, name, 8);
 PM_PLUGIN_ASSERT(sizeof(PluginSaverFormat) == 16, "a saver format record is 16 bytes");
+PM_PLUGIN_AT(PluginImageSaveInfo, width, 16);
+PM_PLUGIN_AT(PluginImageSaveInfo, transparent, 40);
+PM_PLUGIN_AT(PluginImageSaveInfo, formatid, 48);
+PM_PLUGIN_ASSERT(sizeof(PluginImageSaveInfo) == 56, "the image saver record is 56 bytes");
 PM_PLUGIN_AT(PluginRequireOption, name, 8);
 PM_PLUGIN_AT(PluginRequireOption, text, 16);
 PM_PLUGIN_AT(PluginRequireOption, number, 24);

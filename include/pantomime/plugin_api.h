@@ -314,7 +314,18 @@ typedef struct PluginAppIcon {
   uint32_t flags; /* 1 the default icon, 2 a selected variant */
 } PluginAppIcon;
 
-/* What api_create_brush makes a brush from (pixels NULL: an empty brush). */
+/* The pixels of a plug-in's picture as its last rendering left them:
+ * 0xAARRGGBB, *pixelsperrow to a row, *alpha non-zero when the alpha bytes
+ * count. They stay the plug-in's. */
+typedef uint32_t *(*PluginPicturePixelsFunc)(void *image, int *width, int *height, int *pixelsperrow, int *alpha);
+
+/* What api_create_brush makes a brush from (pixels NULL: an empty brush).
+ * With flag 4 the brush is scalable: it keeps image and renders it again
+ * through transform (a PluginTransformImageFunc) at every scale or turn,
+ * taking the result from pixels_of, which must then give exactly the size
+ * asked for; pixels NULL takes the first look from pixels_of as well. The
+ * brush owns image once it is made (free_image runs when the brush goes);
+ * after a failure it stays the plug-in's. */
 typedef struct PluginBrushPixels {
   const uint32_t *pixels; /* 0xAARRGGBB */
   int32_t row_pixels;
@@ -322,7 +333,9 @@ typedef struct PluginBrushPixels {
   uint32_t flags; /* 1 an alpha plane from the pixels' alpha, 2 a mask colour, 4 picture callbacks */
   uint32_t reserved;
   void *image; /* flag 4: the plug-in's picture, with its three callbacks */
-  PluginApiFunc callbacks[3];
+  PluginPicturePixelsFunc pixels_of;
+  void (*free_image)(void *image); /* may be NULL */
+  int (*transform)(void *image, const PluginImageTransform *transform, int width, int height);
 } PluginBrushPixels;
 
 /* What api_blit_pixels copies: a block of the source buffer onto the
@@ -534,6 +547,8 @@ PM_API_ASSERT(sizeof(BuiltinFontsApiTable) == 40, "three pointers, three sizes a
 PM_API_ASSERT(sizeof(PluginTime) == 56, "the time record is 56 bytes");
 PM_API_ASSERT(sizeof(PluginStat) == 48, "the stat record is 48 bytes");
 PM_API_ASSERT(offsetof(PluginStat, size) == 16, "PluginStat.size moved");
+PM_API_ASSERT(offsetof(PluginBrushPixels, transform) == 48 && sizeof(PluginBrushPixels) == 56,
+              "the brush record: pixels, row, value, flags, image and three callbacks");
 PM_API_ASSERT(offsetof(StdLibApiTable, null45) == 45 * sizeof(void *), "StdLib slot 45 moved");
 PM_API_ASSERT(offsetof(SystemApiTable, plugin_add_loader) == 43 * sizeof(void *), "System slot 43 moved");
 PM_API_ASSERT(offsetof(FreeTypeApiTable, api_ft_mulfix) == 21 * sizeof(void *), "FreeType slot 21 moved");

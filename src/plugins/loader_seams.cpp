@@ -9,6 +9,10 @@
 #include "media/anim/anim_savers.h"
 #include "media/sound/sample_save.h"
 #include "media/sound/sound_plugins.h"
+#include "pixel/effects/quantize.h"
+#include "pixel/formats/image_memory.h"
+#include "pixel/formats/image_save.h"
+#include "pixel/kernels/pixel_format.h"
 #include "plugins/entry_points.h"
 #include "plugins/loader_choice.h"
 #include "plugins/loader_lists.h"
@@ -100,24 +104,79 @@ void anim_saver_walk(AnimSaverVisitor visit, void* context)
 
 const AnimSaverHost kAnimSaverHost{anim_saver_walk};
 
-bool has_format(const PluginInfo* info, PluginSlot list_slot, int32_t format)
+// The first enabled saver of a capability that registered the format, with
+// that format's entry; NULL when none did.
+PluginInfo* saver_for(uint32_t capability, PluginSlot list_slot, int32_t format, const PluginSaverFormat** entry)
 {
-  const auto* f = static_cast<const PluginSaverFormat*>(info->entrypoints[list_slot]);
-  for (; f && f->formatid; f++)
-    if (static_cast<int32_t>(f->formatid) == format) return true;
-  return false;
+  for (PluginInfo* info : plugins_with(capability)) {
+    if (info->disabled) continue;
+    for (auto* f = static_cast<const PluginSaverFormat*>(info->entrypoints[list_slot]); f && f->formatid; f++)
+      if (static_cast<int32_t>(f->formatid) == format) {
+        *entry = f;
+        return info;
+      }
+  }
+  return nullptr;
 }
 
 using SaveSampleFunc = int (*)(const char* file, const SampleSaverRecord* record);
 
 int save_sample(const char* file, const SampleSaverRecord* record, ErrorCode* code)
 {
-  for (PluginInfo* info : plugins_with(PLUGINCAPS_SAVESAMPLE)) {
-    if (info->disabled || !has_format(info, SLOT_SampleSaverFormats, record->format)) continue;
-    *code = plugin_call<SaveSampleFunc>(info, SLOT_SaveSample, file, record) ? ERR_NONE : ERR_SAVESAMPLE;
-    return 1;
+  const PluginSaverFormat* entry = nullptr;
+  PluginInfo* info = saver_for(PLUGINCAPS_SAVESAMPLE, SLOT_SampleSaverFormats, record->format, &entry);
+  if (!info) return 0;
+  *code = plugin_call<SaveSampleFunc>(info, SLOT_SaveSample, file, record) ? ERR_NONE : ERR_SAVESAMPLE;
+  return 1;
+}
+
+// A format without true colour gets the pixels reduced to a palette first,
+// the transparent colour becoming the transparent index.
+int save_image(int format, const uint32_t* pixels, int width, int height, const char* file, int32_t transparent,
+               int alpha, const ImageSaveOptions& options, ErrorCode* code)
+{
+  const PluginSaverFormat* entry = nullptr;
+  PluginInfo* info = saver_for(PLUGINCAPS_SAVEIMAGE, SLOT_ImageSaverFormats, format, &entry);
+  if (!info) return 0;
+  PluginImageSaveInfo record{};
+  record.width = width;
+  record.height = height;
+  record.quality = options.quality;
+  record.formatid = format;
+  MemBlock<uint8_t> indices;
+  uint32_t palette[256] = {};
+  int32_t key_index = -1;
+  if (entry->flags & PLUGINSAVER_TRUECOLOUR) {
+    record.pixels = pixels;
+    record.bytesperrow = width * 4;
+    if (alpha && (entry->flags & PLUGINSAVER_ALPHA)) record.flags |= PLUGINSAVE_ALPHA;
+  } else {
+    int32_t count = options.colours;
+    const int key = transparent == -1 ? -1 : static_cast<int>(static_cast<uint32_t>(transparent) & 0xFFFFFFu);
+    if (count < 1 || count > 256) {
+      *code = ERR_WRONGUSAGE;
+      return 1;
+    }
+    indices = mem_block<uint8_t>(static_cast<size_t>(width) * height);
+    if (!indices || !quantize_colors(pixels, PIXFMT_ARGB32, 4, width, height, width, indices.get(), palette, &count,
+                                     key, 0, options.dither, &key_index)) {
+      *code = ERR_MEM;
+      return 1;
+    }
+    for (int32_t i = 0; i < count; i++) palette[i] |= 0xFF000000u;
+    record.pixels = indices.get();
+    record.palette = palette;
+    record.bytesperrow = width;
+    record.indexed = 1;
+    record.colours = count;
+    if (key_index >= 0) {
+      record.transparent = key_index;
+      record.flags |= PLUGINSAVE_TRANSPARENT;
+    }
   }
-  return 0;
+  *code = plugin_call<PluginSaveImageFunc>(info, SLOT_SaveImage, file, &record, key_index) ? ERR_NONE
+                                                                                            : ERR_SAVEIMAGE;
+  return 1;
 }
 
 // ---- The file layer ----
@@ -202,5 +261,6 @@ void loader_seams_install()
   anim_set_plugin_host(&kAnimHost);
   anim_set_saver_host(&kAnimSaverHost);
   sample_set_saver_hook(save_sample);
+  image_set_saver_hook(save_image);
   vfs_set_loader_hooks(VfsLoaderHooks{vfs_activate, loaderlist_match, loaderlist_match_explicit});
 }

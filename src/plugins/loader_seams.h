@@ -1,7 +1,7 @@
 // The loaders of the floors below, filled from the host's lists: the sound
-// plug-in streams, the anim readers and anim savers, the sample savers,
-// the file layer's LoaderList hooks and adapters, and the names scripts see
-// of plug-in loaders.
+// plug-in streams, the anim readers and anim savers, the sample and image
+// savers, the file layer's LoaderList hooks and adapters, and the names
+// scripts see of plug-in loaders.
 #pragma once
 
 #include <cstdint>

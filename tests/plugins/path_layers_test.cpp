@@ -32,23 +32,6 @@ class PathLayers : public VectorEngines {
       out.push_back(l.substr(l.find("fill=")));
     return out;
   }
-  // The rows of a snapshot's rectangle, a letter a pixel: R, G, B, W for
-  // the pure colours, r for 0x7E0000 (red blended at 128 through a
-  // coverage of 255), . for black, ? else.
-  std::string rows(const std::string& file, int x, int y, int w, int h)
-  {
-    const std::string script =
-        "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]).convert('RGB')\n"
-        "x, y, w, h = map(int, sys.argv[2:])\n"
-        "k = {(255, 0, 0): 'R', (0, 255, 0): 'G', (0, 0, 255): 'B', (255, 255, 255): 'W', (126, 0, 0): 'r',"
-        " (0, 0, 0): '.'}\n"
-        "for j in range(y, y + h): print(''.join(k.get(im.getpixel((i, j)), '?') for i in range(x, x + w)))\n";
-    pm_test::spit(dir_ / "rows.py", script);
-    pm_test::RunResult r = run("/usr/bin/python3 rows.py " + file + " " + std::to_string(x) + " " +
-                               std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h));
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
   std::string last_stream() const
   {
     std::string last;

@@ -1,6 +1,13 @@
 /* A test plug-in that probes the PluginApi record: TestApiProbe() answers a
  * text of one line per probe (compared with testapi.golden), TestApiFail()
- * raises the error text it registered through the machine. */
+ * raises the error text it registered through the machine.
+ * TestApiFramedBrush(id, width, height, mode) makes a scalable brush over
+ * the plug-in's own picture (a green frame one pixel wide around a red left
+ * and a blue right half, drawn afresh at every size) and answers
+ * api_create_brush's code; mode 1: the picture refuses to be transformed,
+ * mode 2: its pixels are of another size than the brush's.
+ * TestApiLend(id) locks a brush for writing and holds it until
+ * TestApiGiveBack() or the end; it answers 1 when the lock was granted. */
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <errno.h>
@@ -457,7 +464,102 @@ static int cmd_fail(struct VmState *s)
   return 0;
 }
 
-static const PluginCommand commands[] = {{"TestApiProbe", cmd_probe}, {"TestApiFail", cmd_fail}, {NULL, NULL}};
+struct framed {
+  int width, height, refuse;
+  uint32_t *pixels;
+};
+
+static int frame_render(struct framed *f, int width, int height)
+{
+  uint32_t *pixels = malloc((size_t)width * (size_t)height * 4);
+  int x, y;
+  if (!pixels) return 0;
+  for (y = 0; y < height; y++)
+    for (x = 0; x < width; x++)
+      pixels[y * width + x] = x == 0 || y == 0 || x == width - 1 || y == height - 1 ? 0xFF00FF00u
+                              : x < width / 2                                       ? 0xFFFF0000u
+                                                                                    : 0xFF0000FFu;
+  free(f->pixels);
+  f->pixels = pixels;
+  f->width = width;
+  f->height = height;
+  return 1;
+}
+
+static uint32_t *frame_pixels(void *image, int *width, int *height, int *row, int *alpha)
+{
+  struct framed *f = image;
+  *width = f->width;
+  *height = f->height;
+  *row = f->width;
+  *alpha = 0;
+  return f->pixels;
+}
+
+static int frame_transform(void *image, const PluginImageTransform *t, int width, int height)
+{
+  struct framed *f = image;
+  mark("TransformImage %g %g %g %g %dx%d", t->m11, t->m12, t->m21, t->m22, width, height);
+  return !f->refuse && frame_render(f, width, height);
+}
+
+static void frame_free(void *image)
+{
+  struct framed *f = image;
+  mark("FreeImage %dx%d", f->width, f->height);
+  free(f->pixels);
+  free(f);
+}
+
+static int cmd_framed_brush(struct VmState *s)
+{
+  const GraphicsApiTable *g = api->graphics;
+  ObjectRef brush = {vm->arg_check_int(s, 1), NULL};
+  int width = vm->arg_check_int(s, 2), height = vm->arg_check_int(s, 3), mode = vm->arg_opt_int(s, 4, 0), code;
+  struct framed *f = calloc(1, sizeof *f);
+  PluginBrushPixels from;
+  if (!f || !frame_render(f, mode == 2 ? width + 1 : width, height)) return 0;
+  f->refuse = mode == 1;
+  memset(&from, 0, sizeof from);
+  from.flags = 4;
+  from.image = f;
+  from.pixels_of = frame_pixels;
+  from.free_image = frame_free;
+  from.transform = frame_transform;
+  code = g->api_create_brush(s, &brush, width, height, &from);
+  if (code) { /* the picture is still ours */
+    free(f->pixels);
+    free(f);
+  }
+  vm->vm_push_number(s, code);
+  return 1;
+}
+
+static void *lent;
+
+static int cmd_lend(struct VmState *s)
+{
+  ObjectRef brush = {vm->arg_check_int(s, 1), NULL};
+  PluginBrushLock lock;
+  lent = ((const GraphicsApiTable *)api->graphics)->api_lock_brush(brush, NULL, &lock);
+  vm->vm_push_number(s, lent != NULL);
+  return 1;
+}
+
+static int cmd_give_back(struct VmState *s)
+{
+  (void)s;
+  ((const GraphicsApiTable *)api->graphics)->api_unlock_brush(lent);
+  lent = NULL;
+  return 0;
+}
+
+static const PluginCommand commands[] = {{"TestApiProbe", cmd_probe},
+                                         {"TestApiFail", cmd_fail},
+                                         {"TestApiFramedBrush", cmd_framed_brush},
+                                         {"TestApiLend", cmd_lend},
+                                         {"TestApiGiveBack", cmd_give_back},
+                                         {NULL, NULL}};
 
 PM_PLUGIN_EXPORT int InitPlugin(PluginInfo *info, const PluginApi *given, const char *path)
 {
@@ -482,4 +584,8 @@ PM_PLUGIN_EXPORT int InitLibrary(struct VmState *s)
   (void)s;
   return 0;
 }
-PM_PLUGIN_EXPORT void _FreeLibrary(struct VmState *s) { (void)s; }
+/* A brush still lent goes back here, after the player freed its brushes. */
+PM_PLUGIN_EXPORT void _FreeLibrary(struct VmState *s)
+{
+  cmd_give_back(s);
+}

@@ -1,7 +1,7 @@
 // Writing ARGB pixels as a picture file in a built-in format or a format a
-// saver plug-in offers. The file is written whole beside its target and
-// only then takes the target's place: a failure leaves the old file as it
-// was and no partial one.
+// saver plug-in offers. A built-in format is written whole beside its
+// target and only then takes the target's place: a failure leaves the old
+// file as it was and no partial one. A saver plug-in writes the file itself.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
+#include "display/records.h"
 #include "layers/brush_hardware.h"
 #include "layers/brush_store.h"
 #include "layers/raster_polygon.h"
@@ -18,6 +19,7 @@
 #include "pixel/bitmap/bitmap_blit.h"
 #include "pixel/bitmap/bitmap_handle.h"
 #include "pixel/bitmap/bitmap_pixels.h"
+#include "pixel/bitmap/picture.h"
 #include "pixel/formats/image_load.h"
 #include "pixel/kernels/pixel_format.h"
 #include "plugins/adapter_installers.h"
@@ -97,9 +99,18 @@ struct BrushLoan {
   BrushRecord* brush;
 };
 
+// A plug-in may give a brush back only after shutdown freed every brush
+// (in its _FreeLibrary): the record is then no longer listed.
+bool brush_listed(const BrushRecord* record)
+{
+  for (const BrushRecord* b = brush_first(); b; b = brush_next(b))
+    if (b == record) return true;
+  return false;
+}
+
 void unlock_brush_loan(BrushLoan* loan)
 {
-  if (loan->brush) loan->brush->locked--;
+  if (loan->brush && brush_listed(loan->brush)) loan->brush->locked--;
   bitmap_unlock(&loan->colour);
   bitmap_unlock(&loan->mask);
   bitmap_unlock(&loan->alpha);
@@ -292,33 +303,106 @@ int api_fill_polygon(uint32_t* pixels, const int32_t* points, int count, uint32_
   return raster_polygon(job) == ERR_NONE;
 }
 
-// Callback pictures are not offered: flag 4 is refused.
+// A plug-in's own picture behind a scalable brush: the handle's callbacks
+// reach the plug-in's through this record, which goes with the picture.
+struct PluginPicture {
+  void* image;
+  PluginPicturePixelsFunc pixels;
+  void (*free_image)(void* image);
+  int (*transform)(void* image, const PluginImageTransform* transform, int width, int height);
+};
+
+uint32_t* plugin_picture_pixels(void* p, int* width, int* height, int* modulo, int* has_alpha)
+{
+  auto* picture = static_cast<PluginPicture*>(p);
+  return picture->pixels(picture->image, width, height, modulo, has_alpha);
+}
+
+int plugin_picture_transform(void* p, const double t[6], int width, int height)
+{
+  auto* picture = static_cast<PluginPicture*>(p);
+  const PluginImageTransform transform{t[0], t[1], t[2], t[3], t[4], t[5]};
+  return picture->transform(picture->image, &transform, width, height);
+}
+
+void plugin_picture_free(void* p)
+{
+  auto* picture = static_cast<PluginPicture*>(p);
+  if (picture->free_image) picture->free_image(picture->image);
+  mem_free(picture);
+}
+
+// The handle of flag 4's picture at the brush's size; NULL without memory.
+// The plug-in's image is the handle's only once the brush holds it.
+PictureHandle* plugin_picture_new(const PluginBrushPixels* from, int width, int height)
+{
+  auto* own = static_cast<PluginPicture*>(mem_alloc(sizeof(PluginPicture), 1));
+  if (!own) return nullptr;
+  *own = PluginPicture{from->image, from->pixels_of, from->free_image, from->transform};
+  PictureHandle* picture = picture_new_from_callbacks(own, plugin_picture_pixels, plugin_picture_free,
+                                                      plugin_picture_transform, nullptr, 0);
+  if (!picture) {
+    mem_free(own);
+    return nullptr;
+  }
+  picture_set_size(picture, width, height);
+  return picture;
+}
+
+// Drops a picture the brush never took, leaving the image to the plug-in.
+void plugin_picture_abandon(PictureHandle* picture)
+{
+  if (!picture) return;
+  static_cast<PluginPicture*>(picture->image)->free_image = nullptr;
+  picture_unref(picture);
+}
+
+// Flag 4's first look: the pixels given, else the picture's own at exactly
+// the brush's size.
+const uint32_t* first_look(const PluginBrushPixels* from, int width, int height, int* row_pixels, int* has_alpha)
+{
+  *row_pixels = from->row_pixels;
+  *has_alpha = (from->flags & 1) != 0;
+  if (from->pixels) return from->pixels;
+  int w = 0, h = 0;
+  const uint32_t* pixels = from->pixels_of(from->image, &w, &h, row_pixels, has_alpha);
+  return pixels && w == width && h == height && *row_pixels >= width ? pixels : nullptr;
+}
+
 int api_create_brush(VmState* s, ObjectRef* ref, int width, int height, const PluginBrushPixels* from)
 {
   if (!ref) return ERR_WRONGUSAGE;
   if (width < 1 || height < 1) return ERR_BADDIMENSIONS;
-  if (from && ((from->flags & 4) || (from->pixels && from->row_pixels < width))) return ERR_WRONGUSAGE;
+  const bool scalable = from && (from->flags & 4);
+  if (scalable && (!from->image || !from->pixels_of || !from->transform)) return ERR_WRONGUSAGE;
+  if (from && from->pixels && from->row_pixels < width) return ERR_WRONGUSAGE;
   if (!is_automatic_request(*ref))
     if (ErrorCode code = brush_free(s, *ref, 0)) return code;
-  if (!from || !from->pixels) return brush_create(s, ref, width, height, BrushCreateOptions{});
+  if (!from || (!from->pixels && !scalable)) return brush_create(s, ref, width, height, BrushCreateOptions{});
+  int row_pixels = from->row_pixels, with_alpha = (from->flags & 1) != 0;
+  const uint32_t* pixels = scalable ? first_look(from, width, height, &row_pixels, &with_alpha) : from->pixels;
+  if (!pixels) return ERR_WRONGUSAGE;
   const int key = from->flags & 2 ? static_cast<int>(from->value & 0xFFFFFFu) : -1;
   BitmapHandle *bitmap = nullptr, *mask = nullptr, *alpha = nullptr;
-  if (ErrorCode code = bitmap_from_pixels(from->pixels, key, width, height, from->row_pixels, 0, 1, nullptr, &bitmap,
+  if (ErrorCode code = bitmap_from_pixels(pixels, key, width, height, row_pixels, 0, 1, nullptr, &bitmap,
                                           key != -1 ? &mask : nullptr, nullptr))
     return code;
-  if ((from->flags & 1) && !(alpha = alpha_from_argb(from->pixels, width, height, from->row_pixels))) {
-    bitmap_free(bitmap);
-    plane_free(mask);
-    return ERR_ALLOCALPHA;
-  }
-  if (ErrorCode code = brush_add_record(ref, 0, width, height, width, 0, nullptr, bitmap, key, mask, alpha, nullptr,
-                                        nullptr)) {
+  PictureHandle* picture = nullptr;
+  ErrorCode code = ERR_NONE;
+  if (with_alpha && !(alpha = alpha_from_argb(pixels, width, height, row_pixels)))
+    code = ERR_ALLOCALPHA;
+  else if (scalable && !(picture = plugin_picture_new(from, width, height)))
+    code = ERR_MEM;
+  if (!code)
+    code = brush_add_record(ref, scalable ? IMAGETYPE_VECTOR : IMAGETYPE_RASTER, width, height, width, 0, picture,
+                            bitmap, key, mask, alpha, nullptr, nullptr);
+  if (code) {
+    plugin_picture_abandon(picture);
     bitmap_free(bitmap);
     plane_free(mask);
     plane_free(alpha);
-    return code;
   }
-  return ERR_NONE;
+  return code;
 }
 
 int api_free_brush(VmState* s, ObjectRef ref) { return brush_free(s, ref, 1); }
