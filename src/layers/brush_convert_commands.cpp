@@ -159,8 +159,10 @@ int cmd_convert_to_brush(VmState* s)
 int cmd_get_brush_link(VmState* s)
 {
   arg_check_count(s, 3, 4, 0, 0);
-  ObjectRef ref = arg_new_ref(s, 1);
   const int type = arg_check_int(s, 2);
+  // As ConvertToBrush: the path table in the frame's place.
+  if (type == OBJ_VECTORPATH) return path_to_brush(s, 1, 4);
+  ObjectRef ref = arg_new_ref(s, 1);
   ObjectRef source{0, nullptr};
   if (ErrorCode code = arg_source(s, type, 3, &source)) return code;
   const int frame = arg_opt_int(s, 4, 1);

@@ -250,6 +250,18 @@ print('ok' if covered > 1000 else 'only %d covered' % covered)
     pm_test::RunResult m = run(std::string("/usr/bin/python3 check.py ") + (aa[0] == 'N' ? "0" : "4"));
     EXPECT_EQ(m.out, "ok\n") << aa << m.err;
   }
+  // ConvertToBrush and GetBrushLink make the same brush, the path table in
+  // the frame's place.
+  const std::string path = "SetFillStyle(1)\nStartPath(1)\nAddCircleToPath(1, 30, 20, 18)\nClosePath(1)\n"
+                           "items = {{id = 1, x = 3, color = 0xFF00}}\n";
+  ASSERT_EQ(run_tl(path + "PathToBrush(2, items)\nSaveBrush(2, 'path.png', 0, 1)\n"
+                          "ConvertToBrush(49, 0, 3, items)\nSaveBrush(3, 'convert.png', 0, 1)\n"
+                          "GetBrushLink(4, 49, 0, items)\nSaveBrush(4, 'link.png', 0, 1)\n")
+                .status,
+            0)
+      << debug_text();
+  EXPECT_EQ(pm_test::slurp(dir_ / "convert.png"), pm_test::slurp(dir_ / "path.png"));
+  EXPECT_EQ(pm_test::slurp(dir_ / "link.png"), pm_test::slurp(dir_ / "path.png"));
 }
 
 TEST_F(InbuiltEngine, VectorTextLeavesTheTrueTypeRunAlone)
