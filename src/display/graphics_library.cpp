@@ -1,8 +1,7 @@
 // The "graphics" script library: its command table (colours, frame timing,
 // refresh brackets, pointers, clip regions, asynchronous drawing, attribute
-// queries and snapshots, built by the parts that own them: until then each
-// reports ERR_UNIMPLCMD), its constant table, its object lists, the pseudo
-// display and the frame-rate limit.
+// queries and snapshots, each built by the part that owns it), its constant
+// table, its object lists, the pseudo display and the frame-rate limit.
 #include "display/graphics_library.h"
 
 #include "core/auxlib/auxlib.h"
@@ -29,8 +28,6 @@ namespace {
 
 DisplayRecord* g_pseudo = nullptr;
 int g_fps_limit = 60;
-
-int cmd_unimplemented(VmState*) { return ERR_UNIMPLCMD; }
 
 void pseudo_free()
 {
