@@ -2,7 +2,8 @@
 // through the test player: its hooks see the rectangles the videos cover
 // (clipped to the picture), and under its fake display adapter a video on a
 // display whose layers are scaled follows a new scale with its sprite-list
-// entry. Headless, on an ffmpeg-made H.264 file and a CDXL file.
+// entry; a script waiting for events sees them play. Headless, on an
+// ffmpeg-made H.264 file and a CDXL file.
 #include <algorithm>
 #include <string>
 
@@ -92,6 +93,28 @@ DebugPrint('none')
                 count(text, "a blit kind 1 16x8 format 10 0,3 -> 310,0 10x5\n"),
             1)
       << text;
+}
+
+// A script that waits in WaitEvent sees the videos play: each posted
+// frame wakes the wait that draws it (the first one alone came before).
+TEST_F(VideoDisplaySeams, FramesReachTheDisplayWhileTheScriptWaitsForEvents)
+{
+  const std::string text = played(R"(
+ends = 0
+InstallEventHandler({OnVideoEnd = function(m) ends = ends + 1 end})
+CreateDisplay(2, {width = 320, height = 240})
+OpenDisplay(2)
+SelectDisplay(2)
+TestAddHook(2, {name = 'a'})
+OpenVideo(1, 'h264.mp4')
+OpenVideo(3, 'v.cdxl')
+PlayVideo(1, 0, 0)
+PlayVideo(3, 200, 0)
+while ends < 2 do WaitEvent() end
+)",
+                                  "");
+  EXPECT_GE(count(text, "a blit kind 1 160x120 format 10 0,0 -> 0,0 160x120\n"), 10) << text;
+  EXPECT_GE(count(text, "a blit kind 1 16x8 format 10 0,0 -> 200,0 16x8\n"), 5) << text;
 }
 
 // A 40 x 20 picture shown at 80 x 40 with its layers scaled; the CDXL video
