@@ -15,6 +15,17 @@ namespace {
 
 using brush_test::Argb;
 
+// A 320 x 240 display whose hook a prints what it sees; video 1 the H.264
+// file, video 3 the CDXL one.
+constexpr const char* kTwoVideos = R"(
+CreateDisplay(2, {width = 320, height = 240})
+OpenDisplay(2)
+SelectDisplay(2)
+TestAddHook(2, {name = 'a'})
+OpenVideo(1, 'h264.mp4')
+OpenVideo(3, 'v.cdxl')
+)";
+
 class VideoDisplaySeams : public brush_test::BrushTest, public cdxl_test::CdxlFiles {
  protected:
   VideoDisplaySeams() : CdxlFiles(dir_) {}
@@ -59,13 +70,7 @@ class VideoDisplaySeams : public brush_test::BrushTest, public cdxl_test::CdxlFi
 // the top; paused videos count, stopped ones do not, and frames carry none.
 TEST_F(VideoDisplaySeams, HooksGetTheRectanglesOfThePlayingAndPausedVideos)
 {
-  const std::string text = played(R"(
-CreateDisplay(2, {width = 320, height = 240})
-OpenDisplay(2)
-SelectDisplay(2)
-TestAddHook(2, {name = 'a'})
-OpenVideo(1, 'h264.mp4')
-OpenVideo(3, 'v.cdxl')
+  const std::string text = played(std::string(kTwoVideos) + R"(
 PlayVideo(1, -30, 200)
 DebugPrint('one')
 Box(0, 0, 4, 4, 0xFF0000)
@@ -99,15 +104,9 @@ DebugPrint('none')
 // frame wakes the wait that draws it (the first one alone came before).
 TEST_F(VideoDisplaySeams, FramesReachTheDisplayWhileTheScriptWaitsForEvents)
 {
-  const std::string text = played(R"(
+  const std::string text = played(std::string(kTwoVideos) + R"(
 ends = 0
 InstallEventHandler({OnVideoEnd = function(m) ends = ends + 1 end})
-CreateDisplay(2, {width = 320, height = 240})
-OpenDisplay(2)
-SelectDisplay(2)
-TestAddHook(2, {name = 'a'})
-OpenVideo(1, 'h264.mp4')
-OpenVideo(3, 'v.cdxl')
 PlayVideo(1, 0, 0)
 PlayVideo(3, 200, 0)
 while ends < 2 do WaitEvent() end
