@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/events/event_hooks.h"
 #include "core/events/line_hook.h"
 #include "base/mem.h"
 #include "display/display_client.h"
@@ -105,7 +106,10 @@ ErrorCode display_queue_frame(DisplayRecord* d, void* playback, BitmapHandle* fr
     *at = e;
   }
   if (older) entry_free(older);
+  // A running script drains the queue at its next line, a waiting one
+  // once its wait wakes.
   line_hook_mark_pending();
+  event_loop_wake();
   return ERR_NONE;
 }
 

@@ -9,6 +9,7 @@
 #include "display/display_record.h"
 #include "layers/layer_record.h"
 #include "layers/layer_use.h"
+#include "layers/sprite_record.h"
 #include "media/video/video_driver.h"
 #include "media/video/video_ops.h"
 #include "media/video/video_record.h"
@@ -132,6 +133,9 @@ void videos_rescale_for_display(VmState* s, DisplayRecord* d, int refresh_flags)
     // presentation scales them with the rest.
     if (x == v->shown_x && y == v->shown_y && w == v->shown_width && h == v->shown_height) continue;
     viddrv_set_geometry(v->driver, d, v->shown_x, v->shown_y, v->shown_width, v->shown_height, d->smooth_scale);
+    // The adapter's last frame has the old size: the picture's sprite list
+    // skips it until a frame of the new geometry arrives.
+    if (v->sprite_entry && video_scaled_by_display(d)) v->sprite_entry->draw_mark = -1;
     refresh = true;
   }
   if (refresh) display_refresh(s, d, refresh_flags | DREFRESH_HOOK);

@@ -17,6 +17,7 @@
 #include "layers/layer_list.h"
 #include "layers/layer_record.h"
 #include "layers/layer_seams.h"
+#include "layers/sprite_record.h"
 #include "media/sound/channel_seams.h"
 #include "media/video/engine/engine_threads.h"
 #include "media/video/engine/video_engine.h"
@@ -104,14 +105,19 @@ void layer_replaced(VmState* s, const pmLayer* old_layer, pmLayer* new_layer)
 }
 
 // Under a display adapter the record keeps the newest frame for its
-// sprite-list entry.
-BitmapHandle* adapter_frame(void* playback, BitmapHandle* frame, int, int, int, int)
+// sprite-list entry, whose box becomes the frame's: a rescale left it with
+// the old geometry, skipped until now.
+BitmapHandle* adapter_frame(void* playback, BitmapHandle* frame, int x, int y, int width, int height)
 {
   VideoListGuard hold;
   for (VideoRecord* v = video_first(); v; v = video_next(v)) {
     if (v->driver && v->driver->state == playback) {
       BitmapHandle* older = v->adapter_frame;
       v->adapter_frame = frame;
+      if (SpriteListEntry* e = v->sprite_entry) {
+        e->x = x, e->y = y, e->width = width, e->height = height;
+        e->draw_mark = 0;
+      }
       return older;
     }
   }

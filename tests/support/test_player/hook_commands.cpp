@@ -1,7 +1,9 @@
 // Display hooks of a scripted plug-in: each prints every event it sees on
 // the debug device, as "NAME blit kind 1 640x480 format 10 0,0 -> 0,0 640x480",
 // "NAME fill 0,0 80x480 0x00000000", "NAME line ...", "NAME plot ...",
-// "NAME size 800x600", "NAME tick".
+// "NAME size 800x600", "NAME tick". A blit that carries the mask of the
+// videos on the display ends in " videos 10,20 160x100": the box of its set
+// bits.
 //
 //   TestAddHook(display [, {name = "h", ticks = 1, draws = 1, removeself = 1, foreign = 1}])
 //       -> hook, width, height   (nil when the display refuses hooks)
@@ -15,6 +17,7 @@
 //
 // Hooks are remembered until the test player ends, which removes them all
 // once more after the player shut down (removing what no display holds).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "display/display_hooks.h"
 #include "display/display_list.h"
 #include "display/display_record.h"
+#include "pixel/bitmap/bitmap_handle.h"
 #include "platform/console.h"
 #include "support/test_player/test_library.h"
 
@@ -38,6 +42,23 @@ struct Watcher {
 std::vector<DisplayHook*> g_hooks;  // every hook made, freed or not
 std::vector<Watcher*> g_watchers;
 
+// The box of the set bits of a blit's video mask, which has the size of
+// the display's picture, as " videos X,Y WxH"; empty without a mask.
+std::string video_box(const DisplayHook* hook, const HookBlit* b)
+{
+  if (!b->video_mask || !hook->display || !hook->display->base_buffer) return "";
+  const int width = hook->display->base_buffer->width, height = hook->display->base_buffer->height;
+  int x0 = width, y0 = height, x1 = -1, y1 = -1;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++)
+      if (b->video_mask[int64_t{y} * b->mask_modulo + (x >> 3)] & (0x80 >> (x & 7))) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+  if (x1 < 0) return " videos none";
+  return " videos " + std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1 - x0 + 1) + "x" +
+         std::to_string(y1 - y0 + 1);
+}
+
 int watch(DisplayHook* hook, int event, void* data, void* user)
 {
   auto* w = static_cast<Watcher*>(user);
@@ -45,8 +66,8 @@ int watch(DisplayHook* hook, int event, void* data, void* user)
   switch (event) {
     case HOOK_BLIT: {
       const auto* b = static_cast<const HookBlit*>(data);
-      debug_print("%s blit kind %d %dx%d format %d %d,%d -> %d,%d %dx%d\n", n, b->kind, b->width, b->height, b->format,
-                  b->sx, b->sy, b->dx, b->dy, b->w, b->h);
+      debug_print("%s blit kind %d %dx%d format %d %d,%d -> %d,%d %dx%d%s\n", n, b->kind, b->width, b->height,
+                  b->format, b->sx, b->sy, b->dx, b->dy, b->w, b->h, video_box(hook, b).c_str());
       break;
     }
     case HOOK_RECT_FILL: {

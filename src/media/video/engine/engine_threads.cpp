@@ -89,15 +89,20 @@ void acknowledge_idle_pause(VideoEngine* e)
   e->paused.store(1);
 }
 
-// False when the thread was asked to stop while it waited.
-bool queue_picture(VideoEngine* e, WorkerThread* w, double time, const VideoFrameInfo& info)
+// Waits for a free picture slot; false when the thread was asked to stop
+// meanwhile. Only this thread fills slots, so one stays free after it.
+bool wait_for_free_slot(VideoEngine* e, WorkerThread* w)
 {
-  {
-    LockHold hold(e->picture_lock);
-    if (e->queued == 2 && !e->drawing.load()) e->skip_ratio.store(std::max(0.95, e->skip_ratio.load() * 0.95));
-    while (e->queued == 2)
-      if (worker_thread_wait_event(e->picture_event, e->picture_lock, w) < 0) return false;
-  }
+  LockHold hold(e->picture_lock);
+  if (e->queued == 2 && !e->drawing.load()) e->skip_ratio.store(std::max(0.95, e->skip_ratio.load() * 0.95));
+  while (e->queued == 2)
+    if (worker_thread_wait_event(e->picture_event, e->picture_lock, w) < 0) return false;
+  return true;
+}
+
+// Into the free slot, under the geometry lock.
+void queue_picture(VideoEngine* e, double time, const VideoFrameInfo& info)
+{
   PictureSlot* slot = &e->slots[e->write_index];
   picture_convert(slot, e, true);
   if (e->pause_requested.load()) {
@@ -125,7 +130,6 @@ bool queue_picture(VideoEngine* e, WorkerThread* w, double time, const VideoFram
   }
   int state = 2;
   e->video_seek_state.compare_exchange_strong(state, 3);
-  return true;
 }
 
 // A flush marker: pictures before the seek go, the clocks start over.
@@ -200,16 +204,20 @@ void server_body(WorkerThread* w)
       continue;
     }
     double time = info.pts != -1 ? info.pts : info.dts != -1 ? info.dts : 0;
-    bool go_on;
+    // The slot is awaited before the geometry lock: a size change waits
+    // for that lock, and this loop would take it again at once every time.
+    if (!wait_for_free_slot(e, w)) {
+      free_node(e, n);
+      break;
+    }
     {
       std::lock_guard<std::mutex> geometry(e->geometry_lock);
       if (time == 0) time = e->video_clock_decoder.load();
       else e->video_clock_decoder.store(time);
       e->video_clock_decoder.store(e->video_clock_decoder.load() + e->frame_duration * (1 + 0.5 * info.repeat));
-      go_on = queue_picture(e, w, time, info);
+      queue_picture(e, time, info);
     }
     free_node(e, n);
-    if (!go_on) break;
   }
   e->server_busy.store(0);
   {
