@@ -13,8 +13,8 @@
 #include "layers/layer_commands.h"
 #include "layers/layer_select.h"
 #include "layers/move_list.h"
-#include "layers/output_select.h"
 #include "layers/move_object.h"
+#include "layers/output_select.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ int g_waits = 0;
 int g_held = 0;
 TimeValue g_now{};
 pmLayer* g_layer = nullptr;
-// What RemoveLayer(1) answered when a handler ran it during a wait (-1: none ran).
+// A handler that runs RemoveLayer(1) at each wait, and its last answer (-1: none ran).
 bool g_handler_removes = false;
 int g_removal = -1;
 
