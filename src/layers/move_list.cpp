@@ -314,7 +314,7 @@ int cmd_add_move(VmState* s)
   if (!list) {
     // Only a number names a new list: a handle no list has is a stale one.
     if (id.handle) return ERR_FINDARRAY;
-    list = static_cast<MoveList*>(mem_alloc(sizeof(MoveList), 0));
+    list = static_cast<MoveList*>(mem_alloc(sizeof(MoveList), 1));
     if (!list) return ERR_MEM;
     list->header.type = OBJ_MOVELIST;
     list->header.ref = automatic ? ObjectRef{0, list} : id;
@@ -352,7 +352,7 @@ int cmd_do_move(VmState* s)
   if (ErrorCode code = layer_guard(&d->output)) return code;
   MoveList* list = find_list(id);
   if (!list) return object_not_found(id, ERR_FINDMOVE);
-  auto* run = static_cast<DoMoveRun*>(mem_alloc(sizeof(DoMoveRun), 0));
+  auto* run = static_cast<DoMoveRun*>(mem_alloc(sizeof(DoMoveRun), 1));
   if (!run) return ERR_MEM;
   run->vm = s;
   run->picture = d->output.current_bgpic;

@@ -286,3 +286,34 @@ TEST_F(MoveObjectTest, DoMoveRedrawsWhatTheEntriesChanged)
 }
 
 }  // namespace
+
+// Text objects move like brushes: without layers through their planes and
+// drawing offsets, with layers as a text layer the move finds or adds, locked
+// meanwhile; DoMove's TEXTOBJECT entries move the layers showing the object
+// and add one for an object no layer shows.
+TEST_F(MoveObjectTest, TextObjectsMoveAndDoMoveTakesTheirEntries)
+{
+  const std::string text = printed(
+      "CreateTextObject(1, 'Hi', {color = 0x00FF00})\nCreateTextObject(2, 'Yo')\n"
+      "display(64, 48, 0)\nMoveTextObject(1, 0, 0, 30, 20, 10)\nsnap('moved.png')\n"
+      "CreateBGPic(3, 64, 48, 0)\nCreateDisplay(3, {bgpic = 3})\nOpenDisplay(3)\nSelectDisplay(3)\n"
+      "DisplayTextObject(1, 30, 20)\nsnap('want.png')\n"
+      "CreateBGPic(4, 640, 480, 0)\nCreateDisplay(4, {bgpic = 4, layers = 1})\nOpenDisplay(4)\nSelectDisplay(4)\n"
+      "positions(MoveTextObject(1, 0, 0, 100, 50, {speed = 10, async = 1}))\n"
+      "local h = MoveTextObject(1, 0, 0, 100, 0, {async = 1})\nAsyncDrawFrame(h)\n"
+      "ExitOnError(0)\nFreeTextObject(1)\nDebugPrint('pos', GetLastError())\nExitOnError(1)\n"
+      "CancelAsyncDraw(h)\n"
+      "AddMove(1, C('TEXTOBJECT'), 1, 40, 30)\nAddMove(1, C('TEXTOBJECT'), 2, 5, 6)\nDoMove(1)\n"
+      "DebugPrint('pos', GetAttribute(C('DISPLAY'), 4, C('ATTRLAYERS')), GetLayerStyle(1).x .. ',' .. "
+      "GetLayerStyle(1).y, GetLayerStyle(2).x .. ',' .. GetLayerStyle(2).y)\n"
+      "FreeTextObject(1)\nDebugPrint('pos freed')\n");
+  const Argb moved = pil("moved.png", "opaque");
+  EXPECT_EQ(moved, pil("want.png", "opaque"));
+  int green = 0;
+  for (uint32_t w : moved.words) green += w == 0xFF00FF00u;
+  EXPECT_GT(green, 0) << "the text is in the picture";
+  EXPECT_EQ(line(text, 0), model("0 0 100 50 10 0")) << text;
+  EXPECT_EQ(line(text, 1), std::to_string(ERR_LOCKEDOBJ)) << text;
+  EXPECT_EQ(line(text, 2), "2 40,30 5,6") << text;
+  EXPECT_EQ(line(text, 3), "freed") << text;
+}

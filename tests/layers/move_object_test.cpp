@@ -1,10 +1,20 @@
 // The move engine on the fixture's windowless display: the stepped form a
 // transition drives (a bare picture of the caller's, its own bitmaps only
-// freed), a blocking move's one wait per step under a fake clock, and the
-// hold a blocking move keeps on its display and layer while handlers run.
+// freed), a blocking move's one wait per step under a fake clock, the hold a
+// blocking move keeps on its display and layer while handlers run (a handler
+// removing the moving layer is refused), and DoMove into a picture's refresh
+// list that cannot grow.
+#include <algorithm>
+
 #include "base/mem.h"
+#include "core/vm/vm.h"
 #include "display/async_draw.h"
+#include "layers/dirty_rects.h"
+#include "layers/layer_commands.h"
+#include "layers/layer_select.h"
+#include "layers/move_list.h"
 #include "layers/move_object.h"
+#include "layers/output_select.h"
 #include "layer_fixture.h"
 
 namespace {
@@ -15,14 +25,28 @@ int g_waits = 0;
 int g_held = 0;
 TimeValue g_now{};
 pmLayer* g_layer = nullptr;
+// A handler that runs RemoveLayer(1) at each wait, and its last answer (-1: none ran).
+bool g_handler_removes = false;
+int g_removal = -1;
+
+// A command called as a script calls it, with number arguments.
+int call(VmState* vm, int (*command)(VmState*), std::initializer_list<double> args)
+{
+  vm_set_top(vm, 0);
+  for (double a : args) vm_push_number(vm, a);
+  const int result = command(vm);
+  vm_set_top(vm, 0);
+  return result;
+}
 
 void fake_now(TimeValue* out) { *out = g_now; }
-void counting_wait(VmState*)
+void counting_wait(VmState* vm)
 {
   g_waits++;
   g_now.seconds++;
   const DisplayRecord* d = display_current();
   if (display_has_async_draw(d) && (!g_layer || is_async_draw_target(g_layer))) g_held++;
+  if (g_handler_removes) g_removal = call(vm, cmd_remove_layer, {1});
 }
 const MoveClock kFakeClock = {fake_now, counting_wait};
 
@@ -33,6 +57,8 @@ class MoveEngine : public LayerTest {
     LayerTest::SetUp();
     g_waits = g_held = 0;
     g_layer = nullptr;
+    g_handler_removes = false;
+    g_removal = -1;
     move_set_clock(&kFakeClock);
   }
   void TearDown() override
@@ -133,6 +159,47 @@ TEST_F(MoveEngine, ABlockingMoveWaitsOncePerStep)
   ASSERT_EQ(brush_find(vm_, ObjectRef{1, nullptr}, &b, 0), ERR_NONE);
   EXPECT_EQ(b->locked, 0);
   EXPECT_EQ(display_has_async_draw(d_), 0);
+}
+
+TEST_F(MoveEngine, AHandlerCannotRemoveTheMovingLayer)
+{
+  BrushRecord* b = brush(1, 4, 4, 0xFF0000);
+  g_layer = show(b, 0, 0);
+  g_handler_removes = true;
+  EXPECT_EQ(move_object_run(state(OBJ_LAYER, ObjectRef{1, nullptr}, 0, 0, 30, 0, 10)), 0);
+  EXPECT_EQ(g_removal, ERR_REMADLAYER);
+  EXPECT_EQ(g_waits, 3);
+  ASSERT_EQ(layer_by_index(p_, 1), g_layer);
+  EXPECT_EQ(g_layer->base->x, 30);
+  // Once the move is over the layer goes.
+  g_handler_removes = false;
+  EXPECT_EQ(call(vm_, cmd_remove_layer, {1}), 0);
+  EXPECT_EQ(layer_by_index(p_, 1), nullptr);
+}
+
+// While a picture is the output DoMove's areas go into the display's refresh
+// list; one that cannot grow is marked whole, and the end of the selection
+// redraws the whole picture instead of losing the layer's old place.
+TEST_F(MoveEngine, DoMoveIntoAFullRefreshListRedrawsTheWholePicture)
+{
+  BrushRecord* b = brush(1, 4, 4, 0xFF0000);
+  pmLayer* l = show(b, 2, 2);
+  ASSERT_EQ(select_bgpic_layers(vm_, nullptr), ERR_NONE);
+  DirtyRectList* list = d_->output.dbuf_dirty;
+  ASSERT_NE(list, nullptr);
+  dirty_rects_set_capacity_limit(list->capacity);
+  while (list->count < list->capacity) ASSERT_TRUE(dirty_rects_push(list, 0, 0, 1, 1, 1));
+  ASSERT_EQ(call(vm_, cmd_add_move, {1, OBJ_LAYER, 1, 40, 30}), 0);
+  ASSERT_EQ(call(vm_, cmd_do_move, {1}), 0);
+  EXPECT_EQ(l->base->x, 40);
+  EXPECT_EQ(list->whole, 1);
+  clear();
+  ASSERT_EQ(end_select(vm_, &d_->output, 0), ERR_NONE);
+  const std::string whole = "compose 0 " + layer_test::rect(0, 0, p_->cur_width, p_->cur_height);
+  EXPECT_NE(std::find(layer_test::g_calls.begin(), layer_test::g_calls.end(), whole), layer_test::g_calls.end());
+  EXPECT_EQ(shown(3, 3), 0x102030u);
+  EXPECT_EQ(shown(41, 31), 0xFF0000u);
+  ASSERT_EQ(call(vm_, cmd_clear_move, {1}), 0);
 }
 
 }  // namespace
