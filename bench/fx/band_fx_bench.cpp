@@ -97,7 +97,8 @@ int main(int argc, char** argv)
               kWidth, kHeight, runs);
   for (const auto& f : families) {
     Run r;
-    const bench::Medians m = bench::run_alternately(runs, [&] { whole_run(&r, s, fresh, old, f.type, f.speed); }, frame);
+    const bench::Medians m =
+        bench::run_alternately(runs, [&] { whole_run(&r, s, fresh, old, f.type, f.speed); }, frame);
     const double step = m.ours / r.steps;
     std::printf("  %-15s %6d steps, step %.4f ms, frame %.4f ms, ratio %.3f\n", f.name, r.steps, step, m.reference,
                 step / m.reference);

@@ -74,8 +74,8 @@ ErrorCode puzzle_setup(TransitionState* t)
   d->count = static_cast<int32_t>(count);
   const size_t n = static_cast<size_t>(count);
   d->order = static_cast<int32_t*>(mem_alloc(n * sizeof(int32_t), 0));
-  // Whole words past the last index on both levels, so the scans above
-  // the last free index stop on clear bits.
+  // Both levels a word longer than the indices need: an upward scan may
+  // read the word after the last index's, which stays clear.
   const size_t words = n / 64 + 2, summary = words / 64 + 2;
   uint64_t* bits = static_cast<uint64_t*>(mem_alloc((words + summary) * sizeof(uint64_t), 1));
   FreeIndex free{bits, bits + words};

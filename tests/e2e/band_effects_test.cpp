@@ -103,7 +103,8 @@ TEST_F(BandEffects, HidingALayerRunsTheSwappedType)
 {
   const struct {
     int type, runs, speed;
-  } cases[] = {{30, 31, 5}, {31, 30, -1}, {32, 33, 3}, {24, 25, -1}, {39, 89, -1}, {39, 89, 3}, {46, 96, 2}, {89, 39, 4}};
+  } cases[] = {{30, 31, 5},  {31, 30, -1}, {32, 33, 3}, {24, 25, -1},
+               {39, 89, -1}, {39, 89, 3},  {46, 96, 2}, {89, 39, 4}};
   const char* modes[] = {", forcerealtimelayers = 1", ", async = 1", ""};
   auto prefix = [](int type, int speed, int m) {
     return "h" + std::to_string(type) + "_" + std::to_string(speed) + "_" + std::to_string(m) + "_";
