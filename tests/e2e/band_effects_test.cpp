@@ -220,4 +220,45 @@ TEST_F(BandEffects, GatesAndPushesRunOnAnEmulatedLayer)
   }
 }
 
+// The emulation picture changing halfway through an asynchronous run (a
+// layer added to it after two frames): from the next frame on the layer's
+// box is the model's run to the changed picture, for a gate that redraws
+// whole when its new picture changed, one that draws its halves whole every
+// step, and a push.
+TEST_F(BandEffects, EmulatedLayerFollowsAChangedEmulationPicture)
+{
+  std::string source = std::string(kSnaps) +
+                       "LoadBGPic(2, 'back.png')\nLoadBGPic(3, 'next.png')\nCreateBrush(4, 10, 6, 0xFFFF00)\n"
+                       "CreateDisplay(2, {bgpic = 2, layers = 1})\nSelectDisplay(2)\n"
+                       "LoadBrush(1, 'brush.png')\nDisplayBrush(1, 9, 7)\nHideLayer(1)\nsnap('bare.png')\n";
+  for (int type : {74, 75, 78}) {
+    const std::string t = std::to_string(type);
+    source += "a = ShowLayerFX(1, {type = " + t + ", speed = 2, bgpicemu = 1, bgpic = 3, async = 1})\n"
+              "AsyncDrawFrame(a)\nsnap('c" + t + "_1.png')\nAsyncDrawFrame(a)\nsnap('c" + t + "_2.png')\n"
+              "SelectBGPic(3)\nDisplayBrush(4, 0, 0)\nEndSelect()\n"
+              "snaps(a, 'c" + t + "_later')\nHideLayer(1)\nSelectBGPic(3)\nRemoveLayer(1)\nEndSelect()\n";
+  }
+  const std::string text = log(source);
+  pm_test::spit(dir_ / "changed.py",
+                "import sys\nsys.path.insert(0, '" + pm_test::source_dir() + "/tests/fx/model')\n"
+                "import bands\nfrom PIL import Image\n"
+                "bare = Image.open('bare.png').convert('RGB')\n"
+                "first = Image.open('emu_part.png').convert('RGB')\n"
+                "changed = first.copy()\nchanged.paste((255, 255, 0), (0, 0, 10, 6))\n"
+                "for t in (74, 75, 78):\n"
+                "    before = bands.frames(t, bare, first, 9, 7, 2, -1)\n"
+                "    after = bands.frames(t, bare, changed, 9, 7, 2, -1)\n"
+                "    files = ['c%d_%d.png' % (t, k) for k in (1, 2)] + ['c%d_later%d.png' % (t, k) for k in\n"
+                "             range(1, len(after) - 1)]\n"
+                "    want = before[:2] + after[2:]\n"
+                "    bad = [k + 1 for k, f in enumerate(files)\n"
+                "           if list(Image.open(f).convert('RGB').getdata()) != list(want[k].getdata())]\n"
+                "    print(t, len(files), bad)\n");
+  // Frames checked and the ones differing; the model's counts less the two
+  // drawn before the change are the frames drawn after it.
+  EXPECT_EQ(tool("cd " + pm_test::quote(dir_.string()) + " && /usr/bin/python3 changed.py"),
+            "74 5 []\n75 4 []\n78 12 []\n");
+  EXPECT_EQ(steps(text, "c74_later") + " " + steps(text, "c75_later") + " " + steps(text, "c78_later"), "3 2 10");
+}
+
 }  // namespace
