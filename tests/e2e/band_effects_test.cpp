@@ -3,7 +3,8 @@
 // snapshot after every AsyncDrawFrame, layers hidden by the swapped types
 // (REVEALLEFT by REVEALRIGHT, RECTNORTH by RECTBACKNORTH, ...), PUZZLE's
 // order from the script's own generator as RndF() left it, and the gates
-// and pushes on a layer under BGPic emulation.
+// and pushes on a layer under BGPic emulation, also with the emulation
+// picture changed halfway.
 #include <string>
 
 #include "e2e/transition_support.h"
