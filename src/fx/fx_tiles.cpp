@@ -17,30 +17,47 @@ struct PuzzleData {
   int32_t* order;
 };
 
-// The next free index at or below j (-1: none) and at or above j (count:
-// none), as chains of taken indices shortened while they are walked: the
-// same answers as stepping over taken entries one by one, in near-linear
-// time however full the order gets.
+// The taken indices as bits, with a second level marking the words that are
+// full: the next free index at or below j (-1: none) or at or above j (one
+// exists) is found a word, then a summary word, at a time, the same answers
+// as stepping over taken entries one by one. The bits stay in the first
+// cache levels where the chains of indices they replaced did not.
 struct FreeIndex {
-  int32_t* below;  // below[j + 1]: a candidate at or below j
-  int32_t* above;  // above[j]: a candidate at or above j
-  int32_t find(int32_t* chain, int32_t j, int offset) const
+  uint64_t* taken;  // bit j: index j taken
+  uint64_t* full;   // bit w: word w of taken all set
+  static uint64_t up_to(int b) { return b == 63 ? ~uint64_t{0} : (uint64_t{1} << (b + 1)) - 1; }
+  static int32_t highest(int64_t w, uint64_t bits) { return static_cast<int32_t>(w * 64 + 63 - __builtin_clzll(bits)); }
+  static int32_t lowest(int64_t w, uint64_t bits) { return static_cast<int32_t>(w * 64 + __builtin_ctzll(bits)); }
+  int32_t free_below(int32_t j) const
   {
-    int32_t root = j;
-    while (chain[root + offset] != root) root = chain[root + offset];
-    while (chain[j + offset] != root) {
-      const int32_t next = chain[j + offset];
-      chain[j + offset] = root;
-      j = next;
+    int64_t w = j >> 6;
+    if (uint64_t bits = ~taken[w] & up_to(j & 63)) return highest(w, bits);
+    if (--w < 0) return -1;
+    int64_t sw = w >> 6;
+    uint64_t sbits = ~full[sw] & up_to(static_cast<int>(w & 63));
+    while (!sbits) {
+      if (--sw < 0) return -1;
+      sbits = ~full[sw];
     }
-    return root;
+    w = highest(sw, sbits);
+    return highest(w, ~taken[w]);
   }
-  int32_t free_below(int32_t j) { return find(below, j, 1); }
-  int32_t free_above(int32_t j) { return find(above, j, 0); }
+  int32_t free_above(int32_t j) const
+  {
+    int64_t w = j >> 6;
+    if (uint64_t bits = ~taken[w] & (~uint64_t{0} << (j & 63))) return lowest(w, bits);
+    w++;
+    int64_t sw = w >> 6;
+    uint64_t sbits = ~full[sw] & (~uint64_t{0} << (w & 63));
+    while (!sbits) sbits = ~full[++sw];
+    w = lowest(sw, sbits);
+    return lowest(w, ~taken[w]);
+  }
   void take(int32_t j)
   {
-    below[j + 1] = j - 1;
-    above[j] = j + 1;
+    const int32_t w = j >> 6;
+    taken[w] |= uint64_t{1} << (j & 63);
+    if (taken[w] == ~uint64_t{0}) full[w >> 6] |= uint64_t{1} << (w & 63);
   }
 };
 
@@ -57,11 +74,13 @@ ErrorCode puzzle_setup(TransitionState* t)
   d->count = static_cast<int32_t>(count);
   const size_t n = static_cast<size_t>(count);
   d->order = static_cast<int32_t*>(mem_alloc(n * sizeof(int32_t), 0));
-  FreeIndex free{static_cast<int32_t*>(mem_alloc((n + 1) * sizeof(int32_t), 0)),
-                 static_cast<int32_t*>(mem_alloc((n + 1) * sizeof(int32_t), 0))};
-  ErrorCode code = d->order && free.below && free.above ? ERR_NONE : ERR_MEM;
+  // Both levels a word longer than the indices need: an upward scan may
+  // read the word after the last index's, which stays clear.
+  const size_t words = n / 64 + 2, summary = words / 64 + 2;
+  uint64_t* bits = static_cast<uint64_t*>(mem_alloc((words + summary) * sizeof(uint64_t), 1));
+  FreeIndex free{bits, bits + words};
+  ErrorCode code = d->order && bits ? ERR_NONE : ERR_MEM;
   if (!code) {
-    for (int32_t j = 0; j <= d->count; j++) free.below[j] = j - 1, free.above[j] = j;
     for (int32_t i = 0; i < d->count; i++) {
       const int32_t start = static_cast<int32_t>(rand48_next() * d->count);
       int32_t j = free.free_below(start);
@@ -70,8 +89,7 @@ ErrorCode puzzle_setup(TransitionState* t)
       d->order[i] = j;
     }
   }
-  mem_free(free.below);
-  mem_free(free.above);
+  mem_free(bits);
   t->frame_count = transition_step_count(d->count - 1, 1, 0);
   return code;
 }

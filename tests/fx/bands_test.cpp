@@ -474,6 +474,49 @@ TEST(BandEffects, PuzzleTilesComeOnceEach)
   for (int i = 0; i < 100 * 100; i++) EXPECT_EQ(before[i], fx_test::fresh_pixel(i % 100, i / 100)) << i;
 }
 
+// PUZZLE's order at 1920 x 1080 and speed 5 (83,545 tiles, so the search
+// for a free tile crosses many words of taken tiles) is the model's: step k
+// turns the model's k-th tile new, one it had not drawn before.
+TEST(BandEffects, PuzzleOrderOnAFullHdPicture)
+{
+  constexpr int kW = 1920, kH = 1080, kS = 5, kColumns = kW / kS + 1, kCount = kColumns * (kH / kS + 1);
+  std::vector<int> order;
+  const std::string command = "/usr/bin/python3 -c \"import sys; sys.path.insert(0, '" PM_SOURCE_DIR
+                              "/tests/fx/model'); import bands, fx_model; g = fx_model.Rand48(seed=11); "
+                              "print(*bands.puzzle_order(" + std::to_string(kCount) + ", g.next))\"";
+  if (FILE* out = popen(command.c_str(), "r")) {
+    for (int k; std::fscanf(out, "%d", &k) == 1;) order.push_back(k);
+    pclose(out);
+  }
+  ASSERT_EQ(order.size(), size_t(kCount));
+  Pictures pics(kW, kH);
+  BitmapHandle* target = fx_test::blank(kW, kH);
+  TransitionState t = fx_test::display_state(pics, target);
+  t.type = 82;
+  t.speed = t.speed_given = kS;
+  TransitionEffect e{};
+  transition_effect_lookup(82, &e);
+  t.step = e.step, t.release = e.release;
+  rand48_seed(11);
+  ASSERT_EQ(e.step(&t, nullptr), ERR_NONE);
+  ASSERT_EQ(t.frame_count, kCount);
+  t.phase = FX_PHASE_STEP;
+  int wrong = 0;
+  for (int k = 0, done = 0; k < kCount && !done && wrong < 5; k++) {
+    const int x = order[k] % kColumns * kS, y = order[k] / kColumns * kS;
+    const bool inside = x < kW && y < kH;
+    if (inside && bitmap_read_pixel(target, x, y, 0) == fx_test::fresh_pixel(x, y)) wrong++;
+    ASSERT_EQ(e.step(&t, &done), ERR_NONE);
+    if (inside && bitmap_read_pixel(target, x, y, 0) != fx_test::fresh_pixel(x, y)) wrong++;
+    EXPECT_EQ(done, k == kCount - 1) << k;
+  }
+  EXPECT_EQ(wrong, 0);
+  if (t.release) t.release(&t, 1);
+  mem_free(t.private_data);
+  fx_test::release(&t);
+  bitmap_free(target);
+}
+
 // A seek to step k equals k steps, in real time, for every type.
 TEST(BandEffects, SeekEqualsSteps)
 {
