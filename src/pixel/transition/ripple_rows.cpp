@@ -75,7 +75,8 @@ __attribute__((target("avx2"))) int water_row_avx2(const WaterRows& j, int y, in
     const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), step);
     const __m128i d = _mm_max_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dist + x)), _mm_setzero_si128());
     const __m256d o = lookup_avx2(j.offsets, d);
-    const __m256d u = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm_sub_epi32(xs, cx)), o), _mm256_cvtepi32_pd(xs));
+    const __m256d dx = _mm256_cvtepi32_pd(_mm_sub_epi32(xs, cx));
+    const __m256d u = _mm256_add_pd(_mm256_mul_pd(dx, o), _mm256_cvtepi32_pd(xs));
     const __m256d v = _mm256_add_pd(_mm256_mul_pd(dy, o), row);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sx + x), coordinates_avx2(u, j.width));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(sy + x), coordinates_avx2(v, j.height));
@@ -88,7 +89,8 @@ __attribute__((target("avx2"))) int water_row_avx2(const WaterRows& j, int y, in
 __attribute__((target("avx2"))) int swirl_row_avx2(const SwirlRows& j, int y, int* sx, int* sy) {
   const double u1 = (y - j.cy) * j.ky;
   const __m256d u = _mm256_set1_pd(u1), uu = _mm256_set1_pd(u1 * u1), rr = _mm256_set1_pd(j.radius * j.radius);
-  const __m256d cx = _mm256_set1_pd(j.cx), cy = _mm256_set1_pd(j.cy), kx = _mm256_set1_pd(j.kx), ky = _mm256_set1_pd(j.ky);
+  const __m256d cx = _mm256_set1_pd(j.cx), cy = _mm256_set1_pd(j.cy);
+  const __m256d kx = _mm256_set1_pd(j.kx), ky = _mm256_set1_pd(j.ky);
   const __m256d most = _mm256_set1_pd(2147483647.0);
   const __m128i step = _mm_setr_epi32(0, 1, 2, 3), last = _mm_set1_epi32(j.entries - 1), rows = _mm_set1_epi32(y);
   const __m256i low_words = _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0);
@@ -127,21 +129,26 @@ __attribute__((target("avx2"))) int swirl_row_avx2(const SwirlRows& j, int y, in
   return x;
 }
 
-// lanes_mix of eight pixels in 16-bit fields; the pixels gathered by
-// their offsets, which fit an int (mix_row32 checks).
+// The eight pixels at (sx[k], sy[k]), by plain loads (a gather
+// instruction is slower on many CPUs).
+__attribute__((target("avx2"))) inline __m256i pixels_avx2(const uint32_t* base, int modulo, const int* sx,
+                                                           const int* sy) {
+  auto at = [&](int k) { return static_cast<int>(base[static_cast<ptrdiff_t>(modulo) * sy[k] + sx[k]]); };
+  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+}
+
+// lanes_mix of eight pixels in 16-bit fields.
 __attribute__((target("avx2"))) int mix_row32_avx2(const uint32_t* src, int src_modulo, const uint32_t* two,
                                                    int two_modulo, const int* sx, const int* sy, int n, uint32_t level,
                                                    uint32_t colour, uint32_t* d) {
-  const __m256i ms = _mm256_set1_epi32(src_modulo), mt = _mm256_set1_epi32(two_modulo);
-  const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - level)), wb = _mm256_set1_epi16(static_cast<short>(level));
+  const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - level));
+  const __m256i wb = _mm256_set1_epi16(static_cast<short>(level));
   const __m256i even = _mm256_set1_epi32(0x00FF00FF), keep = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));
   int x = 0;
   for (; x + 8 <= n; x += 8) {
-    const __m256i cx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sx + x));
-    const __m256i cy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sy + x));
-    const __m256i a = _mm256_i32gather_epi32(reinterpret_cast<const int*>(two), _mm256_add_epi32(_mm256_mullo_epi32(cy, mt), cx), 4);
-    const __m256i b = _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), _mm256_add_epi32(_mm256_mullo_epi32(cy, ms), cx), 4);
+    const __m256i a = pixels_avx2(two, two_modulo, sx + x, sy + x);
+    const __m256i b = pixels_avx2(src, src_modulo, sx + x, sy + x);
     const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, even), wa),
                                         _mm256_mullo_epi16(_mm256_and_si256(b, even), wb));
     const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), wa),
@@ -172,14 +179,15 @@ void swirl_row(const SwirlRows& j, int y, int* sx, int* sy) {
   for (; x < j.width; x++) swirl_pixel(j, x, y, sx + x, sy + x);
 }
 
-void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, int height, const int* sx,
-               const int* sy, int n, uint32_t level, uint32_t colour, uint32_t* d) {
+void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, const int* sx, const int* sy,
+               int n, uint32_t level, uint32_t colour, uint32_t* d) {
   int x = 0;
 #if defined(__x86_64__)
-  const int64_t rows = std::max(src_modulo, two_modulo);
-  if (std::min(src_modulo, two_modulo) >= 0 && rows * height <= INT32_MAX && pixel_simd_level() >= 2) x = mix_row32_avx2(src, src_modulo, two, two_modulo, sx, sy, n, level, colour, d);
+  if (pixel_simd_level() >= 2) x = mix_row32_avx2(src, src_modulo, two, two_modulo, sx, sy, n, level, colour, d);
 #endif
-  for (; x < n; x++)
-    d[x] = lanes_mix(two[static_cast<ptrdiff_t>(two_modulo) * sy[x] + sx[x]], src[static_cast<ptrdiff_t>(src_modulo) * sy[x] + sx[x]],
-                     level) & colour;
+  for (; x < n; x++) {
+    const uint32_t a = two[static_cast<ptrdiff_t>(two_modulo) * sy[x] + sx[x]];
+    const uint32_t b = src[static_cast<ptrdiff_t>(src_modulo) * sy[x] + sx[x]];
+    d[x] = lanes_mix(a, b, level) & colour;
+  }
 }

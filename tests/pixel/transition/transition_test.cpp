@@ -413,7 +413,8 @@ TEST(Ripple, VectorRowsDrawWhatScalarRowsDraw) {
         };
         for (bool water : {false, true})
           ASSERT_EQ(draw(0, water), draw(2, water))
-              << (water ? "water " : "swirl ") << shape.w << "x" << shape.h << " format " << format << " frame " << frame;
+              << (water ? "water " : "swirl ") << shape.w << "x" << shape.h << " format " << format
+              << " frame " << frame;
       }
 }
 
