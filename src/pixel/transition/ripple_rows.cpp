@@ -129,26 +129,34 @@ __attribute__((target("avx2"))) int swirl_row_avx2(const SwirlRows& j, int y, in
   return x;
 }
 
-// The eight pixels at (sx[k], sy[k]), by plain loads (a gather
-// instruction is slower on many CPUs).
-__attribute__((target("avx2"))) inline __m256i pixels_avx2(const uint32_t* base, int modulo, const int* sx,
-                                                           const int* sy) {
-  auto at = [&](int k) { return static_cast<int>(base[static_cast<ptrdiff_t>(modulo) * sy[k] + sx[k]]); };
-  return _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7));
+// The eight pixels at the offsets, by plain loads (a gather instruction is
+// slower on many CPUs).
+__attribute__((target("avx2"))) inline __m256i pixels_avx2(const uint32_t* base, __m256i offsets) {
+  alignas(32) int i[8];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(i), offsets);
+  return _mm256_setr_epi32(static_cast<int>(base[i[0]]), static_cast<int>(base[i[1]]), static_cast<int>(base[i[2]]),
+                           static_cast<int>(base[i[3]]), static_cast<int>(base[i[4]]), static_cast<int>(base[i[5]]),
+                           static_cast<int>(base[i[6]]), static_cast<int>(base[i[7]]));
 }
 
-// lanes_mix of eight pixels in 16-bit fields.
+// lanes_mix of eight pixels in 16-bit fields; their offsets fit an int
+// (mix_row32 checks).
 __attribute__((target("avx2"))) int mix_row32_avx2(const uint32_t* src, int src_modulo, const uint32_t* two,
                                                    int two_modulo, const int* sx, const int* sy, int n, uint32_t level,
                                                    uint32_t colour, uint32_t* d) {
+  const __m256i ms = _mm256_set1_epi32(src_modulo), mt = _mm256_set1_epi32(two_modulo);
+  const bool same = src_modulo == two_modulo;
   const __m256i wa = _mm256_set1_epi16(static_cast<short>(256 - level));
   const __m256i wb = _mm256_set1_epi16(static_cast<short>(level));
   const __m256i even = _mm256_set1_epi32(0x00FF00FF), keep = _mm256_set1_epi32(static_cast<int>(colour));
   const __m256i high = _mm256_set1_epi16(static_cast<short>(0xFF00));
   int x = 0;
   for (; x + 8 <= n; x += 8) {
-    const __m256i a = pixels_avx2(two, two_modulo, sx + x, sy + x);
-    const __m256i b = pixels_avx2(src, src_modulo, sx + x, sy + x);
+    const __m256i cx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sx + x));
+    const __m256i cy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sy + x));
+    const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(cy, ms), cx);
+    const __m256i a = pixels_avx2(two, same ? at : _mm256_add_epi32(_mm256_mullo_epi32(cy, mt), cx));
+    const __m256i b = pixels_avx2(src, at);
     const __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, even), wa),
                                         _mm256_mullo_epi16(_mm256_and_si256(b, even), wb));
     const __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(a, 8), wa),
@@ -179,11 +187,12 @@ void swirl_row(const SwirlRows& j, int y, int* sx, int* sy) {
   for (; x < j.width; x++) swirl_pixel(j, x, y, sx + x, sy + x);
 }
 
-void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, const int* sx, const int* sy,
-               int n, uint32_t level, uint32_t colour, uint32_t* d) {
+void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, int height, const int* sx,
+               const int* sy, int n, uint32_t level, uint32_t colour, uint32_t* d) {
   int x = 0;
 #if defined(__x86_64__)
-  if (pixel_simd_level() >= 2) x = mix_row32_avx2(src, src_modulo, two, two_modulo, sx, sy, n, level, colour, d);
+  const int64_t modulo = std::max(src_modulo, two_modulo);
+  if (std::min(src_modulo, two_modulo) >= 0 && modulo * height <= INT32_MAX && pixel_simd_level() >= 2) x = mix_row32_avx2(src, src_modulo, two, two_modulo, sx, sy, n, level, colour, d);
 #endif
   for (; x < n; x++) {
     const uint32_t a = two[static_cast<ptrdiff_t>(two_modulo) * sy[x] + sx[x]];

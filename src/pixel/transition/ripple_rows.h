@@ -29,6 +29,6 @@ void swirl_row(const SwirlRows& job, int y, int* sx, int* sy);
 
 // d[x] = the mix of two's and src's pixels at (sx[x], sy[x]) by level
 // (channel_mix of each byte lane, two's towards src's), the bits outside
-// colour cleared, for x = 0..n-1.
-void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, const int* sx, const int* sy,
-               int n, uint32_t level, uint32_t colour, uint32_t* d);
+// colour cleared, for x = 0..n-1; both pictures are height rows high.
+void mix_row32(const uint32_t* src, int src_modulo, const uint32_t* two, int two_modulo, int height, const int* sx,
+               const int* sy, int n, uint32_t level, uint32_t colour, uint32_t* d);

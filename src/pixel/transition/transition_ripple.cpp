@@ -154,7 +154,7 @@ struct Remap {
       // channels in the native order.
       const uint32_t colour = format == PIXFMT_BGRA32 || format == PIXFMT_RGBA32 ? 0xFFFFFF00u : 0x00FFFFFFu;
       rows_by_line(row, [&](int, const int* sx, const int* sy, Word* d, uint8_t*, uint8_t*) {
-        mix_row32(src, src_modulo, two, second_modulo, sx, sy, width, w, colour, d);
+        mix_row32(src, src_modulo, two, second_modulo, height, sx, sy, width, w, colour, d);
       });
     } else {
       using PC = PixelChannels<Word>;
