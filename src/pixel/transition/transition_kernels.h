@@ -8,6 +8,7 @@
 // byte) and its modulo (pixels for pixels, bytes for masks and planes).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/error_codes.h"
@@ -88,6 +89,7 @@ struct WaterJob {
   int fade;  // 1: the alpha fades out with the frames
   int cx, cy, radius;
   int stored_frame;  // the frame a frame number of -1 redraws
+  int32_t largest_distance;  // filled by pix_water_init
 };
 // Fills the sine table and the distance table isqrt((y - cy)² + (x - cx)²).
 void pix_water_init(WaterJob* job);
@@ -112,5 +114,12 @@ void pix_swirl_init(SwirlJob* job);
 ErrorCode pix_swirl32(SwirlJob* job, int frame);
 ErrorCode pix_swirl16(SwirlJob* job, int frame);
 
-// Integer square root (floor); -1 for a negative argument.
-int isqrt(int x);
+// Integer square root (floor); -1 for a negative argument. The double root
+// of an int is within one of the floor; the two tests make it exact.
+inline int isqrt(int x) {
+  if (x < 0) return -1;
+  int64_t g = static_cast<int64_t>(std::sqrt(static_cast<double>(x)));
+  if (g * g > x) g--;
+  if ((g + 1) * (g + 1) <= x) g++;
+  return static_cast<int>(g);
+}

@@ -10,6 +10,7 @@
 #include "pixel/kernels/pixel_format.h"
 #include "pixel/kernels/pixel_rows.h"
 #include "pixel/kernels/scratch_buffer.h"
+#include "pixel/transition/ripple_rows.h"
 #include "pixel/transition/transition_kernels.h"
 
 namespace {
@@ -24,9 +25,13 @@ void fill_table(double* table, F f) {
   for (int i = 0; i < TRANSITION_TABLE_SIZE; i++, a += 0.001) table[i] = f(a);
 }
 
+// trunc(angle / 0.001) within the table (a NaN as 0). The quotient is
+// compared before it is converted, which is what truncating it first gives
+// (a quotient above -1 truncates to 0) without a call of trunc.
 int table_index(double angle) {
-  const double i = std::trunc(angle / 0.001);
-  return i >= 0 && i <= TRANSITION_TABLE_SIZE - 1 ? static_cast<int>(i) : i > 0 ? TRANSITION_TABLE_SIZE - 1 : 0;
+  const double i = angle / 0.001;
+  if (i > -1 && i < TRANSITION_TABLE_SIZE) return static_cast<int>(i);
+  return i > 0 ? TRANSITION_TABLE_SIZE - 1 : 0;
 }
 
 // The ripple's angle brought into 0..circle by repeated steps of the circle;
@@ -38,13 +43,6 @@ double water_turn(double t) {
   while (t > kWaterCircle) t -= kWaterCircle;
   while (t < 0) t += kWaterCircle;
   return t;
-}
-
-// trunc(v) clamped to 0..limit - 1 (a NaN as 0), in double before it becomes an int.
-int coordinate(double v, int limit) {
-  v = std::trunc(v);
-  if (!(v > 0)) return 0;
-  return v >= limit - 1 ? limit - 1 : static_cast<int>(v);
 }
 
 // The frame's level as an alpha byte: frame x 255 / frames, within 0..255.
@@ -64,6 +62,7 @@ struct Remap {
   int width, height, format, fade;
   ScratchBuffer<Word> pixels_copy;
   ScratchBuffer<uint8_t> mask_copy, alpha_copy;
+  ScratchBuffer<int> columns;  // the source columns, then rows, of a row
   const Word* src = nullptr;
   int src_modulo = 0;
   const uint8_t* mask = nullptr;
@@ -98,38 +97,72 @@ struct Remap {
     return !p.dst_alpha || copy_rows(alpha_copy, p.dst_alpha, p.dst_alpha_modulo, height);
   }
 
-  // Draws every pixel from the source position coord(x, y) gives.
-  template <typename Coord>
-  void run(int level, Coord&& coord) {
-    using PC = PixelChannels<Word>;
-    auto* dst = static_cast<Word*>(p.dst);
-    const auto* two = static_cast<const Word*>(second);
-    for (int y = 0; y < height; y++) {
-      Word* d = row_at(dst, p.dst_modulo, y);
-      uint8_t* da = p.dst_alpha ? row_at(p.dst_alpha, p.dst_alpha_modulo, y) : nullptr;
-      uint8_t* dm = p.dst_mask ? row_at(p.dst_mask, p.dst_mask_modulo, y) : nullptr;
-      for (int x = 0; x < width; x++) {
-        int sx, sy;
-        coord(x, y, &sx, &sy);
-        const Word s = *pixel_at(src, src_modulo, sx, sy);
-        if (p.src_alpha) {
-          const uint32_t a = row_at(p.src_alpha, p.src_alpha_modulo, sy)[sx];
-          if (a) d[x] = s;
-          if (da) da[x] = a ? static_cast<uint8_t>((fade ? 255 - level : level) * a / 255) : 0;
-          continue;
-        }
-        if (two) {
-          const uint32_t t = PC::native(format, *pixel_at(two, second_modulo, sx, sy)), n = PC::native(format, s);
-          if constexpr (sizeof(Word) == 4)
-            d[x] = PC::from_native(format, native32_mix(t, n, static_cast<uint32_t>(level)));
-          else
-            d[x] = PC::from_native(format, native16_mix(t, n, static_cast<uint32_t>(level)));
-          continue;
-        }
-        d[x] = s;
+  // Draws every pixel from the source position that row(y, columns, rows)
+  // gives for each pixel of row y. The planes decide the pixel's work once,
+  // not for every pixel.
+  template <typename Row>
+  bool run(int level, Row&& row) {
+    if (!columns.reset(scratch_count({width, 2}))) return false;
+    if (p.src_alpha)
+      rows(row, [&](int x, int sx, int sy, Word* d, uint8_t* da, uint8_t*) __attribute__((always_inline)) {
+        const uint32_t a = row_at(p.src_alpha, p.src_alpha_modulo, sy)[sx];
+        if (a) d[x] = *pixel_at(src, src_modulo, sx, sy);
+        if (da) da[x] = a ? static_cast<uint8_t>((fade ? 255 - level : level) * a / 255) : 0;
+      });
+    else if (second)
+      mix_rows(level, row);
+    else
+      rows(row, [&](int x, int sx, int sy, Word* d, uint8_t* da, uint8_t* dm) __attribute__((always_inline)) {
+        d[x] = *pixel_at(src, src_modulo, sx, sy);
         if (dm && mask) mask_bit_put(dm, x, mask_bit(row_at(mask, mask_modulo, sy), sx));
         if (da) da[x] = row_at(alpha_copy.get(), p.dst_alpha_modulo, sy)[sx];
-      }
+      });
+    return true;
+  }
+
+  // pixel(x, sx, sy, row, alpha row, mask row) for every pixel.
+  template <typename Row, typename Pixel>
+  void rows(Row& row, Pixel&& pixel) {
+    rows_by_line(row, [&](int y, const int* sx, const int* sy, Word* d, uint8_t* da, uint8_t* dm) {
+      for (int x = 0; x < width; x++) pixel(x, sx[x], sy[x], d, da, dm);
+    });
+  }
+
+  // line(y, source columns, source rows, row, alpha row, mask row) for every row.
+  template <typename Row, typename Line>
+  void rows_by_line(Row& row, Line&& line) {
+    auto* dst = static_cast<Word*>(p.dst);
+    int* const sx = columns.get();
+    int* const sy = sx + width;
+    for (int y = 0; y < height; y++) {
+      row(y, sx, sy);
+      line(y, sx, sy, row_at(dst, p.dst_modulo, y), p.dst_alpha ? row_at(p.dst_alpha, p.dst_alpha_modulo, y) : nullptr,
+           p.dst_mask ? row_at(p.dst_mask, p.dst_mask_modulo, y) : nullptr);
+    }
+  }
+
+  // The second picture blended over the source by level, both read at the
+  // displaced position.
+  template <typename Row>
+  void mix_rows(int level, Row& row) {
+    const auto* two = static_cast<const Word*>(second);
+    const uint32_t w = static_cast<uint32_t>(level);
+    if constexpr (sizeof(Word) == 4) {
+      // Each 32-bit format keeps its three colour channels in three byte
+      // lanes and writes 0 into the fourth, and the channels mix alike: the
+      // mix of the lanes in place, the fourth cleared, is the mix of the
+      // channels in the native order.
+      const uint32_t colour = format == PIXFMT_BGRA32 || format == PIXFMT_RGBA32 ? 0xFFFFFF00u : 0x00FFFFFFu;
+      rows_by_line(row, [&](int, const int* sx, const int* sy, Word* d, uint8_t*, uint8_t*) {
+        mix_row32(src, src_modulo, two, second_modulo, height, sx, sy, width, w, colour, d);
+      });
+    } else {
+      using PC = PixelChannels<Word>;
+      rows(row, [&](int x, int sx, int sy, Word* d, uint8_t*, uint8_t*) __attribute__((always_inline)) {
+        const uint32_t t = PC::native(format, *pixel_at(two, second_modulo, sx, sy));
+        const uint32_t n = PC::native(format, *pixel_at(src, src_modulo, sx, sy));
+        d[x] = PC::from_native(format, native16_mix(t, n, w));
+      });
     }
   }
 };
@@ -145,9 +178,7 @@ ErrorCode water(WaterJob* j, int f) {
   const double phase = j->stored_frame;
   const int level = frame_level(j->stored_frame, 2 * int64_t{n});
   // The displacement depends on the distance alone: one per distance.
-  int32_t most = 0;
-  const size_t count = static_cast<size_t>(w) * h;
-  for (size_t i = 0; i < count; i++) most = std::max(most, j->distances[i]);
+  const int32_t most = std::max(j->largest_distance, 0);
   ScratchBuffer<double> offsets(static_cast<size_t>(most) + 1);
   Remap<Word> remap(j->planes, j->second, j->second_modulo, w, h, j->format, j->fade);
   if (!offsets || !remap.prepare()) return ERR_MEM;
@@ -161,12 +192,8 @@ ErrorCode water(WaterJob* j, int f) {
     }
     offsets[static_cast<size_t>(d)] = o;
   }
-  const int32_t* dist = j->distances;
-  remap.run(level, [&](int x, int y, int* sx, int* sy) {
-    const double o = offsets[static_cast<size_t>(std::max(dist[static_cast<size_t>(y) * w + x], 0))];
-    *sx = coordinate((x - j->cx) * o + x, w);
-    *sy = coordinate((y - j->cy) * o + y, h);
-  });
+  const WaterRows rows{j->distances, offsets.get(), j->cx, j->cy, w, h};
+  if (!remap.run(level, [&](int y, int* sx, int* sy) { water_row(rows, y, sx, sy); })) return ERR_MEM;
   return ERR_NONE;
 }
 
@@ -182,28 +209,28 @@ ErrorCode swirl(SwirlJob* j, int f) {
     kx = static_cast<double>(h) / w;
   const int turn = f < 360 ? f : 720 - f;
   const double m = turn * 0.017453292519943295;
+  // The turn depends on the whole distance D alone, and D < R inside the
+  // circle (and D <= isqrt(2^31 - 1) = 46340): its sine and cosine once for
+  // each D.
+  const size_t distances = static_cast<size_t>(std::min(R, 46340.0)) + 1;
+  ScratchBuffer<double> turns(2 * distances);
   Remap<Word> remap(j->planes, j->second, j->second_modulo, w, h, j->format, j->fade);
-  if (!remap.prepare()) return ERR_MEM;
-  remap.run(frame_level(f, 720), [&](int x, int y, int* sx, int* sy) {
-    const double u = (y - cy) * ky, v = (x - cx) * kx;
-    if (!(R * R > v * v + u * u)) {
-      *sx = x, *sy = y;
-      return;
-    }
-    const int D = isqrt(static_cast<int>(std::min(v * v + u * u, 2147483647.0)));
-    const double theta = (1 - D / R) * m * (1 - D / R);
-    double sn, cs;
+  if (!turns || !remap.prepare()) return ERR_MEM;
+  double* const sines = turns.get();
+  double* const cosines = sines + distances;
+  for (size_t D = 0; D < distances; D++) {
+    const double theta = (1 - static_cast<double>(D) / R) * m * (1 - static_cast<double>(D) / R);
     if (turn < 0) {  // the tables hold no negative angles
-      sn = std::sin(theta);
-      cs = std::cos(theta);
+      sines[D] = std::sin(theta);
+      cosines[D] = std::cos(theta);
     } else {
       const int i = table_index(theta);
-      sn = j->sines[i];
-      cs = j->cosines[i];
+      sines[D] = j->sines[i];
+      cosines[D] = j->cosines[i];
     }
-    *sy = coordinate((sn * v + cs * u) / ky + cy, h);
-    *sx = coordinate((cs * v - sn * u) / kx + cx, w);
-  });
+  }
+  const SwirlRows rows{sines, cosines, static_cast<int>(distances), cx, cy, kx, ky, R, w, h, h < w};
+  if (!remap.run(frame_level(f, 720), [&](int y, int* sx, int* sy) { swirl_row(rows, y, sx, sy); })) return ERR_MEM;
   return ERR_NONE;
 }
 
@@ -211,12 +238,14 @@ ErrorCode swirl(SwirlJob* j, int f) {
 
 void pix_water_init(WaterJob* j) {
   if (j->sines) fill_table(j->sines, [](double a) { return std::sin(a); });
+  j->largest_distance = 0;
   if (!j->distances) return;
   for (int y = 0; y < j->height; y++)
     for (int x = 0; x < j->width; x++) {
       const int64_t dx = int64_t{x} - j->cx, dy = int64_t{y} - j->cy;
-      j->distances[static_cast<size_t>(y) * j->width + x] =
-          isqrt(static_cast<int>(std::min<int64_t>(dy * dy + dx * dx, INT32_MAX)));
+      const int d = isqrt(static_cast<int>(std::min<int64_t>(dy * dy + dx * dx, INT32_MAX)));
+      j->distances[static_cast<size_t>(y) * j->width + x] = d;
+      j->largest_distance = std::max(j->largest_distance, d);
     }
 }
 

@@ -3,10 +3,13 @@
 // the effect reference's arithmetic on pictures that ImageMagick draws.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "pixel/kernels/blit_kernels.h"
 #include "pixel/kernels/pixel_channels.h"
 #include "pixel/kernels/pixel_format.h"
 #include "pixel/kernels/pixel_rows.h"
@@ -177,6 +180,14 @@ TEST(Roll, StripsAndMaskedCopies) {
 }
 
 // ---- Water and swirl against the reference ----------------------------------------------
+// Each frame is drawn twice: with the CPU's vector rows and with the scalar
+// ones (pixel_simd_limit(0)); both must meet the reference.
+
+struct SimdCap {
+  explicit SimdCap(int level) : previous(pixel_simd_limit(level)) {}
+  ~SimdCap() { pixel_simd_limit(previous); }
+  int previous;
+};
 
 template <typename Word>
 std::vector<Word> words_of(const pm_test::Pnm& p, int format) {
@@ -284,8 +295,9 @@ TEST_F(RippleReference, WaterFrames) {
       std::snprintf(job, sizeof job, "water %d %.17g %.17g %.17g %d %d %d %d %d %d %d %s", bits, c.lambda, 0.25,
                     c.factor, c.n, c.cx, c.cy, c.radius, c.frame, c.stored, c.fade, c.letters.c_str());
       effect_reference(job);
-      auto go = [&](auto word) {
+      auto go = [&](auto word, int level) {
         using Word = decltype(word);
+        const SimdCap cap(level);
         Run<Word> r;
         prepare(r, format, c.letters);
         std::vector<int32_t> distances(static_cast<size_t>(r.w) * r.h);
@@ -302,7 +314,7 @@ TEST_F(RippleReference, WaterFrames) {
         std::vector<Word> original = r.dst;
         ErrorCode e = bits == 32 ? pix_water32(&j, c.frame) : pix_water16(&j, c.frame);
         EXPECT_EQ(e, ERR_NONE);
-        check(r, format, c.letters, job);
+        check(r, format, c.letters, job + std::string(level ? "" : " (scalar)"));
         if ((c.frame == 0 || c.frame == 2 * c.n) && c.letters == "am") {
           EXPECT_EQ(r.dst, original) << "frames 0 and 2N have amplitude 0";
         }
@@ -310,10 +322,11 @@ TEST_F(RippleReference, WaterFrames) {
           EXPECT_EQ(j.amplitude, c.factor * c.n) << "frame N has the largest amplitude";
         }
       };
-      if (bits == 32)
-        go(uint32_t{});
-      else
-        go(uint16_t{});
+      for (int level : {0, 2})
+        if (bits == 32)
+          go(uint32_t{}, level);
+        else
+          go(uint16_t{}, level);
     }
   }
 }
@@ -330,8 +343,9 @@ TEST_F(RippleReference, SwirlFrames) {
       std::string job = "swirl " + std::to_string(bits) + " " + std::to_string(c.frame) + " " +
                         std::to_string(c.fade) + " " + c.letters;
       effect_reference(job);
-      auto go = [&](auto word) {
+      auto go = [&](auto word, int level) {
         using Word = decltype(word);
+        const SimdCap cap(level);
         Run<Word> r;
         prepare(r, format, c.letters);
         std::vector<double> sines(TRANSITION_TABLE_SIZE), cosines(TRANSITION_TABLE_SIZE);
@@ -343,14 +357,65 @@ TEST_F(RippleReference, SwirlFrames) {
         pix_swirl_init(&j);
         ErrorCode e = bits == 32 ? pix_swirl32(&j, c.frame) : pix_swirl16(&j, c.frame);
         EXPECT_EQ(e, ERR_NONE);
-        check(r, format, c.letters, job);
+        check(r, format, c.letters, job + (level ? "" : " (scalar)"));
       };
-      if (bits == 32)
-        go(uint32_t{});
-      else
-        go(uint16_t{});
+      for (int level : {0, 2})
+        if (bits == 32)
+          go(uint32_t{}, level);
+        else
+          go(uint16_t{}, level);
     }
   }
+}
+
+// The shapes the reference pictures leave out (tall, square, a single row or
+// column, widths off the vector groups): the vector rows draw what the
+// scalar ones do, pixel for pixel, blending in each 32-bit byte order.
+TEST(Ripple, VectorRowsDrawWhatScalarRowsDraw) {
+  struct Shape {
+    int w, h;
+  } shapes[] = {{5, 31}, {31, 31}, {1, 9}, {9, 1}, {33, 7}, {18, 40}};
+  for (const Shape& shape : shapes)
+    for (int format : {PIXFMT_ARGB32, PIXFMT_BGRA32, PIXFMT_RGBA32, PIXFMT_ABGR32})
+      for (int frame : {3, 250, -130, 400}) {
+        const size_t n = static_cast<size_t>(shape.w) * shape.h;
+        std::vector<uint32_t> src(n), second(n);
+        for (size_t i = 0; i < n; i++) {
+          src[i] = static_cast<uint32_t>(i * 2654435761u);
+          second[i] = static_cast<uint32_t>(i * 40503u + 977u) ^ 0x5A5A5A5Au;
+        }
+        auto draw = [&](int level, bool water) {
+          const SimdCap cap(level);
+          std::vector<uint32_t> dst(n, 0x01020304u);
+          TransitionPlanes planes{};
+          planes.src = src.data(), planes.src_modulo = shape.w;
+          planes.dst = dst.data(), planes.dst_modulo = shape.w;
+          std::vector<double> sines(TRANSITION_TABLE_SIZE), cosines(TRANSITION_TABLE_SIZE);
+          if (water) {
+            std::vector<int32_t> distances(n);
+            WaterJob j{};
+            j.planes = planes, j.second = second.data(), j.second_modulo = shape.w;
+            j.distances = distances.data(), j.sines = sines.data();
+            j.wave_length = 6, j.amplitude_factor = 0.9, j.half_frames = 10;
+            j.width = shape.w, j.height = shape.h, j.format = format;
+            j.cx = shape.w / 2, j.cy = shape.h / 3, j.radius = std::max(j.cx, j.cy);
+            pix_water_init(&j);
+            EXPECT_EQ(pix_water32(&j, std::abs(frame) % 21), ERR_NONE);
+          } else {
+            SwirlJob j{};
+            j.planes = planes, j.second = second.data(), j.second_modulo = shape.w;
+            j.sines = sines.data(), j.cosines = cosines.data();
+            j.width = shape.w, j.height = shape.h, j.format = format;
+            pix_swirl_init(&j);
+            EXPECT_EQ(pix_swirl32(&j, frame), ERR_NONE);
+          }
+          return dst;
+        };
+        for (bool water : {false, true})
+          ASSERT_EQ(draw(0, water), draw(2, water))
+              << (water ? "water " : "swirl ") << shape.w << "x" << shape.h << " format " << format
+              << " frame " << frame;
+      }
 }
 
 TEST(Swirl, FramesZeroAndSevenTwentyTurnNothing) {
